@@ -1,0 +1,73 @@
+// The line manager: the glyph strip, the list of running effects and the frame's two passes.
+#include "KelvraUnit.h"
+
+#include <filesystem> // the file check: Font.bmp must exist as a file, not a directory
+
+namespace {
+
+const char* const FontFileName = "Font.bmp";
+constexpr int32_t GlyphCells = 222; // codes 33 to 254, side by side
+
+} // namespace
+
+TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw) : FDDraw(&DXDraw.DDraw) {
+    AreaHeight = DXDraw.Height();
+    std::error_code Ignored;
+    if (!std::filesystem::is_regular_file(FontFileName, Ignored))
+        Error(std::string("Cannot load file \"") + FontFileName + "\"");
+    // Without a device (its set-up failed) there is nothing to make the font surface on.
+    if (!*FDDraw) Error("Cannot create a TDirectDrawSurface");
+    FFontSurface = std::make_unique<TDirectDrawSurface>(**FDDraw);
+    FFontSurface->LoadFromFile(FontFileName);
+    LetterWidth = FFontSurface->Width() / GlyphCells;
+    LetterHeight = FFontSurface->Height();
+}
+
+// Effects go before the font surface, and both before the device they were made on.
+TKelvraLines::~TKelvraLines() { Clear(); }
+
+void TKelvraLines::AddAt(int32_t Index, int32_t X, int32_t Y, const std::string& Text, uint8_t Effect,
+                         uint8_t NextEffect) {
+    if (Index < -1 || Index > static_cast<int32_t>(FList.size()))
+        Error("List index out of bounds (" + std::to_string(Index) + ")");
+    const TEffectKind* Kind = FindEffectKind(Effect);
+    if (!Kind) Error("Unknown effect code " + std::to_string(Effect));
+    // Every kind keeps its state in the letter records, and tests the last one for its end.
+    if (Text.empty()) Error("A line needs at least one letter");
+
+    // Until the effect is in the list it is owned here, and released if any step of its set-up fails.
+    std::unique_ptr<TKelvra> NewEffect = Kind->Make(*FDDraw);
+    NewEffect->SetX(X);
+    NewEffect->SetY(Y);
+    NewEffect->SetText(Text);
+    NewEffect->Prepare(*FFontSurface);
+    NewEffect->SetEffect(Effect);
+    NewEffect->SetNextEffect(NextEffect);
+    FList.insert(Index == -1 ? FList.end() : FList.begin() + Index, std::move(NewEffect));
+    ++FCount;
+}
+
+void TKelvraLines::Add(int32_t X, int32_t Y, const std::string& Text, uint8_t Effect, uint8_t NextEffect) {
+    AddAt(-1, X, Y, Text, Effect, NextEffect);
+}
+
+void TKelvraLines::Update(TDirectDrawSurface& Surface) {
+    for (const auto& Effect : FList) Effect->Draw(Surface);
+    // From the end down, so that a successor put in its predecessor's place shifts no position still to
+    // be visited. A successor is first drawn by the next Update.
+    for (int32_t I = static_cast<int32_t>(FList.size()) - 1; I >= 0; --I) {
+        if (FList[I]->FActive) continue;
+        const std::unique_ptr<TKelvra> Finished = std::move(FList[I]);
+        FList.erase(FList.begin() + I);
+        --FCount;
+        if (Finished->FNextEffect != 0)
+            AddAt(I, Finished->FX, Finished->FY, Finished->FText, Finished->FNextEffect, 0);
+    }
+}
+
+void TKelvraLines::Clear() {
+    while (!FList.empty()) FList.pop_back();
+    FCount = 0;
+}
+
+void TKelvraLines::Error(const std::string& Text) { throw TKelvraExc("Error! " + Text); }

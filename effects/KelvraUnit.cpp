@@ -1,0 +1,92 @@
+// The effect object shared by every kind, the shared metrics and the table of effect codes.
+#include "KelvraUnit.h"
+
+#include <array>     // the table of effect codes
+#include <algorithm> // std::find_if over the table
+
+int32_t LetterWidth = 0;
+int32_t LetterHeight = 0;
+int32_t AreaHeight = 0;
+
+namespace {
+
+constexpr int32_t LetterDelay = 5;
+constexpr uint8_t FirstGlyph = 33; // the strip's first cell holds code 33, '!'
+
+template <class TKind> std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw) { return std::make_unique<TKind>(DDraw); }
+
+const std::array EffectKinds{
+    TEffectKind{1, Make<TKelvraPrint>, StepPrint},
+};
+
+} // namespace
+
+const TEffectKind* FindEffectKind(uint8_t Code) {
+    auto It = std::find_if(EffectKinds.begin(), EffectKinds.end(),
+                           [Code](const TEffectKind& Kind) { return Kind.Code == Code; });
+    return It == EffectKinds.end() ? nullptr : &*It;
+}
+
+TKelvra::TKelvra(TDirectDraw* DDraw) {
+    if (!DDraw) Error("Cannot create DirectDrawSurface.");
+    FSurface = std::make_unique<TDirectDrawSurface>(*DDraw);
+}
+
+void TKelvra::SetText(const std::string& Text) {
+    FText = Text;
+    FSurface->SetSize(static_cast<int32_t>(Text.size()) * LetterWidth, LetterHeight);
+    FSurface->Fill(0);
+}
+
+void TKelvra::Prepare(const TDirectDrawSurface& FontSurface) {
+    for (size_t K = 0; K < FText.size(); ++K) {
+        // Bytes below 33 give a rectangle left of the strip and 255 one right of its last cell: the
+        // point draw's clipping leaves those cells blank, or shows what lies beyond the last cell.
+        const int32_t Glyph = static_cast<unsigned char>(FText[K]) - FirstGlyph;
+        const TRect Src{Glyph * LetterWidth, 0, (Glyph + 1) * LetterWidth, LetterHeight};
+        FSurface->Draw(static_cast<int32_t>(K) * LetterWidth, 0, Src, &FontSurface, true);
+    }
+    FLetters.assign(FText.size(), TLetterData{0, LetterDelay, 0, 0, 0});
+    SetActive(true);
+}
+
+void TKelvra::SetEffect(uint8_t Code) {
+    FEffect = Code;
+    if (const TEffectKind* Kind = FindEffectKind(Code)) FStep = Kind->Step;
+    if (Code == 6) InitMove(-LetterHeight, FY, +1);
+    if (Code == 7) InitMove(AreaHeight + LetterHeight, FY, -1);
+}
+
+void TKelvra::InitMove(int32_t Offset, int32_t Target, int32_t Delta) {
+    for (TLetterData& Letter : FLetters) {
+        Letter.Value += Offset;
+        Letter.Target = Target;
+        Letter.Delta = Delta;
+    }
+}
+
+void TKelvra::DrawSimple(TDirectDrawSurface& Surface) {
+    switch (FEffect) {
+    case 1: case 2: case 4: case 5: case 6: case 7: case 8:
+        Surface.Draw(FX, FY, {0, 0, static_cast<int32_t>(FText.size()) * LetterWidth, LetterHeight},
+                     FSurface.get(), true);
+        break;
+    default: break;
+    }
+}
+
+void TKelvra::Error(const std::string& Cause) { throw TKelvraExc("Error! " + Cause); }
+
+TRect TKelvra::Cell(size_t I) const {
+    const int32_t Left = static_cast<int32_t>(I) * LetterWidth;
+    return {Left, 0, Left + LetterWidth, LetterHeight};
+}
+
+TRect TKelvra::Home(size_t I) const {
+    const int32_t Left = FX + static_cast<int32_t>(I) * LetterWidth;
+    return {Left, FY, Left + LetterWidth, FY + LetterHeight};
+}
+
+void TKelvra::DrawLetter(TDirectDrawSurface& Surface, size_t I, int32_t Top) const {
+    Surface.Draw(FX + static_cast<int32_t>(I) * LetterWidth, Top, Cell(I), FSurface.get(), true);
+}

@@ -1,0 +1,152 @@
+// The text effect engine: the effect object, its eleven kinds, and the line manager that runs them.
+#pragma once
+
+#include "platform/Surfaces.h" // surfaces, rectangles and the drawing component's device
+
+#include <cstdint>     // the engine's signed 32-bit pixels and 8-bit codes
+#include <memory>      // effects and surfaces are owned through std::unique_ptr
+#include <stdexcept>   // TKelvraExc derives from std::runtime_error
+#include <string>      // texts are Windows-1251 byte strings
+#include <type_traits> // the layout checks on TLetterData
+#include <vector>      // letter records and the list of running effects
+
+// Metrics shared by every effect: set by the line manager's construction, zero before it.
+extern int32_t LetterWidth;  // width of one glyph cell and of one letter on every surface
+extern int32_t LetterHeight; // height of a glyph cell, of a line and of every effect's surface
+extern int32_t AreaHeight;   // height of the drawing area; read by the rise-in set-up
+
+// The state of one letter; what each field means depends on the effect kind.
+struct TLetterData {
+    int32_t Counter; // frames as the current letter of the walk (random effects: frames towards a pick)
+    int32_t Delay;   // frames the current letter waits, counted with Counter; 5 for every letter
+    int32_t Value;   // the animated quantity: shown flag, top edge, fade level, scale step or pick flag
+    int32_t Target;  // where a move comes to rest
+    int32_t Delta;   // a move's step per frame; in a random effect's first letter, the letters picked
+};
+static_assert(sizeof(TLetterData) == 5 * sizeof(int32_t) && std::is_standard_layout_v<TLetterData>,
+              "the step routines rely on five packed signed 32-bit fields per letter");
+
+// One record per byte of the text; element k belongs to byte k.
+using TLetterDataArray = std::vector<TLetterData>;
+
+// Advances the letters by one frame; changes the records, only reads the text.
+using TStepRoutine = void (*)(TLetterDataArray& Letters, const std::string& Text);
+
+// Every failure of the engine: the message is "Error! " followed by the cause.
+class TKelvraExc : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One line of text animated in one way. The kinds differ only in Draw; the step routine that advances
+// the letters is chosen by the effect code.
+class TKelvra {
+public:
+    // Makes the effect's own surface on DDraw; keeps no reference to DDraw itself.
+    explicit TKelvra(TDirectDraw* DDraw);
+    virtual ~TKelvra() = default;
+    TKelvra(const TKelvra&) = delete;
+    TKelvra& operator=(const TKelvra&) = delete;
+
+    // Set-up, always in this order: SetX, SetY, SetText, Prepare, SetEffect, SetNextEffect.
+    void SetX(int32_t X) { FX = X; }
+    void SetY(int32_t Y) { FY = Y; }
+    void SetText(const std::string& Text);
+    void Prepare(const TDirectDrawSurface& FontSurface);
+    void SetEffect(uint8_t Code);
+    void SetNextEffect(uint8_t Code) { FNextEffect = Code; }
+    void SetActive(bool Flag) { FActive = Flag; }
+
+    // One frame: the finish test, one step and the drawing of the letters onto Surface.
+    virtual void Draw(TDirectDrawSurface& Surface) = 0;
+    // The whole prepared line at once, for the kinds that end with the line visible.
+    void DrawSimple(TDirectDrawSurface& Surface);
+
+    [[noreturn]] static void Error(const std::string& Cause);
+
+    // Read directly by the line manager and by tests; changed only through the operations above.
+    std::unique_ptr<TDirectDrawSurface> FSurface;
+    TStepRoutine FStep = nullptr;
+    std::string FText;
+    TLetterDataArray FLetters;
+    uint8_t FEffect = 0;
+    int32_t FY = 0;
+    int32_t FX = 0;
+    bool FActive = false;
+    uint8_t FNextEffect = 0;
+
+protected:
+    // Cell I of FSurface, the prepared glyph of letter I.
+    TRect Cell(size_t I) const;
+    // Where letter I stands on the target at full size.
+    TRect Home(size_t I) const;
+    // Point-draws cell I with its top-left corner at the letter's own column and the given top edge.
+    void DrawLetter(TDirectDrawSurface& Surface, size_t I, int32_t Top) const;
+
+private:
+    void InitMove(int32_t Offset, int32_t Target, int32_t Delta);
+};
+
+// The kinds, one per effect code; each adds nothing to TKelvra but its Draw.
+#define KELVRA_EFFECT_KIND(Name)                                                                             \
+    class Name final : public TKelvra {                                                                    \
+    public:                                                                                                \
+        using TKelvra::TKelvra;                                                                            \
+        void Draw(TDirectDrawSurface& Surface) override;                                                   \
+    }
+KELVRA_EFFECT_KIND(TKelvraPrint);       // 1: typewriter
+KELVRA_EFFECT_KIND(TKelvraAlpha);       // 2: fade in
+KELVRA_EFFECT_KIND(TKelvraScaleUp);     // 4: grow in
+KELVRA_EFFECT_KIND(TKelvraScale);       // 5: shrink in
+KELVRA_EFFECT_KIND(TKelvraMoveDown);    // 6: drop in from above
+KELVRA_EFFECT_KIND(TKelvraMoveUp);      // 7: rise in from below
+KELVRA_EFFECT_KIND(TKelvraShowRandom);  // 8: random reveal
+KELVRA_EFFECT_KIND(TKelvraUnScaleUp);   // 9: shrink away
+KELVRA_EFFECT_KIND(TKelvraUnScaleDown); // 10: grow away
+KELVRA_EFFECT_KIND(TKelvraUnAlpha);     // 11: fade out
+KELVRA_EFFECT_KIND(TKelvraHideRandom);  // 12: random hide
+#undef KELVRA_EFFECT_KIND
+
+// The step routines, installed by SetEffect from the table of effect codes.
+void StepPrint(TLetterDataArray& Letters, const std::string& Text);
+void StepFade(TLetterDataArray& Letters, const std::string& Text);
+void StepScale(TLetterDataArray& Letters, const std::string& Text);
+void StepMove(TLetterDataArray& Letters, const std::string& Text);
+void StepRandom(TLetterDataArray& Letters, const std::string& Text);
+
+// One row of the table of effect codes: the class the code makes and the step routine it installs.
+struct TEffectKind {
+    uint8_t Code;
+    std::unique_ptr<TKelvra> (*Make)(TDirectDraw* DDraw);
+    TStepRoutine Step;
+};
+// The row of Code, or null for a code without a kind (0, 3 and 13 to 255).
+const TEffectKind* FindEffectKind(uint8_t Code);
+
+// Owns the glyph strip and the running effects, and runs them once per frame in list order.
+class TKelvraLines {
+public:
+    // Loads "Font.bmp" from the working directory and sets the shared metrics.
+    explicit TKelvraLines(TCustomDXDraw& DXDraw);
+    ~TKelvraLines();
+    TKelvraLines(const TKelvraLines&) = delete;
+    TKelvraLines& operator=(const TKelvraLines&) = delete;
+
+    // Starts a new effect at list position Index (-1 appends); on failure nothing changes.
+    void AddAt(int32_t Index, int32_t X, int32_t Y, const std::string& Text, uint8_t Effect,
+               uint8_t NextEffect);
+    void Add(int32_t X, int32_t Y, const std::string& Text, uint8_t Effect, uint8_t NextEffect);
+    // One frame: draws every effect, then retires the finished ones and starts their successors.
+    void Update(TDirectDrawSurface& Surface);
+    void Clear();
+
+    [[noreturn]] static void Error(const std::string& Text);
+
+    // Read by the window and by tests; changed only by the operations above.
+    std::vector<std::unique_ptr<TKelvra>> FList;
+    int32_t FCount = 0;
+
+private:
+    TDirectDraw* const* FDDraw; // where the drawing component keeps its current device
+    std::unique_ptr<TDirectDrawSurface> FFontSurface;
+};

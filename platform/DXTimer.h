@@ -1,0 +1,43 @@
+// The frame timer: one tick per display refresh, while the application is active.
+#pragma once
+
+#include <QElapsedTimer>     // the monotonic clock that deadlines are measured on
+#include <QLoggingCategory>  // frame timestamps for pacing measurements
+#include <QObject>           // the timer lives in its window's object tree
+#include <QTimer>            // the single-shot precise timer aimed at each deadline
+
+#include <cstdint>    // LagCount
+#include <functional> // the OnTimer handler
+
+Q_DECLARE_LOGGING_CATEGORY(lcFrames)
+
+class QWidget;
+
+class TDXTimer final : public QObject {
+    Q_OBJECT
+public:
+    // Window decides which screen's refresh rate sets the period.
+    explicit TDXTimer(QWidget* Window);
+
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Enabled);
+    // With ActiveOnly, no ticks while the application is inactive.
+    bool ActiveOnly = true;
+
+    // Called once per tick with the milliseconds since the previous tick (at least 1).
+    std::function<void(QObject* Sender, int32_t LagCount)> OnTimer;
+
+private:
+    bool Running() const;
+    void Restart();
+    void Tick();
+    void Arm();
+    qint64 PeriodNs() const;
+
+    QWidget* FWindow;
+    QTimer FTimer;
+    QElapsedTimer FClock;
+    qint64 FDeadlineNs = 0;
+    qint64 FLastTickMs = 0;
+    bool FEnabled = false;
+};

@@ -1,0 +1,114 @@
+// The pixel layer: a device that tracks surfaces, 32-bit surfaces and their colour-keyed copies.
+#pragma once
+
+#include <cstdint>   // fixed-width pixel and coordinate types
+#include <stdexcept> // EDirectDrawSurfaceError derives from std::runtime_error
+#include <string>    // file names and messages
+#include <vector>    // pixel storage and the device's surface registry
+
+// Left, top, right, bottom in pixels; right and bottom are exclusive.
+struct TRect {
+    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+
+    int32_t Width() const { return Right - Left; }
+    int32_t Height() const { return Bottom - Top; }
+    bool Empty() const { return Right <= Left || Bottom <= Top; }
+    friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+// Raised when a surface's pixels cannot be had, and by LoadFromFile when a picture cannot be read.
+class EDirectDrawSurfaceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TDirectDrawSurface;
+
+// The device on which surfaces are made. It hands out pixel memory and remembers every surface that
+// lives on it, so that the surfaces can be detached when the device goes away before them.
+class TDirectDraw {
+public:
+    TDirectDraw() = default;
+    TDirectDraw(const TDirectDraw&) = delete;
+    TDirectDraw& operator=(const TDirectDraw&) = delete;
+    ~TDirectDraw();
+
+    // Failure injection for tests: the N-th pixel allocation from now on (1 = the next) fails as if the
+    // memory could not be had; 0 switches it off.
+    void FailAllocation(int32_t N) { FFailCountdown = N; }
+
+    int32_t SurfaceCount() const { return static_cast<int32_t>(FSurfaces.size()); }
+
+private:
+    friend class TDirectDrawSurface;
+    void Register(TDirectDrawSurface* Surface);
+    void Unregister(TDirectDrawSurface* Surface);
+    void Replace(TDirectDrawSurface* From, TDirectDrawSurface* To);
+    std::vector<uint32_t> Allocate(int32_t Width, int32_t Height);
+
+    std::vector<TDirectDrawSurface*> FSurfaces;
+    int32_t FFailCountdown = 0;
+};
+
+// An off-screen surface in the one display pixel format, 0x00RRGGBB. Pixel value 0 is its colour key:
+// copies with the transparency flag leave out source pixels equal to 0.
+class TDirectDrawSurface {
+public:
+    explicit TDirectDrawSurface(TDirectDraw& DDraw);
+    TDirectDrawSurface(TDirectDrawSurface&& Other) noexcept;
+    TDirectDrawSurface& operator=(TDirectDrawSurface&& Other) noexcept;
+    TDirectDrawSurface(const TDirectDrawSurface&) = delete;
+    TDirectDrawSurface& operator=(const TDirectDrawSurface&) = delete;
+    ~TDirectDrawSurface();
+
+    int32_t Width() const { return FWidth; }
+    int32_t Height() const { return FHeight; }
+    bool HasPixels() const { return !FBits.empty(); }
+
+    // Releases the old pixels first; no pixels if either side is <= 0, otherwise all pixels are 0.
+    // Raises EDirectDrawSurfaceError "Surface cannot be made" when the memory cannot be had.
+    void SetSize(int32_t Width, int32_t Height);
+    void Fill(uint32_t Pixel);
+
+    // Reads a BMP file, whatever its content claims to be, and takes the picture's size and pixels.
+    // On failure the surface is left as it was and EDirectDrawSurfaceError names the file and the cause.
+    void LoadFromFile(const std::string& FileName);
+
+    // The point draw: Src of Source, one to one, with its top-left corner at (X, Y), clipped to both
+    // surfaces.
+    void Draw(int32_t X, int32_t Y, const TRect& Src, const TDirectDrawSurface* Source, bool Transparent);
+
+    // The scaled draw: the whole of Src stretched over Dest, nearest source pixel, clipped to this
+    // surface at the scale of the whole Dest. Nothing unless Source exists and both rectangles are
+    // non-empty.
+    void StretchDraw(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source, bool Transparent);
+
+    // The blended draw: each channel moves from d towards s by Alpha / 256 of the difference; Alpha >= 255
+    // copies, Alpha <= 0 draws nothing. Src must lie wholly inside Source.
+    void DrawAlpha(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source, bool Transparent,
+                   int32_t Alpha);
+
+    uint32_t Pixel(int32_t X, int32_t Y) const { return FBits[static_cast<size_t>(Y) * FWidth + X]; }
+    void SetPixel(int32_t X, int32_t Y, uint32_t Value) { FBits[static_cast<size_t>(Y) * FWidth + X] = Value; }
+    const uint32_t* Bits() const { return FBits.data(); }
+    uint32_t* Bits() { return FBits.data(); }
+
+private:
+    friend class TDirectDraw;
+    void Detach();
+    TRect Bounds() const { return {0, 0, FWidth, FHeight}; }
+
+    TDirectDraw* FDDraw;
+    int32_t FWidth = 0;
+    int32_t FHeight = 0;
+    std::vector<uint32_t> FBits;
+};
+
+// What the effect engine may know of the drawing component: where its current device is kept, and its
+// height. The widget implements it; tests use a headless one.
+class TCustomDXDraw {
+public:
+    TDirectDraw* DDraw = nullptr; // the place where the current device is kept; null until initialised
+    virtual int32_t Height() const = 0;
+    virtual ~TCustomDXDraw() = default;
+};

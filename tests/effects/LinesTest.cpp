@@ -1,0 +1,230 @@
+// The line manager: loading the strip and its metrics, adding lines, the frame's passes and clearing.
+#include "effects/KelvraUnit.h"
+
+#include "support/TestSupport.h" // generated strips, the scratch directory and a headless component
+
+#include <gtest/gtest.h> // the test framework
+
+namespace {
+
+struct TMetricsCase {
+    const char* Name;
+    int32_t Width, Height;
+    int32_t LetterWidth, LetterHeight;
+    friend void PrintTo(const TMetricsCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class StripMetrics : public testing::TestWithParam<TMetricsCase> {};
+
+TEST_P(StripMetrics, CellWidthIsTheWidthDividedBy222) {
+    const TMetricsCase& C = GetParam();
+    TScratchDir Scratch;
+    WriteFile("Font.bmp", MakeBmp(C.Width, C.Height, [](int32_t, int32_t) { return 0x123456u; }));
+    THeadlessDXDraw DXDraw(200);
+    TKelvraLines Lines(DXDraw);
+    EXPECT_EQ(LetterWidth, C.LetterWidth);
+    EXPECT_EQ(LetterHeight, C.LetterHeight);
+    EXPECT_EQ(AreaHeight, 200);
+    EXPECT_EQ(Lines.FCount, 0);
+}
+
+const TMetricsCase MetricsCases[] = {
+    {"Exact", 2220, 32, 10, 32},
+    {"FifteenSpareColumns", 2235, 32, 10, 32},
+    {"NarrowerThanTheCells", 221, 7, 0, 7},
+};
+INSTANTIATE_TEST_SUITE_P(Strips, StripMetrics, testing::ValuesIn(MetricsCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(StripLookup, Byte255ShowsTheColumnsBeyondTheLastCell) {
+    TScratchDir Scratch;
+    WriteTestStrip(10, 4, 15);
+    THeadlessDXDraw DXDraw;
+    TKelvraLines Lines(DXDraw);
+    Lines.Add(0, 0, "\xFF", 1, 0);
+    const TDirectDrawSurface& Cell = *Lines.FList[0]->FSurface;
+    for (int32_t X = 0; X < 10; ++X) EXPECT_EQ(Cell.Pixel(X, 3), GlyphPixel(255, 3, X));
+}
+
+TEST(StripLookup, Byte255IsBlankOnAnExactStrip) {
+    TScratchDir Scratch;
+    WriteTestStrip(10, 4);
+    THeadlessDXDraw DXDraw;
+    TKelvraLines Lines(DXDraw);
+    Lines.Add(0, 0, "\xFF", 1, 0);
+    EXPECT_EQ(LitPixels(*Lines.FList[0]->FSurface), 0);
+}
+
+// Expects the construction to fail with exactly Message and to leave the metrics as they were.
+template <class TException> void ExpectConstructionFails(TCustomDXDraw& DXDraw, const std::string& Message) {
+    LetterWidth = 77;
+    LetterHeight = 88;
+    try {
+        TKelvraLines Lines(DXDraw);
+        FAIL() << "construction must fail";
+    } catch (const TException& Error) {
+        EXPECT_EQ(Error.what(), Message);
+    }
+    EXPECT_EQ(LetterWidth, 77);
+    EXPECT_EQ(LetterHeight, 88);
+    EXPECT_EQ(AreaHeight, DXDraw.Height());
+}
+
+TEST(LinesConstruction, WithoutFontBmpFailsWithTheEngineError) {
+    TScratchDir Scratch;
+    THeadlessDXDraw DXDraw(123);
+    ExpectConstructionFails<TKelvraExc>(DXDraw, "Error! Cannot load file \"Font.bmp\"");
+    std::filesystem::create_directory("Font.bmp");
+    ExpectConstructionFails<TKelvraExc>(DXDraw, "Error! Cannot load file \"Font.bmp\"");
+}
+
+TEST(LinesConstruction, AnUnreadableFilePassesThePlatformErrorThrough) {
+    TScratchDir Scratch;
+    WriteFile("Font.bmp", {'B', 'M', 0, 0});
+    THeadlessDXDraw DXDraw;
+    ExpectConstructionFails<EDirectDrawSurfaceError>(DXDraw,
+                                                     "Cannot load \"Font.bmp\": the file ends inside the BMP header");
+    EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), 0) << "the font surface is released";
+}
+
+TEST(LinesConstruction, WithoutADeviceFailsWithoutHarm) {
+    TScratchDir Scratch;
+    WriteTestStrip(2, 2);
+    THeadlessDXDraw DXDraw;
+    DXDraw.DDraw = nullptr;
+    ExpectConstructionFails<TKelvraExc>(DXDraw, "Error! Cannot create a TDirectDrawSurface");
+}
+
+class LinesTest : public testing::Test {
+protected:
+    LinesTest() : Target(DXDraw.FDevice) {
+        WriteTestStrip(2, 2);
+        Lines = std::make_unique<TKelvraLines>(DXDraw);
+        Target.SetSize(100, 100);
+    }
+    std::vector<int32_t> Ys() const {
+        std::vector<int32_t> Result;
+        for (const auto& Effect : Lines->FList) Result.push_back(Effect->FY);
+        return Result;
+    }
+
+    TScratchDir Scratch;
+    THeadlessDXDraw DXDraw;
+    std::unique_ptr<TKelvraLines> Lines;
+    TDirectDrawSurface Target;
+};
+
+TEST_F(LinesTest, AddAtPutsTheLineAtItsPositionAndCountsIt) {
+    Lines->Add(0, 1, "a", 1, 0);
+    Lines->Add(0, 2, "a", 1, 0);
+    Lines->AddAt(0, 0, 0, "a", 1, 0);
+    Lines->AddAt(3, 0, 3, "a", 1, 0);
+    Lines->AddAt(2, 0, 9, "a", 1, 0);
+    EXPECT_EQ(Ys(), (std::vector<int32_t>{0, 1, 9, 2, 3}));
+    EXPECT_EQ(Lines->FCount, 5);
+    const TKelvra& First = *Lines->FList[0];
+    EXPECT_TRUE(First.FActive);
+    EXPECT_EQ(First.FEffect, 1);
+    EXPECT_EQ(First.FText, "a");
+}
+
+TEST_F(LinesTest, ALaterLineIsDrawnOverAnEarlierOne) {
+    Lines->Add(5, 5, "a", 1, 0);
+    Lines->AddAt(0, 5, 5, "b", 1, 0);
+    for (int32_t Frame = 1; Frame <= 5; ++Frame) Lines->Update(Target);
+    EXPECT_EQ(Target.Pixel(5, 5), GlyphPixel('a', 0, 0));
+}
+
+struct TBadAddCase {
+    const char* Name;
+    int32_t Index;
+    std::string Text;
+    uint8_t Effect;
+    const char* Message;
+    friend void PrintTo(const TBadAddCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class BadAdd : public LinesTest, public testing::WithParamInterface<TBadAddCase> {};
+
+TEST_P(BadAdd, FailsAndLeavesListAndCountUnchanged) {
+    const TBadAddCase& C = GetParam();
+    Lines->Add(0, 7, "a", 1, 0);
+    const int32_t SurfacesBefore = DXDraw.FDevice.SurfaceCount();
+    try {
+        Lines->AddAt(C.Index, 0, 0, C.Text, C.Effect, 0);
+        FAIL() << "AddAt must fail";
+    } catch (const TKelvraExc& Error) {
+        EXPECT_STREQ(Error.what(), C.Message);
+    }
+    EXPECT_EQ(Ys(), std::vector<int32_t>{7});
+    EXPECT_EQ(Lines->FCount, 1);
+    EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), SurfacesBefore) << "the new effect is released";
+}
+
+const TBadAddCase BadAdds[] = {
+    {"CodeZero", -1, "a", 0, "Error! Unknown effect code 0"},
+    {"CodeThree", -1, "a", 3, "Error! Unknown effect code 3"},
+    {"Code13", 0, "a", 13, "Error! Unknown effect code 13"},
+    {"Code255", 1, "a", 255, "Error! Unknown effect code 255"},
+    {"IndexPastTheEnd", 2, "a", 1, "Error! List index out of bounds (2)"},
+    {"IndexBelowMinusOne", -2, "a", 1, "Error! List index out of bounds (-2)"},
+    {"EmptyText", -1, "", 1, "Error! A line needs at least one letter"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, BadAdd, testing::ValuesIn(BadAdds),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(LinesTest, AFailingSurfaceLeavesListAndCountUnchanged) {
+    Lines->Add(0, 7, "a", 1, 0);
+    DXDraw.FDevice.FailAllocation(1);
+    EXPECT_THROW(Lines->Add(0, 0, "abc", 1, 0), EDirectDrawSurfaceError);
+    EXPECT_EQ(Ys(), std::vector<int32_t>{7});
+    EXPECT_EQ(Lines->FCount, 1);
+}
+
+TEST_F(LinesTest, UpdateOnAnEmptyListDrawsNothing) {
+    Target.Fill(3);
+    Lines->Update(Target);
+    EXPECT_EQ(Target.Pixel(0, 0), 3u);
+    EXPECT_EQ(Lines->FCount, 0);
+}
+
+TEST_F(LinesTest, AFinishedLineWithoutSuccessorLeaves) {
+    Lines->Add(0, 0, "ab", 1, 0);
+    Lines->Add(0, 10, "abc", 1, 0);
+    for (int32_t Frame = 1; Frame <= 9; ++Frame) Lines->Update(Target);
+    EXPECT_EQ(Lines->FCount, 2);
+    Lines->Update(Target);
+    EXPECT_EQ(Ys(), std::vector<int32_t>{10});
+    EXPECT_EQ(Lines->FCount, 1);
+}
+
+TEST_F(LinesTest, SuccessorsTakeTheirPlaceAndAreFirstDrawnInTheNextFrame) {
+    Lines->Add(3, 0, "ab", 1, 1);
+    Lines->Add(3, 10, "abcdef", 1, 0);
+    Lines->Add(4, 20, "ba", 1, 1);
+    for (int32_t Frame = 1; Frame <= 10; ++Frame) Lines->Update(Target);
+    ASSERT_EQ(Ys(), (std::vector<int32_t>{0, 10, 20}));
+    EXPECT_EQ(Lines->FCount, 3);
+    for (size_t I : {size_t(0), size_t(2)}) {
+        const TKelvra& Successor = *Lines->FList[I];
+        EXPECT_EQ(Successor.FNextEffect, 0) << "a successor has none of its own";
+        EXPECT_EQ(Successor.FLetters[0].Counter, 0) << "not drawn in the frame it was started";
+        EXPECT_EQ(Successor.FX, I == 0 ? 3 : 4);
+        EXPECT_EQ(Successor.FText, I == 0 ? "ab" : "ba");
+    }
+    Lines->Update(Target);
+    EXPECT_EQ(Lines->FList[0]->FLetters[0].Counter, 1);
+}
+
+TEST_F(LinesTest, ClearReleasesEveryLine) {
+    Lines->Add(0, 0, "a", 1, 1);
+    Lines->Add(0, 0, "b", 1, 0);
+    Lines->Clear();
+    EXPECT_EQ(Lines->FCount, 0);
+    EXPECT_TRUE(Lines->FList.empty());
+    EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), 2) << "only the font surface and the target remain";
+    Lines->Update(Target);
+    EXPECT_EQ(LitPixels(Target), 0);
+}
+
+} // namespace

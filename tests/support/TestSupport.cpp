@@ -1,0 +1,109 @@
+// Generated BMP files, the scratch directory and the effect fixture.
+#include "TestSupport.h"
+
+#include <gtest/gtest.h> // fixture failures are test failures
+
+#include <fstream> // writes generated files
+#include <random>  // unique scratch directory names
+
+namespace {
+
+void Put16(std::vector<unsigned char>& B, size_t At, uint32_t V) {
+    B[At] = V & 0xFF;
+    B[At + 1] = (V >> 8) & 0xFF;
+}
+void Put32(std::vector<unsigned char>& B, size_t At, uint32_t V) {
+    Put16(B, At, V & 0xFFFF);
+    Put16(B, At + 2, V >> 16);
+}
+
+} // namespace
+
+std::vector<unsigned char> MakeBmp(int32_t Width, int32_t Height,
+                                   const std::function<uint32_t(int32_t X, int32_t Y)>& Pixel) {
+    const size_t RowBytes = (size_t(Width) * 3 + 3) / 4 * 4;
+    const size_t Offset = 14 + 40;
+    std::vector<unsigned char> B(Offset + RowBytes * Height, 0);
+    B[0] = 'B';
+    B[1] = 'M';
+    Put32(B, 2, static_cast<uint32_t>(B.size()));
+    Put32(B, 10, Offset);
+    Put32(B, 14, 40);
+    Put32(B, 18, static_cast<uint32_t>(Width));
+    Put32(B, 22, static_cast<uint32_t>(Height));
+    Put16(B, 26, 1);
+    Put16(B, 28, 24);
+    for (int32_t Y = 0; Y < Height; ++Y) {
+        // Rows are stored bottom-up, pixels as blue, green, red.
+        unsigned char* Row = B.data() + Offset + RowBytes * (Height - 1 - Y);
+        for (int32_t X = 0; X < Width; ++X) {
+            const uint32_t P = Pixel(X, Y);
+            Row[3 * X] = P & 0xFF;
+            Row[3 * X + 1] = (P >> 8) & 0xFF;
+            Row[3 * X + 2] = (P >> 16) & 0xFF;
+        }
+    }
+    return B;
+}
+
+void WriteFile(const std::filesystem::path& Path, const std::vector<unsigned char>& Bytes) {
+    std::ofstream Out(Path, std::ios::binary);
+    Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    ASSERT_TRUE(Out.good()) << "cannot write " << Path;
+}
+
+void WriteTestStrip(int32_t CellWidth, int32_t CellHeight, int32_t Extra) {
+    WriteFile("Font.bmp", MakeBmp(222 * CellWidth + Extra, CellHeight, [&](int32_t X, int32_t Y) {
+                  const int32_t Cell = X / CellWidth;
+                  return Cell < 222 ? GlyphPixel(33 + Cell, Y, X % CellWidth)
+                                    : GlyphPixel(255, Y, X - 222 * CellWidth);
+              }));
+}
+
+TScratchDir::TScratchDir() : FOld(std::filesystem::current_path()) {
+    std::random_device Seed;
+    FPath = std::filesystem::temp_directory_path() / ("kelvra-test-" + std::to_string(Seed()));
+    std::filesystem::create_directories(FPath);
+    std::filesystem::current_path(FPath);
+}
+
+TScratchDir::~TScratchDir() {
+    std::filesystem::current_path(FOld);
+    std::error_code Ignored;
+    std::filesystem::remove_all(FPath, Ignored);
+}
+
+TEffectFixture::TEffectFixture(int32_t CellWidth, int32_t CellHeight, int32_t AreaHeight)
+    : DXDraw(AreaHeight), Font(DXDraw.FDevice), Target(DXDraw.FDevice) {
+    WriteTestStrip(CellWidth, CellHeight);
+    Lines = std::make_unique<TKelvraLines>(DXDraw);
+    Font.LoadFromFile("Font.bmp");
+    Target.SetSize(673, AreaHeight);
+}
+
+std::unique_ptr<TKelvra> TEffectFixture::Make(uint8_t Code, const std::string& Text, int32_t X, int32_t Y) {
+    const TEffectKind* Kind = FindEffectKind(Code);
+    EXPECT_NE(Kind, nullptr) << "no kind for code " << int(Code);
+    if (!Kind) return nullptr;
+    std::unique_ptr<TKelvra> Effect = Kind->Make(&DXDraw.FDevice);
+    Effect->SetX(X);
+    Effect->SetY(Y);
+    Effect->SetText(Text);
+    Effect->Prepare(Font);
+    Effect->SetEffect(Code);
+    return Effect;
+}
+
+int32_t TEffectFixture::FramesUntilEnd(TKelvra& Effect, TDirectDrawSurface& Target, int32_t Limit) {
+    for (int32_t Frame = 1; Frame <= Limit; ++Frame) {
+        Effect.Draw(Target);
+        if (!Effect.FActive) return Frame;
+    }
+    return 0;
+}
+
+int32_t LitPixels(const TDirectDrawSurface& Surface) {
+    int32_t Count = 0;
+    for (int32_t I = 0; I < Surface.Width() * Surface.Height(); ++I) Count += Surface.Bits()[I] != 0;
+    return Count;
+}

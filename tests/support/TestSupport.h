@@ -1,0 +1,64 @@
+// What the engine's tests share: generated BMP files, a scratch working directory, a headless drawing
+// component, and a glyph strip whose every pixel tells which code, row and column it came from.
+#pragma once
+
+#include "effects/KelvraUnit.h" // the engine under test
+
+#include <cstdint>    // pixel values
+#include <filesystem> // the scratch directory
+#include <functional> // the pixel function of a generated picture
+#include <string>     // file names and texts
+#include <vector>     // raw file bytes
+
+// The bytes of a 24-bit bottom-up BMP whose pixel (X, Y) is Pixel(X, Y) as 0xRRGGBB.
+std::vector<unsigned char> MakeBmp(int32_t Width, int32_t Height,
+                                   const std::function<uint32_t(int32_t X, int32_t Y)>& Pixel);
+void WriteFile(const std::filesystem::path& Path, const std::vector<unsigned char>& Bytes);
+
+// The glyph pixel of a test strip: never 0, and unique per code, row and column of the cell.
+constexpr uint32_t GlyphPixel(int32_t Code, int32_t Row, int32_t Column) {
+    return (uint32_t(Code) << 16) | (uint32_t(Row) << 8) | uint32_t(Column + 1);
+}
+// Writes Font.bmp into the working directory: 222 cells of CellWidth × CellHeight filled with GlyphPixel,
+// plus Extra columns right of the last cell filled with GlyphPixel(255, ...).
+void WriteTestStrip(int32_t CellWidth, int32_t CellHeight, int32_t Extra = 0);
+
+// Runs a test in a fresh empty working directory, and returns to the old one afterwards.
+class TScratchDir {
+public:
+    TScratchDir();
+    ~TScratchDir();
+    const std::filesystem::path& Path() const { return FPath; }
+
+private:
+    std::filesystem::path FOld, FPath;
+};
+
+// A drawing component without a widget: a device and a height.
+class THeadlessDXDraw final : public TCustomDXDraw {
+public:
+    explicit THeadlessDXDraw(int32_t AreaHeight = 345) : FHeight(AreaHeight) { DDraw = &FDevice; }
+    int32_t Height() const override { return FHeight; }
+    TDirectDraw FDevice;
+
+private:
+    int32_t FHeight;
+};
+
+// A line built by hand in the manager's order of set-up, on a strip of the given cell size.
+struct TEffectFixture {
+    TEffectFixture(int32_t CellWidth, int32_t CellHeight, int32_t AreaHeight = 345);
+    std::unique_ptr<TKelvra> Make(uint8_t Code, const std::string& Text, int32_t X = 0, int32_t Y = 0);
+    // Runs Draw until the effect finishes (at most Limit frames) and returns the frame it finished in,
+    // or 0 if it never did.
+    static int32_t FramesUntilEnd(TKelvra& Effect, TDirectDrawSurface& Target, int32_t Limit = 100000);
+
+    TScratchDir Scratch;
+    THeadlessDXDraw DXDraw;
+    std::unique_ptr<TKelvraLines> Lines; // loads the strip and sets the metrics
+    TDirectDrawSurface Font;
+    TDirectDrawSurface Target;
+};
+
+// Counts the target's pixels that are not 0.
+int32_t LitPixels(const TDirectDrawSurface& Surface);
