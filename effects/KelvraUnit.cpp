@@ -17,6 +17,16 @@ template <class TKind> std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw) { retur
 
 const std::array EffectKinds{
     TEffectKind{1, Make<TKelvraPrint>, StepPrint},
+    TEffectKind{2, Make<TKelvraAlpha>, StepFade},
+    TEffectKind{4, Make<TKelvraScaleUp>, StepScale},
+    TEffectKind{5, Make<TKelvraScale>, StepScale},
+    TEffectKind{6, Make<TKelvraMoveDown>, StepMove},
+    TEffectKind{7, Make<TKelvraMoveUp>, StepMove},
+    TEffectKind{8, Make<TKelvraShowRandom>, StepRandom},
+    TEffectKind{9, Make<TKelvraUnScaleUp>, StepScale},
+    TEffectKind{10, Make<TKelvraUnScaleDown>, StepScale},
+    TEffectKind{11, Make<TKelvraUnAlpha>, StepFade},
+    TEffectKind{12, Make<TKelvraHideRandom>, StepRandom},
 };
 
 } // namespace

@@ -80,7 +80,7 @@ public:
 
     // The scaled draw: the whole of Src stretched over Dest, nearest source pixel, clipped to this
     // surface at the scale of the whole Dest. Nothing unless Source exists and both rectangles are
-    // non-empty.
+    // non-empty. Where Src reaches beyond Source, the pixels that would sample off it are left alone.
     void StretchDraw(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source, bool Transparent);
 
     // The blended draw: each channel moves from d towards s by Alpha / 256 of the difference; Alpha >= 255

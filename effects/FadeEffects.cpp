@@ -1,0 +1,42 @@
+// The fades: each letter in turn blends in to full strength, or out to nothing.
+#include "KelvraUnit.h"
+
+#include "Walk.h" // the shared walk of the step routines
+
+namespace {
+
+// A letter's fade level runs from 0 to FadeDone in steps of FadeStep. The end is 250, not full alpha: a
+// faded-in letter that is done is point-drawn instead.
+constexpr int32_t FadeDone = 250;
+constexpr int32_t FadeStep = 10;
+
+} // namespace
+
+void StepFade(TLetterDataArray& Letters, const std::string& Text) {
+    Walk(
+        Letters, Text, [](const TLetterData& L) { return L.Value >= FadeDone; },
+        [](const TLetterData&) { return FadeDone; }, [](TLetterData& L) { L.Value += FadeStep; });
+}
+
+void TKelvraAlpha::Draw(TDirectDrawSurface& Surface) {
+    // The finish test comes before the step, so the line is drawn once more at full strength.
+    if (FLetters.back().Value >= FadeDone) SetActive(false);
+    FStep(FLetters, FText);
+    for (size_t I = 0; I < FLetters.size(); ++I) {
+        const int32_t Value = FLetters[I].Value;
+        if (Value >= FadeDone)
+            DrawLetter(Surface, I, FY);
+        else
+            Surface.DrawAlpha(Home(I), Cell(I), FSurface.get(), true, Value);
+    }
+}
+
+void TKelvraUnAlpha::Draw(TDirectDrawSurface& Surface) {
+    // The finish test comes before the step, so the last frame draws nothing.
+    if (FLetters.back().Value >= FadeDone) SetActive(false);
+    FStep(FLetters, FText);
+    for (size_t I = 0; I < FLetters.size(); ++I) {
+        const int32_t Value = FLetters[I].Value;
+        if (Value < FadeDone) Surface.DrawAlpha(Home(I), Cell(I), FSurface.get(), true, FadeDone - Value);
+    }
+}

@@ -1,0 +1,63 @@
+// The scaled draw: validation and clipping in exact arithmetic, then the inner nearest-pixel loop.
+#include "Surfaces.h"
+
+#include "Blit.h" // the inner scaled copy loop
+
+#include <algorithm> // std::max, std::min
+#include <optional>  // an axis that draws nothing
+
+// Destination pixel U of Dest (counted from 0) samples the source pixel under its centre:
+// Src.Left + floor((2U + 1) * SrcWidth / (2 * DestWidth)), and the same down the rows. A same-size draw
+// therefore maps one to one. As in the point draw, a source rectangle reaching beyond the source surface
+// keeps its scale: destination pixels whose sample falls off the source are left alone, and nothing is
+// read outside the source's pixels. So a same-size draw always equals the point draw.
+
+namespace {
+
+// A coordinate span times another can pass 2^63; these few products are worked out in 128 bits.
+__extension__ typedef __int128 TWide;
+
+// The smallest destination offset U >= 0 whose sample floor((2U + 1) * SW / (2 * DW)) is K or more, that
+// is the least U with 2U + 1 >= 2 * K * DW / SW.
+int64_t FirstSampling(int64_t K, int64_t SW, int64_t DW) {
+    if (K <= 0) return 0;
+    const TWide LeastOdd = (TWide(2) * K * DW + SW - 1) / SW;
+    return static_cast<int64_t>(LeastOdd / 2);
+}
+
+// One axis, as offsets within the destination rectangle: the span from Lo that lands on the target and
+// samples inside the source, the source coordinate sampled at Lo, and the exact stepping from there.
+struct TAxisClip {
+    int64_t Lo;
+    int64_t FirstSource;
+    TStretchAxis Axis;
+};
+
+std::optional<TAxisClip> ClipAxis(int64_t DestLo, int64_t DestHi, int64_t SrcLo, int64_t SrcHi,
+                                  int64_t TargetSize, int64_t SourceSize) {
+    const int64_t DW = DestHi - DestLo, SW = SrcHi - SrcLo;
+    // The part of the source rectangle that lies on the source surface, as offsets from SrcLo.
+    const int64_t InLo = std::max<int64_t>(0, -SrcLo), InHi = std::min(SW, SourceSize - SrcLo);
+    if (InHi <= InLo) return std::nullopt;
+    const int64_t Lo = std::max(FirstSampling(InLo, SW, DW), -DestLo);
+    const int64_t Hi = std::min(FirstSampling(InHi, SW, DW), TargetSize - DestLo);
+    if (Hi <= Lo) return std::nullopt;
+    const TWide Num = TWide(2 * Lo + 1) * SW, Den = TWide(2) * DW;
+    const TStretchAxis Axis{static_cast<int64_t>(Num % Den), SW / DW, 2 * (SW % DW), 2 * DW,
+                            static_cast<int32_t>(Hi - Lo)};
+    return TAxisClip{Lo, SrcLo + static_cast<int64_t>(Num / Den), Axis};
+}
+
+} // namespace
+
+void TDirectDrawSurface::StretchDraw(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source,
+                                     bool Transparent) {
+    if (!Source || !Source->HasPixels() || !HasPixels() || Dest.Empty() || Src.Empty()) return;
+    const auto X = ClipAxis(Dest.Left, Dest.Right, Src.Left, Src.Right, FWidth, Source->Width());
+    const auto Y = ClipAxis(Dest.Top, Dest.Bottom, Src.Top, Src.Bottom, FHeight, Source->Height());
+    if (!X || !Y) return;
+    BlitStretch({FBits.data() + (Dest.Top + Y->Lo) * FWidth + Dest.Left + X->Lo, FWidth,
+                 Source->Bits() + Y->FirstSource * Source->Width() + X->FirstSource, Source->Width(), X->Axis,
+                 Y->Axis},
+                Transparent);
+}

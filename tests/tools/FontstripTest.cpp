@@ -1,0 +1,151 @@
+// Tests of the shipped glyph strip assets/Font.bmp and of the fontstrip tool that makes it.
+#include <gtest/gtest.h> // the test framework
+
+#include <QFileInfo>     // whether the tool left an output file behind, whether the font is installed
+#include <QImage>        // decodes the strips
+#include <QImageReader>  // tells what format a file really is
+#include <QProcess>      // runs the tool
+#include <QTemporaryDir> // a place for the tool's output
+
+#include <algorithm> // std::max over the channels
+
+namespace {
+
+constexpr int FirstCode = 33;
+constexpr int CellCount = 222;
+constexpr int CellWidth = 16;
+constexpr int CellHeight = 32;
+constexpr QSize ShippedCell(CellWidth, CellHeight);
+// A glyph pixel must be clearly visible: the demo draws a near-black one as a dark speck.
+constexpr int MinGlyphChannel = 16;
+
+const QImage &ShippedStrip() {
+    static const QImage Strip = QImage(QStringLiteral(KELVRA_FONT_BMP)).convertToFormat(QImage::Format_RGB32);
+    return Strip;
+}
+
+// The colour without the alpha byte, which a BMP without alpha decodes as opaque.
+QRgb ColourAt(const QImage &Strip, int X, int Y) { return Strip.pixel(X, Y) & 0x00FFFFFFu; }
+
+int InkPixels(const QImage &Strip, QSize Cell, int Code) {
+    const int Left = (Code - FirstCode) * Cell.width();
+    int Count = 0;
+    for (int Y = 0; Y < Cell.height(); ++Y)
+        for (int X = Left; X < Left + Cell.width(); ++X)
+            Count += ColourAt(Strip, X, Y) != 0;
+    return Count;
+}
+
+// The tool's tests render this font; its absence must fail loudly, not skip quietly.
+QString TestFont() {
+    const QString Font = QStringLiteral(DEJAVU_SANS_MONO);
+    EXPECT_TRUE(QFileInfo::exists(Font)) << DEJAVU_SANS_MONO << " is missing: install fonts-dejavu-core";
+    return Font;
+}
+
+struct TRun {
+    int ExitCode;
+    QString Errors;
+};
+
+TRun RunFontstrip(const QStringList &Arguments) {
+    QProcess Tool;
+    Tool.start(QStringLiteral(FONTSTRIP_EXE), Arguments);
+    EXPECT_TRUE(Tool.waitForFinished()) << "fontstrip did not finish";
+    EXPECT_EQ(Tool.exitStatus(), QProcess::NormalExit) << "fontstrip crashed";
+    return {Tool.exitCode(), QString::fromLocal8Bit(Tool.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(ShippedFontBmp, IsOneRowOf222CellsOf16By32) {
+    QImageReader Reader(QStringLiteral(KELVRA_FONT_BMP));
+    EXPECT_EQ(Reader.format(), "bmp");
+    ASSERT_FALSE(ShippedStrip().isNull()) << "cannot read " << KELVRA_FONT_BMP;
+    EXPECT_EQ(ShippedStrip().size(), QSize(CellCount * CellWidth, CellHeight));
+}
+
+TEST(ShippedFontBmp, EachCodeHasItsGlyphOrABlankCell) {
+    const QImage &Strip = ShippedStrip();
+    ASSERT_EQ(Strip.size(), QSize(CellCount * CellWidth, CellHeight));
+    // The blank 0x98 between two inked neighbours also catches a strip shifted by one cell.
+    const struct {
+        int Code;
+        bool Inked;
+        const char *Name;
+    } Cases[] = {
+        {0x21, true, "'!', the first cell"},
+        {0x97, true, "em dash, before the gap"},
+        {0x98, false, "unassigned"},
+        {0x99, true, "trade mark, after the gap"},
+        {0xC4, true, "'Д'"},
+        {0xDF, true, "'Я'"},
+        {0xF0, true, "'р'"},
+        {0xF3, true, "'у'"},
+        {0xF9, true, "'щ'"},
+        {0xFE, true, "'ю', the last cell"},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        if (Case.Inked)
+            EXPECT_GT(InkPixels(Strip, ShippedCell, Case.Code), 0);
+        else
+            EXPECT_EQ(InkPixels(Strip, ShippedCell, Case.Code), 0);
+    }
+}
+
+TEST(ShippedFontBmp, GlyphsKeepInsideTheirCellsOnExactBlack) {
+    const QImage &Strip = ShippedStrip();
+    ASSERT_EQ(Strip.size(), QSize(CellCount * CellWidth, CellHeight));
+    // fontstrip keeps a blank pixel to every cell edge, so ink on an edge means a glyph spilled.
+    int InkOnEdges = 0, DimPixels = 0;
+    for (int Y = 0; Y < CellHeight; ++Y) {
+        for (int X = 0; X < Strip.width(); ++X) {
+            const QRgb Colour = ColourAt(Strip, X, Y);
+            if (Colour == 0) continue;
+            const int Column = X % CellWidth;
+            InkOnEdges += Column == 0 || Column == CellWidth - 1 || Y == 0 || Y == CellHeight - 1;
+            DimPixels += std::max({qRed(Colour), qGreen(Colour), qBlue(Colour)}) < MinGlyphChannel;
+        }
+    }
+    EXPECT_EQ(InkOnEdges, 0);
+    // Anything not exactly black must be clearly a glyph, or the background is not transparent.
+    EXPECT_EQ(DimPixels, 0);
+}
+
+TEST(Fontstrip, RefusesBadInputWithANonZeroExit) {
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    const QString Output = Folder.filePath(QStringLiteral("Font.bmp"));
+    const QString Font = TestFont();
+    const struct {
+        QStringList Arguments;
+        const char *Message;
+    } Cases[] = {
+        {{"--font", Folder.filePath("NoSuchFont.ttf"), "--output", Output}, "NoSuchFont.ttf"},
+        {{"--font", Font, "--cell", "16by32", "--output", Output}, "--cell"},
+        {{"--font", Font, "--cell", "0x32", "--output", Output}, "--cell"},
+        {{"--font", Font, "--output", Folder.filePath("no/such/folder/Font.bmp")}, "cannot write"},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Arguments.join(u' ').toStdString());
+        const TRun Run = RunFontstrip(Case.Arguments);
+        EXPECT_NE(Run.ExitCode, 0);
+        EXPECT_TRUE(Run.Errors.contains(QLatin1String(Case.Message))) << Run.Errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Output));
+    }
+}
+
+TEST(Fontstrip, RendersAStripOfTheCellSizeAsked) {
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    const QString Output = Folder.filePath(QStringLiteral("Small.bmp"));
+    const QSize Cell(10, 20);
+    const TRun Run = RunFontstrip({"--font", TestFont(), "--cell", "10x20", "--output", Output});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    EXPECT_TRUE(Run.Errors.contains(QLatin1String("0x98 is unassigned"))) << Run.Errors.toStdString();
+    const QImage Strip = QImage(Output).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(Strip.size(), QSize(CellCount * Cell.width(), Cell.height()));
+    EXPECT_GT(InkPixels(Strip, Cell, 0x21), 0);
+    EXPECT_EQ(InkPixels(Strip, Cell, 0x98), 0);
+}
