@@ -1,5 +1,5 @@
 // The fades: each letter in turn blends in to full strength, or out to nothing.
-#include "KelvraUnit.h"
+#include "KelvraUnit.h" // the kinds and the step routine defined here
 
 #include "Walk.h" // the shared walk of the step routines
 
@@ -10,18 +10,18 @@ namespace {
 constexpr int32_t FadeDone = 250;
 constexpr int32_t FadeStep = 10;
 
+bool Done(const TLetterData& Letter) { return Letter.Value >= FadeDone; }
+
 } // namespace
 
 void StepFade(TLetterDataArray& Letters, const std::string& Text) {
     Walk(
-        Letters, Text, [](const TLetterData& L) { return L.Value >= FadeDone; },
-        [](const TLetterData&) { return FadeDone; }, [](TLetterData& L) { L.Value += FadeStep; });
+        Letters, Text, Done, [](const TLetterData&) { return FadeDone; },
+        [](TLetterData& L) { L.Value += FadeStep; });
 }
 
 void TKelvraAlpha::Draw(TDirectDrawSurface& Surface) {
-    // The finish test comes before the step, so the line is drawn once more at full strength.
-    if (FLetters.back().Value >= FadeDone) SetActive(false);
-    FStep(FLetters, FText);
+    FinishThenStep(LastLetterDone(Done));
     for (size_t I = 0; I < FLetters.size(); ++I) {
         const int32_t Value = FLetters[I].Value;
         if (Value >= FadeDone)
@@ -32,9 +32,7 @@ void TKelvraAlpha::Draw(TDirectDrawSurface& Surface) {
 }
 
 void TKelvraUnAlpha::Draw(TDirectDrawSurface& Surface) {
-    // The finish test comes before the step, so the last frame draws nothing.
-    if (FLetters.back().Value >= FadeDone) SetActive(false);
-    FStep(FLetters, FText);
+    FinishThenStep(LastLetterDone(Done));
     for (size_t I = 0; I < FLetters.size(); ++I) {
         const int32_t Value = FLetters[I].Value;
         if (Value < FadeDone) Surface.DrawAlpha(Home(I), Cell(I), FSurface.get(), true, FadeDone - Value);

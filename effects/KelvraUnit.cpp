@@ -1,8 +1,8 @@
 // The effect object shared by every kind, the shared metrics and the table of effect codes.
 #include "KelvraUnit.h"
 
-#include <array>     // the table of effect codes
 #include <algorithm> // std::find_if over the table
+#include <array>     // the table of effect codes
 
 int32_t LetterWidth = 0;
 int32_t LetterHeight = 0;
@@ -13,21 +13,25 @@ namespace {
 constexpr int32_t LetterDelay = 5;
 constexpr uint8_t FirstGlyph = 33; // the strip's first cell holds code 33, '!'
 
-template <class TKind> std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw) { return std::make_unique<TKind>(DDraw); }
+template <class TKind> std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw) {
+    return std::make_unique<TKind>(DDraw);
+}
 
+// clang-format off
 const std::array EffectKinds{
-    TEffectKind{1, Make<TKelvraPrint>, StepPrint},
-    TEffectKind{2, Make<TKelvraAlpha>, StepFade},
-    TEffectKind{4, Make<TKelvraScaleUp>, StepScale},
-    TEffectKind{5, Make<TKelvraScale>, StepScale},
-    TEffectKind{6, Make<TKelvraMoveDown>, StepMove},
-    TEffectKind{7, Make<TKelvraMoveUp>, StepMove},
-    TEffectKind{8, Make<TKelvraShowRandom>, StepRandom},
-    TEffectKind{9, Make<TKelvraUnScaleUp>, StepScale},
+    TEffectKind{1,  Make<TKelvraPrint>,       StepPrint},
+    TEffectKind{2,  Make<TKelvraAlpha>,       StepFade},
+    TEffectKind{4,  Make<TKelvraScaleUp>,     StepScale},
+    TEffectKind{5,  Make<TKelvraScale>,       StepScale},
+    TEffectKind{6,  Make<TKelvraMoveDown>,    StepMove},
+    TEffectKind{7,  Make<TKelvraMoveUp>,      StepMove},
+    TEffectKind{8,  Make<TKelvraShowRandom>,  StepRandom},
+    TEffectKind{9,  Make<TKelvraUnScaleUp>,   StepScale},
     TEffectKind{10, Make<TKelvraUnScaleDown>, StepScale},
-    TEffectKind{11, Make<TKelvraUnAlpha>, StepFade},
-    TEffectKind{12, Make<TKelvraHideRandom>, StepRandom},
+    TEffectKind{11, Make<TKelvraUnAlpha>,     StepFade},
+    TEffectKind{12, Make<TKelvraHideRandom>,  StepRandom},
 };
+// clang-format on
 
 } // namespace
 
@@ -76,13 +80,11 @@ void TKelvra::InitMove(int32_t Offset, int32_t Target, int32_t Delta) {
 }
 
 void TKelvra::DrawSimple(TDirectDrawSurface& Surface) {
-    switch (FEffect) {
-    case 1: case 2: case 4: case 5: case 6: case 7: case 8:
+    // Only the kinds that end with the whole line visible: 1, 2 and 4 to 8.
+    const bool EndsVisible = FEffect >= 1 && FEffect <= 8 && FEffect != 3;
+    if (EndsVisible)
         Surface.Draw(FX, FY, {0, 0, static_cast<int32_t>(FText.size()) * LetterWidth, LetterHeight},
                      FSurface.get(), true);
-        break;
-    default: break;
-    }
 }
 
 void TKelvra::Error(const std::string& Cause) { throw TKelvraExc("Error! " + Cause); }

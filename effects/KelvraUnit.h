@@ -75,7 +75,6 @@ public:
     bool FActive = false;
     uint8_t FNextEffect = 0;
 
-protected:
     // Cell I of FSurface, the prepared glyph of letter I.
     TRect Cell(size_t I) const;
     // Where letter I stands on the target at full size.
@@ -83,16 +82,28 @@ protected:
     // Point-draws cell I with its top-left corner at the letter's own column and the given top edge.
     void DrawLetter(TDirectDrawSurface& Surface, size_t I, int32_t Top) const;
 
+protected:
+    // Every kind but the typewriter tests for its end before the step, so the finished picture is drawn
+    // once more in the frame in which the effect ends.
+    void FinishThenStep(bool Finished) {
+        if (Finished) SetActive(false);
+        FStep(FLetters, FText);
+    }
+    // Whether the last letter has reached its end; an empty line has no letters and ends at once.
+    template <class TDone> bool LastLetterDone(TDone Done) const {
+        return FLetters.empty() || Done(FLetters.back());
+    }
+
 private:
     void InitMove(int32_t Offset, int32_t Target, int32_t Delta);
 };
 
 // The kinds, one per effect code; each adds nothing to TKelvra but its Draw.
 #define KELVRA_EFFECT_KIND(Name)                                                                             \
-    class Name final : public TKelvra {                                                                    \
-    public:                                                                                                \
-        using TKelvra::TKelvra;                                                                            \
-        void Draw(TDirectDrawSurface& Surface) override;                                                   \
+    class Name final : public TKelvra {                                                                      \
+    public:                                                                                                  \
+        using TKelvra::TKelvra;                                                                              \
+        void Draw(TDirectDrawSurface& Surface) override;                                                     \
     }
 KELVRA_EFFECT_KIND(TKelvraPrint);       // 1: typewriter
 KELVRA_EFFECT_KIND(TKelvraAlpha);       // 2: fade in

@@ -11,24 +11,24 @@ void StepMove(TLetterDataArray& Letters, const std::string& Text) {
 
 namespace {
 
-// The frame of both moves, which differ only in their start and direction. The finish test comes before
-// the step, so the line is drawn at rest once more in the frame in which the effect ends. Every letter is
-// drawn at its current top edge: those still at the start lie off the target and the clip drops them.
-// An empty line has no last letter to test and ends at once.
-template <class TDrawAt> void MoveFrame(TKelvra& Effect, TDrawAt DrawAt) {
-    TLetterDataArray& Letters = Effect.FLetters;
-    if (Letters.empty() || Letters.back().Value == Letters.back().Target) Effect.SetActive(false);
-    Effect.FStep(Letters, Effect.FText);
-    for (size_t I = 0; I < Letters.size(); ++I)
-        DrawAt(I, Letters[I].Value);
+bool AtRest(const TLetterData& Letter) { return Letter.Value == Letter.Target; }
+
+// Every letter is drawn at its current top edge: those still at the start lie off the target, and the
+// point draw's clipping drops them.
+void DrawAtTops(const TKelvra& Effect, TDirectDrawSurface& Surface) {
+    for (size_t I = 0; I < Effect.FLetters.size(); ++I)
+        Effect.DrawLetter(Surface, I, Effect.FLetters[I].Value);
 }
 
 } // namespace
 
+// The two moves differ only in the start and direction that SetEffect gave their letters.
 void TKelvraMoveDown::Draw(TDirectDrawSurface& Surface) {
-    MoveFrame(*this, [&](size_t I, int32_t Top) { DrawLetter(Surface, I, Top); });
+    FinishThenStep(LastLetterDone(AtRest));
+    DrawAtTops(*this, Surface);
 }
 
 void TKelvraMoveUp::Draw(TDirectDrawSurface& Surface) {
-    MoveFrame(*this, [&](size_t I, int32_t Top) { DrawLetter(Surface, I, Top); });
+    FinishThenStep(LastLetterDone(AtRest));
+    DrawAtTops(*this, Surface);
 }

@@ -24,24 +24,24 @@ void StepRandom(TLetterDataArray& Letters, const std::string& Text) {
 
 namespace {
 
-// The frame of both kinds, which differ only in whether they draw the picked letters (Value 1) or the
-// others (Value 0). The finish test comes before the step, so the last picture is drawn once more in
-// the frame in which the effect ends.
-template <class TDrawAt> void RandomFrame(TKelvra& Effect, int32_t Drawn, TDrawAt DrawAt) {
-    TLetterDataArray& Letters = Effect.FLetters;
-    if (Letters.empty() || Letters[0].Delta >= static_cast<int32_t>(Effect.FText.size()))
-        Effect.SetActive(false);
-    Effect.FStep(Letters, Effect.FText);
-    for (size_t I = 0; I < Letters.size(); ++I)
-        if (Letters[I].Value == Drawn) DrawAt(I);
+bool AllPicked(const TKelvra& Effect) {
+    return Effect.FLetters.empty() || Effect.FLetters[0].Delta >= static_cast<int32_t>(Effect.FText.size());
+}
+
+// The reveal draws the picked letters (pick flag 1), the hide the others (0), each at its own place.
+void DrawWithFlag(const TKelvra& Effect, TDirectDrawSurface& Surface, int32_t Flag) {
+    for (size_t I = 0; I < Effect.FLetters.size(); ++I)
+        if (Effect.FLetters[I].Value == Flag) Effect.DrawLetter(Surface, I, Effect.FY);
 }
 
 } // namespace
 
 void TKelvraShowRandom::Draw(TDirectDrawSurface& Surface) {
-    RandomFrame(*this, 1, [&](size_t I) { DrawLetter(Surface, I, FY); });
+    FinishThenStep(AllPicked(*this));
+    DrawWithFlag(*this, Surface, 1);
 }
 
 void TKelvraHideRandom::Draw(TDirectDrawSurface& Surface) {
-    RandomFrame(*this, 0, [&](size_t I) { DrawLetter(Surface, I, FY); });
+    FinishThenStep(AllPicked(*this));
+    DrawWithFlag(*this, Surface, 0);
 }
