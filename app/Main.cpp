@@ -33,6 +33,9 @@ const QString WaitMessage =
 QPushButton* MakeButton(QWidget* Parent, const QString& Caption, int X, int Y, int Width) {
     auto* Button = new QPushButton(Caption, Parent);
     Button->setGeometry(X, Y, Width, 25);
+    // Space presses a focused button anyway; Enter does so only for auto-default buttons, which outside a
+    // dialog Qt does not make by itself.
+    Button->setAutoDefault(true);
     return Button;
 }
 

@@ -3,6 +3,9 @@
 
 #include <QPaintEvent> // the region to paint
 #include <QPainter>    // draws the back surface
+#include <QTransform>  // paints in device pixels
+
+#include <algorithm> // the whole scale that fits
 
 TDXDraw::TDXDraw(QWidget* Parent) : QWidget(Parent) {
     // Every pixel is painted from the back surface: Qt need not clear the widget first.
@@ -53,7 +56,17 @@ void TDXDraw::paintEvent(QPaintEvent* Event) {
         Painter.fillRect(Event->rect(), Qt::black);
         return;
     }
-    // Nearest-pixel scaling keeps glyph edges crisp on high-density screens.
+    // Painted in device pixels at a whole scale, every surface pixel becomes a square of whole device
+    // pixels: crisp at any ratio. A fractional ratio takes the largest whole scale that fits, centred on
+    // black, so that no part of the area is cut off.
+    const qreal Ratio = devicePixelRatioF();
+    const QSize Device = size() * Ratio;
+    const int Scale = std::max(1, std::min(Device.width() / SurfaceWidth, Device.height() / SurfaceHeight));
+    const QSize Shown(SurfaceWidth * Scale, SurfaceHeight * Scale);
+    const QRect Target(QPoint((Device.width() - Shown.width()) / 2, (Device.height() - Shown.height()) / 2),
+                       Shown);
+    Painter.setWorldTransform(QTransform::fromScale(1 / Ratio, 1 / Ratio));
+    if (Shown != Device) Painter.fillRect(QRect(QPoint(), Device), Qt::black);
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    Painter.drawImage(rect(), FFrame);
+    Painter.drawImage(Target, FFrame);
 }

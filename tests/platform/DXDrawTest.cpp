@@ -1,0 +1,76 @@
+// The drawing component on high-density screens: each ctest entry runs one row under its QT_SCALE_FACTOR.
+#include "platform/DXDraw.h"
+
+#include <QApplication> // the application object the widget needs
+#include <QTest>        // waits for the widget to be shown
+
+#include <gtest/gtest.h> // the test framework
+
+#include <cstdint> // pixel values
+#include <ostream> // readable row names
+#include <string>  // row names
+
+namespace {
+
+struct TCase {
+    const char* Name;
+    qreal Ratio;   // the device pixel ratio the row is run at
+    QSize Device;  // the size of the widget's grab in device pixels
+    int32_t Scale; // device pixels per surface pixel, each way
+    QPoint Origin; // the device pixel that shows the surface's pixel (0, 0)
+    friend void PrintTo(const TCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+const TCase Cases[] = {
+    {"Double", 2.0, {1346, 690}, 2, {0, 0}},
+    {"OneAndAHalf", 1.5, {1010, 518}, 1, {168, 86}},
+    {"TwoAndAHalf", 2.5, {1683, 863}, 2, {168, 86}},
+};
+
+// A different colour for every pixel of the surface, none of them black.
+constexpr uint32_t PatternPixel(int32_t X, int32_t Y) { return 0x800000u | uint32_t(X) << 9 | uint32_t(Y); }
+
+class DXDrawPresentTest : public testing::TestWithParam<TCase> {};
+
+TEST_P(DXDrawPresentTest, ShowsEverySurfacePixelAsAWholeSquareCentredOnBlack) {
+    const TCase& C = GetParam();
+    TDXDraw Draw(nullptr);
+    Draw.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Draw));
+    ASSERT_EQ(Draw.devicePixelRatioF(), C.Ratio) << "this row is run under QT_SCALE_FACTOR=" << C.Ratio;
+    ASSERT_TRUE(Draw.CanDraw());
+    for (int32_t Y = 0; Y < TDXDraw::SurfaceHeight; ++Y)
+        for (int32_t X = 0; X < TDXDraw::SurfaceWidth; ++X) Draw.Surface().SetPixel(X, Y, PatternPixel(X, Y));
+    Draw.Flip();
+
+    const QImage Shown = Draw.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(Shown.size(), C.Device);
+    const QRect Area(C.Origin, QSize(TDXDraw::SurfaceWidth, TDXDraw::SurfaceHeight) * C.Scale);
+    int64_t Wrong = 0;
+    for (int32_t Y = 0; Y < Shown.height(); ++Y) {
+        const auto* Row = reinterpret_cast<const uint32_t*>(Shown.constScanLine(Y));
+        for (int32_t X = 0; X < Shown.width(); ++X) {
+            const uint32_t Expected =
+                Area.contains(X, Y) ? PatternPixel((X - C.Origin.x()) / C.Scale, (Y - C.Origin.y()) / C.Scale)
+                                    : 0;
+            const uint32_t Actual = Row[X] & 0xFFFFFFu;
+            if (Actual != Expected && Wrong++ == 0)
+                ADD_FAILURE() << "first wrong device pixel (" << X << ", " << Y << "): " << std::hex << Actual
+                              << " instead of " << Expected;
+        }
+    }
+    EXPECT_EQ(Wrong, 0) << "device pixels that differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, DXDrawPresentTest, testing::ValuesIn(Cases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Run by hand, it needs no display either; the ratio comes from QT_SCALE_FACTOR.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication Application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
