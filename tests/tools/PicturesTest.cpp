@@ -1,0 +1,171 @@
+// Tests of kelvra-pictures: every frame it writes is the engine's frame of the same line, seed and number.
+#include "support/TestSupport.h"          // the scratch directory and the headless drawing component
+#include "tools/pictures/PictureScript.h" // the lines, the seed, the frames and the crops the tool uses
+
+#include <gtest/gtest.h> // the test framework
+
+#include <QImage>        // reads the tool's PNG files
+#include <QProcess>      // runs the tool
+#include <QTemporaryDir> // a working directory without Font.bmp
+
+#include <filesystem> // the tool's output folder
+#include <map>        // the frames written of a row, by number
+#include <ostream>    // PrintTo
+#include <sstream>    // the description of a difference
+#include <string>     // file names
+#include <vector>     // the cases and the frame numbers
+
+namespace {
+
+namespace fs = std::filesystem;
+using PictureScript::TRow;
+
+struct TRun {
+    int ExitCode;
+    QString Errors;
+};
+
+TRun RunTool(const QString& WorkDir, const QStringList& Arguments) {
+    QProcess Tool;
+    Tool.setWorkingDirectory(WorkDir);
+    Tool.start(QStringLiteral(PICTURES_EXE), Arguments);
+    EXPECT_TRUE(Tool.waitForFinished()) << "kelvra-pictures did not finish";
+    EXPECT_EQ(Tool.exitStatus(), QProcess::NormalExit) << "kelvra-pictures crashed";
+    return {Tool.exitCode(), QString::fromLocal8Bit(Tool.readAllStandardError())};
+}
+
+// One run of the tool for the whole program, in a scratch directory holding the shipped Font.bmp. The
+// scratch directory is also the working directory of the replays, which load the same Font.bmp.
+struct TToolRun {
+    TToolRun() {
+        fs::copy_file(KELVRA_FONT_BMP, Scratch.Path() / "Font.bmp");
+        Result = RunTool(QString::fromStdString(Scratch.Path().string()), {"--out", "out"});
+    }
+    TScratchDir Scratch;
+    TRun Result{};
+    fs::path Out() const { return Scratch.Path() / "out"; }
+};
+const TToolRun& ToolRun() {
+    static const TToolRun Run;
+    return Run;
+}
+
+// The frames written of Row: the files <name>-<frame>.png.
+std::map<int32_t, fs::path> FramesWritten(const TRow& Row) {
+    std::map<int32_t, fs::path> Frames;
+    const std::string Stem = std::string(Row.Name) + "-";
+    for (const fs::directory_entry& Entry : fs::directory_iterator(ToolRun().Out())) {
+        const std::string File = Entry.path().filename().string();
+        if (File.rfind(Stem, 0) != 0 || Entry.path().extension() != ".png") continue;
+        const std::string Number = File.substr(Stem.size(), File.size() - Stem.size() - 4);
+        if (Number.empty() || Number.find_first_not_of("0123456789") != std::string::npos) continue;
+        Frames[std::stoi(Number)] = Entry.path();
+    }
+    return Frames;
+}
+
+// How Picture, taken at Crop, differs from the whole back surface: a pixel of its own that is not the
+// engine's, or a lit pixel of the engine's that the crop left out. Empty if none.
+std::string Difference(const QImage& Picture, const TDirectDrawSurface& Back, const TRect& Crop) {
+    if (Picture.width() != Crop.Width() || Picture.height() != Crop.Height())
+        return "picture of " + std::to_string(Picture.width()) + " x " + std::to_string(Picture.height()) +
+               ", crop of " + std::to_string(Crop.Width()) + " x " + std::to_string(Crop.Height());
+    for (int32_t Y = 0; Y < Back.Height(); ++Y)
+        for (int32_t X = 0; X < Back.Width(); ++X) {
+            const bool Inside = X >= Crop.Left && X < Crop.Right && Y >= Crop.Top && Y < Crop.Bottom;
+            // PNG has no use for the top byte: the colour alone is compared.
+            const uint32_t Seen = Inside ? Picture.pixel(X - Crop.Left, Y - Crop.Top) & 0x00FFFFFFu : 0;
+            if (Seen != Back.Pixel(X, Y)) {
+                std::ostringstream Out;
+                Out << "area pixel (" << X << ", " << Y << "): engine " << std::hex << Back.Pixel(X, Y)
+                    << ", picture " << Seen << (Inside ? "" : " (outside the crop)");
+                return Out.str();
+            }
+        }
+    return {};
+}
+
+struct TRowCase {
+    const TRow* Row;
+    friend void PrintTo(const TRowCase& C, std::ostream* Out) { *Out << C.Row->Name; }
+};
+std::vector<TRowCase> RowCases() {
+    std::vector<TRowCase> Cases;
+    for (const TRow& Row : PictureScript::Rows) Cases.push_back({&Row});
+    return Cases;
+}
+
+class PicturesRow : public testing::TestWithParam<TRowCase> {};
+
+} // namespace
+
+TEST(PicturesTool, WritesTheContactSheet) {
+    ASSERT_EQ(ToolRun().Result.ExitCode, 0) << ToolRun().Result.Errors.toStdString();
+    const QImage Sheet(QString::fromStdString((ToolRun().Out() / "effects.png").string()));
+    EXPECT_FALSE(Sheet.isNull()) << "no readable effects.png";
+}
+
+// The replay is the window's frame: fill with 0, one Update, on a line manager of its own.
+TEST_P(PicturesRow, EachFrameWrittenIsTheEnginesFrameOfTheSameLine) {
+    const TRow& Row = *GetParam().Row;
+    ASSERT_EQ(ToolRun().Result.ExitCode, 0) << ToolRun().Result.Errors.toStdString();
+    const std::map<int32_t, fs::path> Written = FramesWritten(Row);
+    ASSERT_FALSE(Written.empty()) << "no frames of " << Row.Name;
+
+    THeadlessDXDraw DXDraw(PictureScript::BackHeight);
+    TDirectDrawSurface Back(DXDraw.FDevice);
+    Back.SetSize(PictureScript::BackWidth, PictureScript::BackHeight);
+    TKelvraLines Lines(DXDraw);
+    const PictureScript::TSeededPlay Seeded;
+    Lines.Add(Row.X, Row.Y, Row.Text, Row.Code, 0);
+    int32_t Last = 0;
+    while (Lines.FCount != 0) {
+        ASSERT_LT(Last, 100000) << "the line never ended";
+        Back.Fill(0);
+        Lines.Update(Back);
+        const auto It = Written.find(++Last);
+        if (It == Written.end()) continue;
+        const QImage Picture(QString::fromStdString(It->second.string()));
+        ASSERT_FALSE(Picture.isNull()) << "cannot read " << It->second;
+        EXPECT_EQ(Difference(Picture, Back, PictureScript::Crop(Row)), "") << "frame " << Last;
+    }
+
+    std::vector<int32_t> Numbers;
+    for (const auto& [Frame, Path] : Written) Numbers.push_back(Frame);
+    EXPECT_EQ(Numbers, PictureScript::Frames(Last)) << "the line lasted " << Last << " frames";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, PicturesRow, testing::ValuesIn(RowCases()),
+                         [](const testing::TestParamInfo<TRowCase>& Info) {
+                             std::string Name = Info.param.Row->Name;
+                             for (char& C : Name)
+                                 if (C == '-') C = '_';
+                             return Name;
+                         });
+
+struct TFailureCase {
+    const char* Name;
+    QStringList Arguments;
+    int ExitCode;
+    const char* Message;
+    friend void PrintTo(const TFailureCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class PicturesFailure : public testing::TestWithParam<TFailureCase> {};
+
+// Both in a directory without Font.bmp: the option is refused before the strip is looked for.
+TEST_P(PicturesFailure, StopsWithAMessageAndWritesNothing) {
+    const TFailureCase& C = GetParam();
+    QTemporaryDir Empty;
+    ASSERT_TRUE(Empty.isValid());
+    const TRun Run = RunTool(Empty.path(), C.Arguments);
+    EXPECT_EQ(Run.ExitCode, C.ExitCode);
+    EXPECT_TRUE(Run.Errors.contains(QString::fromUtf8(C.Message))) << Run.Errors.toStdString();
+    EXPECT_TRUE(fs::is_empty(Empty.path().toStdString())) << "the tool left files behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tool, PicturesFailure,
+    testing::Values(TFailureCase{"NoFontBmp", {}, 1, "Error! Cannot load file \"Font.bmp\""},
+                    TFailureCase{"UnknownOption", {"--font", "Font.bmp"}, 2, "usage: kelvra-pictures"}),
+    [](const testing::TestParamInfo<TFailureCase>& Info) { return std::string(Info.param.Name); });

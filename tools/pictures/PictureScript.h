@@ -1,0 +1,103 @@
+// What the effect pictures show: each kind's line and place, the seed of the random kinds, the frames
+// taken and the part of the drawing area kept. Shared by kelvra-pictures and its test.
+#pragma once
+
+#include "effects/KelvraRandom.h" // the seeded generator installed while a line plays
+#include "effects/KelvraUnit.h"   // effect codes, the glyph metrics and TRect
+
+#include <algorithm> // std::clamp of the crop to the drawing area
+#include <array>     // the rows
+#include <cmath>     // std::lround for the evenly spaced frames
+#include <cstdint>   // codes, positions and frame numbers
+#include <random>    // std::mt19937 behind the seeded generator
+#include <string>    // the lines' texts
+#include <vector>    // the frame numbers of a row
+
+namespace PictureScript {
+
+// The drawing area's back surface, as in the window.
+constexpr int32_t BackWidth = 673;
+constexpr int32_t BackHeight = 345;
+// Frames taken of each line, evenly spaced from its first frame to its last.
+constexpr int32_t FramesPerRow = 6;
+constexpr std::mt19937::result_type Seed = 1251;
+
+// One line per effect kind. Name is also the stem of the frame files. Text is Windows-1251.
+struct TRow {
+    uint8_t Code;
+    const char* Name;
+    int32_t X, Y;
+    const char* Text;
+};
+
+// The moves are placed near the edge they come from, so that their whole path is a small crop: 40 pixels
+// from it, for the shipped strip's 32-pixel lines.
+constexpr int32_t MiddleX = 288, MiddleY = 156;
+constexpr int32_t DropY = 40, RiseY = BackHeight - 40 - 32;
+constexpr const char* Pechat = "\xCF\xE5\xF7\xE0\xF2\xFC"; // "Печать" in Windows-1251
+constexpr const char* Effekt = "\xDD\xF4\xF4\xE5\xEA\xF2"; // "Эффект" in Windows-1251
+inline constexpr std::array<TRow, 11> Rows{{
+    {1, "typewriter", MiddleX, MiddleY, Pechat},
+    {2, "fade-in", MiddleX, MiddleY, "Kelvra"},
+    {4, "grow-in", MiddleX, MiddleY, Effekt},
+    {5, "shrink-in", MiddleX, MiddleY, "Kelvra"},
+    {6, "drop-in", MiddleX, DropY, Effekt},
+    {7, "rise-in", MiddleX, RiseY, "Kelvra"},
+    {8, "random-reveal", MiddleX, MiddleY, Effekt},
+    {9, "shrink-away", MiddleX, MiddleY, "Kelvra"},
+    {10, "grow-away", MiddleX, MiddleY, Effekt},
+    {11, "fade-out", MiddleX, MiddleY, "Kelvra"},
+    {12, "random-hide", MiddleX, MiddleY, Effekt},
+}};
+
+// The same picks on every run: Randomize keeps the sequence instead of re-seeding from the clock.
+class TSeededRandom final : public TRandomGenerator {
+public:
+    void Randomize() override {}
+    int32_t Random(int32_t Range) override {
+        return std::uniform_int_distribution<int32_t>(0, Range - 1)(FEngine);
+    }
+
+private:
+    std::mt19937 FEngine{Seed};
+};
+
+// Installs a freshly seeded generator for one line's play, and puts the standard one back afterwards.
+class TSeededPlay {
+public:
+    TSeededPlay() { SetKelvraRandom(&FRandom); }
+    ~TSeededPlay() { SetKelvraRandom(nullptr); }
+    TSeededPlay(const TSeededPlay&) = delete;
+    TSeededPlay& operator=(const TSeededPlay&) = delete;
+
+private:
+    TSeededRandom FRandom;
+};
+
+// The frames taken of a line that lasts Last frames: the first, the last and evenly spaced ones between.
+inline std::vector<int32_t> Frames(int32_t Last) {
+    std::vector<int32_t> Result;
+    for (int32_t K = 0; K < FramesPerRow; ++K) {
+        const int32_t Frame =
+            1 + static_cast<int32_t>(std::lround(double(Last - 1) * K / (FramesPerRow - 1)));
+        if (Result.empty() || Result.back() != Frame) Result.push_back(Frame);
+    }
+    return Result;
+}
+
+// The part of the back surface that a row's frames keep: the line with a margin, and for the moves the
+// way in from the edge. The scale kinds draw up to 32 pixels beyond a letter's cell. Needs the glyph
+// metrics, so only valid once a line manager has loaded the strip.
+inline TRect Crop(const TRow& Row) {
+    const bool Scales = Row.Code == 4 || Row.Code == 5 || Row.Code == 9 || Row.Code == 10;
+    const int32_t Margin = Scales ? 32 : 8;
+    const int32_t Length = static_cast<int32_t>(std::string(Row.Text).size());
+    TRect R{Row.X - Margin, Row.Y - Margin, Row.X + Length * LetterWidth + Margin,
+            Row.Y + LetterHeight + Margin};
+    if (Row.Code == 6) R.Top = 0;
+    if (Row.Code == 7) R.Bottom = BackHeight;
+    return {std::clamp(R.Left, 0, BackWidth), std::clamp(R.Top, 0, BackHeight),
+            std::clamp(R.Right, 0, BackWidth), std::clamp(R.Bottom, 0, BackHeight)};
+}
+
+} // namespace PictureScript
