@@ -5,6 +5,7 @@
 
 #include <algorithm> // std::max, std::min
 #include <array>     // the stack row of a stretched draw
+#include <vector>    // the copy of a surface drawn onto itself
 
 namespace {
 
@@ -14,8 +15,8 @@ constexpr int32_t FullAlpha = 255;
 // Pixels sampled per piece of a stretched row: a row on the stack, so that the draw never allocates.
 constexpr int64_t RowPiece = 256;
 
-// Full strength is a plain copy; anything weaker is blended, each channel rounded down (BlendPixel).
-void Mix(const TBlit& B, bool Transparent, int32_t Alpha) {
+// Full strength is a plain copy; anything weaker is blended, each channel rounded down (MixBytes).
+KELVRA_CLONED void Mix(const TBlit& B, bool Transparent, int32_t Alpha) {
     if (Alpha >= FullAlpha)
         BlitCopy(B, Transparent);
     else
@@ -44,11 +45,15 @@ void TDirectDrawSurface::DrawAlpha(const TRect& Dest, const TRect& Src, const TD
     const int64_t DR = std::min<int64_t>(Dest.Right, FWidth), DB = std::min<int64_t>(Dest.Bottom, FHeight);
     if (DR <= DL || DB <= DT) return;
 
+    Wrote({static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
+           static_cast<int32_t>(DB)});
     const int32_t SourcePitch = Source->Width();
+    std::vector<uint32_t> Aside;
+    const uint32_t* From = SourcePixels(Source->Bits(), FBits.data(), FBits.size(), Aside);
     if (DestWidth == Src.Width() && DestHeight == Src.Height()) {
         // One to one: the clipped destination edges move the source edges by as much.
         const uint32_t* First =
-            Source->Bits() + (Src.Top + (DT - Dest.Top)) * SourcePitch + Src.Left + (DL - Dest.Left);
+            From + (Src.Top + (DT - Dest.Top)) * SourcePitch + Src.Left + (DL - Dest.Left);
         Mix({FBits.data() + DT * FWidth + DL, FWidth, First, SourcePitch, static_cast<int32_t>(DR - DL),
              static_cast<int32_t>(DB - DT)},
             Transparent, Alpha);
@@ -61,7 +66,7 @@ void TDirectDrawSurface::DrawAlpha(const TRect& Dest, const TRect& Src, const TD
     std::array<uint32_t, RowPiece> Row;
     for (int64_t Y = DT; Y < DB; ++Y) {
         const int64_t SourceY = Src.Top + Nearest(Y - Dest.Top, DestHeight, Src.Height());
-        const uint32_t* SourceRow = Source->Bits() + SourceY * SourcePitch + Src.Left;
+        const uint32_t* SourceRow = From + SourceY * SourcePitch + Src.Left;
         for (int64_t X = DL; X < DR; X += RowPiece) {
             const int64_t Count = std::min(RowPiece, DR - X);
             for (int64_t K = 0; K < Count; ++K)

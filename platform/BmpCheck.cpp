@@ -1,7 +1,9 @@
-// The BMP header check: file header, the info header in its known sizes, palette and pixel data extent.
+// The BMP check: headers as Qt's reader parses them, palette and masks, the pixel data's extent, the RLE
+// walk.
 #include "BmpCheck.h"
 
-#include <cstring> // std::memcmp
+#include <algorithm> // std::max
+#include <cstring>   // std::memcmp
 
 namespace {
 
@@ -10,86 +12,201 @@ uint32_t U32(const unsigned char* P) { return P[0] | (P[1] << 8) | (P[2] << 16) 
 
 constexpr size_t FileHeaderSize = 14;
 constexpr uint32_t CoreHeaderSize = 12; // the OS/2 1.x header with 16-bit sizes
-constexpr uint32_t InfoHeaderSize = 40;
+constexpr uint32_t V4HeaderSize = 108;  // the first header that holds its own colour masks
 
 enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3 };
 
+// Qt parses these sizes as what they are; it reads any other size as a 12-byte core header, which would
+// decode other fields than the ones checked here.
 bool KnownHeaderSize(uint32_t Size) {
     switch (Size) {
-    case 12: case 16: case 40: case 52: case 56: case 64: case 108: case 124: return true;
-    default: return false;
+    case 12:
+    case 40:
+    case 64:
+    case 108:
+    case 124:
+        return true;
+    default:
+        return false;
     }
 }
 
 std::string Bytes(uint64_t N) { return std::to_string(N) + (N == 1 ? " byte" : " bytes"); }
+std::string PerPixel(uint32_t Bits) {
+    return std::to_string(Bits) + (Bits == 1 ? " bit" : " bits") + " per pixel";
+}
+std::string AtByte(size_t At) { return " at byte " + std::to_string(At); }
+
+struct TInfo {
+    int64_t Width, Height;
+    uint32_t Planes, BitCount, Compression = BI_RGB, ColoursUsed = 0;
+};
+
+// A negative height marks rows stored top-down.
+int64_t Rows(const TInfo& Info) { return Info.Height < 0 ? -Info.Height : Info.Height; }
+bool RunLength(const TInfo& Info) { return Info.Compression == BI_RLE8 || Info.Compression == BI_RLE4; }
+
+TInfo ReadInfo(const unsigned char* H, uint32_t HeaderSize) {
+    TInfo Info;
+    if (HeaderSize == CoreHeaderSize) {
+        // Qt reads the core header's sizes as signed.
+        Info.Width = static_cast<int16_t>(U16(H + 4));
+        Info.Height = static_cast<int16_t>(U16(H + 6));
+        Info.Planes = U16(H + 8);
+        Info.BitCount = U16(H + 10);
+    } else {
+        Info.Width = static_cast<int32_t>(U32(H + 4));
+        Info.Height = static_cast<int32_t>(U32(H + 8));
+        Info.Planes = U16(H + 12);
+        Info.BitCount = U16(H + 14);
+        Info.Compression = U32(H + 16);
+        Info.ColoursUsed = U32(H + 32);
+    }
+    return Info;
+}
+
+std::string SizeProblem(const TInfo& Info) {
+    const int64_t Width = Info.Width, Height = Info.Height, Stored = Rows(Info);
+    if (Width <= 0 || Stored == 0)
+        return "the picture has no pixels (" + std::to_string(Width) + " × " + std::to_string(Height) + ")";
+    const std::string Picture =
+        "the picture is " + std::to_string(Width) + " × " + std::to_string(Stored) + " pixels";
+    if (Width > MaxBmpWidth || Stored > MaxBmpHeight)
+        return Picture + ", more than the " + std::to_string(MaxBmpWidth) + " × " +
+               std::to_string(MaxBmpHeight) + " accepted";
+    if (Width * Stored > MaxBmpPixels)
+        return Picture + ", more than " + std::to_string(MaxBmpPixels) + " in all";
+    return {};
+}
+
+std::string FormatProblem(const TInfo& Info) {
+    if (Info.Planes != 1) return std::to_string(Info.Planes) + " colour planes, not 1";
+    switch (Info.BitCount) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        return "unsupported bit depth " + std::to_string(Info.BitCount);
+    }
+    const uint32_t C = Info.Compression, Bits = Info.BitCount;
+    const bool Fits = C == BI_RGB || (C == BI_RLE8 && Bits == 8) || (C == BI_RLE4 && Bits == 4) ||
+                      (C == BI_BITFIELDS && (Bits == 16 || Bits == 32));
+    if (!Fits) return "unsupported compression " + std::to_string(C) + " at " + PerPixel(Bits);
+    if (Bits <= 8 && Info.ColoursUsed > (1u << Bits))
+        return "the palette holds " + std::to_string(Info.ColoursUsed) + " colours, more than " +
+               std::to_string(1u << Bits) + " at " + PerPixel(Bits);
+    return {};
+}
+
+// Walks run-length data the way Qt's decoder reads it. Qt decodes a run that is cut short by the end of the
+// file from bytes it never read, clamps or wraps runs and deltas that leave the picture, and leaves the rest
+// of the picture unwritten when the data ends early; all of that is refused here. What the data skips on
+// purpose (a delta, an early end of line or of bitmap) is left to the loader to define.
+std::string RunLengthProblem(const unsigned char* Data, size_t Size, size_t At, int64_t Width, int64_t Rows,
+                             bool FourBit) {
+    int64_t X = 0, Y = 0;
+    while (At < Size) {
+        const size_t Op = At;
+        // Past the last row only line ends and the end of bitmap may follow; Qt reads no further.
+        if (Size - At < 2) {
+            if (Y >= Rows) return {};
+            return "the RLE data is cut short" + AtByte(Op);
+        }
+        const uint32_t Count = Data[At], Code = Data[At + 1];
+        At += 2;
+        if (Count == 0 && Code == 1) return {};
+        if (Count == 0 && Code == 0) {
+            X = 0;
+            ++Y;
+            continue;
+        }
+        if (Y >= Rows) return "the RLE data runs past the last row" + AtByte(Op);
+        if (Count == 0 && Code == 2) {
+            if (Size - At < 2) return "the RLE data is cut short" + AtByte(Op);
+            X += Data[At];
+            Y += Data[At + 1];
+            At += 2;
+            if (X > Width || Y >= Rows) return "an RLE delta" + AtByte(Op) + " moves out of the picture";
+            continue;
+        }
+        // An encoded run of Count pixels, or an absolute run of Code pixels padded to a 16-bit boundary.
+        const int64_t Pixels = Count ? Count : Code;
+        if (Count == 0) {
+            const size_t Stored = FourBit ? (Code + 1) / 2 : Code;
+            const size_t Padded = Stored + (Stored & 1);
+            if (Size - At < Padded) return "the RLE data is cut short" + AtByte(Op);
+            At += Padded;
+        }
+        if (X + Pixels > Width) return "an RLE run" + AtByte(Op) + " passes the end of its row";
+        X += Pixels;
+    }
+    if (Y >= Rows) return {};
+    return "the RLE data ends without an end-of-bitmap marker";
+}
+
+// The palette, or the colour masks, must lie inside the file; TablesEnd gets where they end.
+std::string TablesProblem(const unsigned char* Data, size_t Size, uint32_t HeaderSize, const TInfo& Info,
+                          uint64_t& TablesEnd) {
+    TablesEnd = FileHeaderSize + HeaderSize;
+    if (Info.BitCount <= 8) {
+        const uint64_t Colours = Info.ColoursUsed ? Info.ColoursUsed : 1u << Info.BitCount;
+        TablesEnd += Colours * (HeaderSize == CoreHeaderSize ? 3 : 4);
+        if (TablesEnd > Size) return "the file ends inside the colour table";
+    } else if (Info.Compression == BI_BITFIELDS) {
+        // A V4 or V5 header holds red, green, blue and alpha masks; a shorter one is followed by three.
+        const bool InHeader = HeaderSize >= V4HeaderSize;
+        const unsigned char* Masks = Data + FileHeaderSize + (InHeader ? 40 : HeaderSize);
+        if (!InHeader) TablesEnd += 12;
+        if (TablesEnd > Size) return "the file ends inside the colour masks";
+        // Qt cannot place a channel whose mask covers every bit.
+        for (int I = 0; I < (InHeader ? 4 : 3); ++I)
+            if (U32(Masks + 4 * I) == 0xFFFFFFFFu) return "a colour mask covers all 32 bits";
+    }
+    return {};
+}
+
+// Qt reads every row of uncompressed pixels whole, padding included; run-length data is walked.
+std::string PixelsProblem(const unsigned char* Data, size_t Size, size_t PixelStart, const TInfo& Info) {
+    if (RunLength(Info))
+        return RunLengthProblem(Data, Size, PixelStart, Info.Width, Rows(Info), Info.Compression == BI_RLE4);
+    const uint64_t RowBytes = (uint64_t(Info.Width) * Info.BitCount + 31) / 32 * 4;
+    const uint64_t Needed = RowBytes * uint64_t(Rows(Info));
+    const uint64_t Present = Size - PixelStart;
+    if (Present < Needed)
+        return "the file is truncated: " + std::to_string(Present) + " of " + Bytes(Needed) +
+               " of pixel data";
+    return {};
+}
 
 } // namespace
 
-std::string BmpProblem(const unsigned char* Data, size_t Size) {
+std::string BmpProblem(const unsigned char* Data, size_t Size, TBmpLayout* Layout) {
     if (Size == 0) return "the file is empty";
     if (Size < 2 || std::memcmp(Data, "BM", 2) != 0) return "not a BMP file";
     if (Size < FileHeaderSize + 4) return "the file ends inside the BMP header";
 
     const uint32_t PixelOffset = U32(Data + 10);
     const uint32_t HeaderSize = U32(Data + FileHeaderSize);
-    if (!KnownHeaderSize(HeaderSize)) return "unknown BMP header size " + std::to_string(HeaderSize);
+    if (!KnownHeaderSize(HeaderSize)) return "unsupported BMP header size " + std::to_string(HeaderSize);
     if (Size < FileHeaderSize + HeaderSize) return "the file ends inside the BMP header";
-    const unsigned char* H = Data + FileHeaderSize;
+    const TInfo Info = ReadInfo(Data + FileHeaderSize, HeaderSize);
+    if (std::string Problem = SizeProblem(Info); !Problem.empty()) return Problem;
+    if (std::string Problem = FormatProblem(Info); !Problem.empty()) return Problem;
 
-    int64_t Width, Height;
-    uint32_t BitCount, Compression = BI_RGB, ColoursUsed = 0;
-    if (HeaderSize == CoreHeaderSize) {
-        Width = U16(H + 4);
-        Height = U16(H + 6);
-        BitCount = U16(H + 10);
-    } else {
-        Width = static_cast<int32_t>(U32(H + 4));
-        Height = static_cast<int32_t>(U32(H + 8));
-        BitCount = U16(H + 14);
-        if (HeaderSize >= 20) Compression = U32(H + 16);
-        if (HeaderSize >= 36) ColoursUsed = U32(H + 32);
-    }
-    // A negative height marks rows stored top-down.
-    const int64_t Rows = Height < 0 ? -Height : Height;
-    if (Width <= 0 || Rows == 0) return "the picture has no pixels (" + std::to_string(Width) + " × " +
-                                        std::to_string(Height) + ")";
-    if (Width > MaxBmpWidth || Rows > MaxBmpHeight)
-        return "the picture is " + std::to_string(Width) + " × " + std::to_string(Rows) +
-               " pixels, more than the " + std::to_string(MaxBmpWidth) + " × " + std::to_string(MaxBmpHeight) +
-               " accepted";
-
-    switch (BitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: return "unsupported bit depth " + std::to_string(BitCount);
-    }
-    const bool CompressionFits = Compression == BI_RGB || (Compression == BI_RLE8 && BitCount == 8) ||
-                                 (Compression == BI_RLE4 && BitCount == 4) ||
-                                 (Compression == BI_BITFIELDS && (BitCount == 16 || BitCount == 32));
-    if (!CompressionFits)
-        return "unsupported compression " + std::to_string(Compression) + " at " + std::to_string(BitCount) +
-               " bits per pixel";
-
-    // The palette, or the three colour masks that follow a plain info header, must lie inside the file.
-    uint64_t TablesEnd = FileHeaderSize + HeaderSize;
-    if (BitCount <= 8) {
-        const uint64_t MaxColours = uint64_t(1) << BitCount;
-        if (ColoursUsed > MaxColours)
-            return "the palette holds " + std::to_string(ColoursUsed) + " colours, more than " +
-                   std::to_string(MaxColours) + " at " + std::to_string(BitCount) + " bits per pixel";
-        const uint64_t Colours = ColoursUsed ? ColoursUsed : MaxColours;
-        TablesEnd += Colours * (HeaderSize == CoreHeaderSize ? 3 : 4);
-    } else if (Compression == BI_BITFIELDS && HeaderSize == InfoHeaderSize) {
-        TablesEnd += 12;
-    }
-    if (TablesEnd > Size) return "the file ends inside the colour table";
-
-    if (PixelOffset >= Size) return "the pixel data starts beyond the end of the file";
-    if (Compression == BI_RLE8 || Compression == BI_RLE4) return {};
-
-    const uint64_t RowBytes = (uint64_t(Width) * BitCount + 31) / 32 * 4;
-    const uint64_t Needed = RowBytes * uint64_t(Rows);
-    const uint64_t Present = Size - PixelOffset;
-    if (Present < Needed)
-        return "the file is truncated: " + std::to_string(Present) + " of " + Bytes(Needed) + " of pixel data";
+    uint64_t TablesEnd = 0;
+    if (std::string Problem = TablesProblem(Data, Size, HeaderSize, Info, TablesEnd); !Problem.empty())
+        return Problem;
+    // Qt starts reading pixels at the offset the file header gives, but never before the end of the tables.
+    const uint64_t PixelStart = std::max<uint64_t>(PixelOffset, TablesEnd);
+    if (PixelStart >= Size) return "the file ends before its pixel data";
+    if (std::string Problem = PixelsProblem(Data, Size, static_cast<size_t>(PixelStart), Info);
+        !Problem.empty())
+        return Problem;
+    if (Layout)
+        *Layout = {static_cast<int32_t>(Info.Width), static_cast<int32_t>(Rows(Info)), RunLength(Info)};
     return {};
 }

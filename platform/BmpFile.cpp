@@ -1,7 +1,7 @@
 // Loading a surface from a BMP file through Qt's image reader, after checking the file ourselves.
 #include "Surfaces.h"
 
-#include "BmpCheck.h" // the header check that guards Qt's reader
+#include "BmpCheck.h" // the check that guards Qt's reader, and the bounds it keeps
 
 #include <QBuffer>      // lets the reader decode the bytes already checked, not a second read of the file
 #include <QFile>        // reads the file whole
@@ -22,26 +22,40 @@ QByteArray ReadWholeFile(const std::string& FileName) {
     if (Info.isDir()) LoadFailed(FileName, "it is a directory");
     QFile File(Path);
     if (!File.open(QIODevice::ReadOnly)) LoadFailed(FileName, File.errorString().toStdString());
-    // A file larger than the largest picture we accept, with its headers, cannot be a glyph strip.
-    constexpr qint64 MaxFileSize = qint64(MaxBmpWidth) * MaxBmpHeight * 4 + 65536;
-    if (File.size() > MaxFileSize) LoadFailed(FileName, "the file is too large for a BMP picture");
+    if (File.size() > MaxBmpFileSize) LoadFailed(FileName, "the file is too large for a BMP picture");
     return File.readAll();
 }
 
 } // namespace
 
 void TDirectDrawSurface::LoadFromFile(const std::string& FileName) {
-    QByteArray Data = ReadWholeFile(FileName);
-    const std::string Problem = BmpProblem(reinterpret_cast<const unsigned char*>(Data.constData()),
-                                           static_cast<size_t>(Data.size()));
+    const QByteArray Data = ReadWholeFile(FileName);
+    LoadFromMemory(FileName, reinterpret_cast<const unsigned char*>(Data.constData()),
+                   static_cast<size_t>(Data.size()));
+}
+
+void TDirectDrawSurface::LoadFromMemory(const std::string& FileName, const unsigned char* Data, size_t Size) {
+    TBmpLayout Layout;
+    const std::string Problem = BmpProblem(Data, Size, &Layout);
     if (!Problem.empty()) LoadFailed(FileName, Problem);
 
-    QBuffer Buffer(&Data);
+    QByteArray Bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+    QBuffer Buffer(&Bytes);
     Buffer.open(QIODevice::ReadOnly);
     QImageReader Reader(&Buffer, "bmp");
     Reader.setAutoDetectImageFormat(false);
-    const QImage Picture = Reader.read().convertToFormat(QImage::Format_RGB32);
-    if (Picture.isNull()) LoadFailed(FileName, "not a readable BMP picture (" + Reader.errorString().toStdString() + ")");
+    // Qt decodes run-length data into the 8-bit picture it is handed when that has the right size, and
+    // writes only the pixels the data covers: the ones it skips stay palette index 0, not stale memory.
+    QImage Decoded;
+    if (Layout.RunLength) {
+        Decoded = QImage(Layout.Width, Layout.Height, QImage::Format_Indexed8);
+        Decoded.fill(0);
+    }
+    if (!Reader.read(&Decoded))
+        LoadFailed(FileName, "not a readable BMP picture (" + Reader.errorString().toStdString() + ")");
+    const QImage Picture = Decoded.convertToFormat(QImage::Format_RGB32);
+    if (Picture.isNull()) throw EDirectDrawSurfaceError("Surface cannot be made");
 
     // Build the new pixels aside so that a failure leaves this surface as it was.
     if (!FDDraw) throw EDirectDrawSurfaceError("Surface cannot be made");

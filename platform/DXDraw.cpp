@@ -5,7 +5,38 @@
 #include <QPainter>    // draws the back surface
 #include <QTransform>  // paints in device pixels
 
-#include <algorithm> // the whole scale that fits
+#include <QRegion>     // the black border around a centred picture
+
+#include <algorithm> // the whole scale that fits, and clamps
+#include <cmath>     // whole ratios and outward rounding
+#include <utility>   // std::as_const, a read-only view of the back surface
+
+namespace {
+
+// Where the back surface goes on the widget, in device pixels. Painted in device pixels at a whole scale,
+// every surface pixel becomes a square of whole device pixels: crisp at any ratio. A fractional ratio
+// takes the largest whole scale that fits, centred on black, so that no part of the area is cut off.
+struct TPlacement {
+    qreal Ratio;  // device pixels per logical pixel
+    QSize Device; // the widget
+    int Scale;    // device pixels per surface pixel, each way
+    QRect Target; // the picture
+};
+
+TPlacement Place(const QWidget& Widget, QSize Surface) {
+    const qreal Ratio = Widget.devicePixelRatioF();
+    const QSize Device = Widget.size() * Ratio;
+    const int Scale =
+        std::max(1, std::min(Device.width() / Surface.width(), Device.height() / Surface.height()));
+    const QSize Shown = Surface * Scale;
+    const QPoint Origin((Device.width() - Shown.width()) / 2, (Device.height() - Shown.height()) / 2);
+    return {Ratio, Device, Scale, QRect(Origin, Shown)};
+}
+
+// The integer quotient rounded up, for N >= 0 and D > 0.
+int CeilDiv(int N, int D) { return (N + D - 1) / D; }
+
+} // namespace
 
 TDXDraw::TDXDraw(QWidget* Parent) : QWidget(Parent) {
     // Every pixel is painted from the back surface: Qt need not clear the widget first.
@@ -23,7 +54,7 @@ void TDXDraw::Initialize() {
     FDirectDraw = std::move(Device);
     FSurface = std::move(Back);
     DDraw = FDirectDraw.get();
-    FFrame = QImage(reinterpret_cast<const uchar*>(FSurface->Bits()), SurfaceWidth, SurfaceHeight,
+    FFrame = QImage(reinterpret_cast<const uchar*>(std::as_const(*FSurface).Bits()), SurfaceWidth, SurfaceHeight,
                     SurfaceWidth * static_cast<int>(sizeof(uint32_t)), QImage::Format_RGB32);
 }
 
@@ -35,7 +66,20 @@ void TDXDraw::Finalize() {
 }
 
 void TDXDraw::Flip() {
-    if (CanDraw()) repaint();
+    if (!CanDraw()) return;
+    // Nothing written since the last present: the screen shows this frame already.
+    const TRect Changed = FSurface->TakeChanged();
+    if (Changed.Empty()) return;
+    const TPlacement Place = ::Place(*this, FFrame.size());
+    // Only at a whole ratio are logical pixels whole device pixels; at any other Qt rounds a logical
+    // rectangle to device pixels its own way, and the whole widget is repainted.
+    const int Ratio = static_cast<int>(Place.Ratio);
+    if (Ratio != Place.Ratio) return repaint();
+    const QPoint DeviceTopLeft = Place.Target.topLeft() + QPoint(Changed.Left, Changed.Top) * Place.Scale;
+    const QPoint DeviceEnd = Place.Target.topLeft() + QPoint(Changed.Right, Changed.Bottom) * Place.Scale;
+    // Rounded outwards, the logical rectangle holds every device pixel of the changed part.
+    repaint(QRect(QPoint(DeviceTopLeft.x() / Ratio, DeviceTopLeft.y() / Ratio),
+                  QPoint(CeilDiv(DeviceEnd.x(), Ratio) - 1, CeilDiv(DeviceEnd.y(), Ratio) - 1)));
 }
 
 void TDXDraw::showEvent(QShowEvent* Event) {
@@ -56,17 +100,25 @@ void TDXDraw::paintEvent(QPaintEvent* Event) {
         Painter.fillRect(Event->rect(), Qt::black);
         return;
     }
-    // Painted in device pixels at a whole scale, every surface pixel becomes a square of whole device
-    // pixels: crisp at any ratio. A fractional ratio takes the largest whole scale that fits, centred on
-    // black, so that no part of the area is cut off.
-    const qreal Ratio = devicePixelRatioF();
-    const QSize Device = size() * Ratio;
-    const int Scale = std::max(1, std::min(Device.width() / SurfaceWidth, Device.height() / SurfaceHeight));
-    const QSize Shown(SurfaceWidth * Scale, SurfaceHeight * Scale);
-    const QRect Target(QPoint((Device.width() - Shown.width()) / 2, (Device.height() - Shown.height()) / 2),
-                       Shown);
-    Painter.setWorldTransform(QTransform::fromScale(1 / Ratio, 1 / Ratio));
-    if (Shown != Device) Painter.fillRect(QRect(QPoint(), Device), Qt::black);
+    const TPlacement Place = ::Place(*this, FFrame.size());
+    // The event's rectangle in device pixels, rounded outwards and a pixel wider each way: at a fractional
+    // ratio Qt's own rounding of it may reach that far.
+    const QRectF Logical = Event->rect();
+    const QRect Area(QPoint(static_cast<int>(std::floor(Logical.left() * Place.Ratio)) - 1,
+                            static_cast<int>(std::floor(Logical.top() * Place.Ratio)) - 1),
+                     QPoint(static_cast<int>(std::ceil((Logical.left() + Logical.width()) * Place.Ratio)),
+                            static_cast<int>(std::ceil((Logical.top() + Logical.height()) * Place.Ratio))));
+    Painter.setWorldTransform(QTransform::fromScale(1 / Place.Ratio, 1 / Place.Ratio));
+    if (Place.Target.size() != Place.Device)
+        for (const QRect& Border : QRegion(Area).subtracted(Place.Target)) Painter.fillRect(Border, Qt::black);
+    // The whole surface pixels under that part of the picture; the painter's clip keeps to the event's.
+    const QRect Under = Area & Place.Target;
+    if (Under.isEmpty()) return;
+    const QPoint From = (Under.topLeft() - Place.Target.topLeft()) / Place.Scale;
+    const QPoint To(CeilDiv(Under.right() + 1 - Place.Target.left(), Place.Scale),
+                    CeilDiv(Under.bottom() + 1 - Place.Target.top(), Place.Scale));
+    const QRect Part(From, QSize(To.x() - From.x(), To.y() - From.y()));
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    Painter.drawImage(Target, FFrame);
+    Painter.drawImage(QRect(Place.Target.topLeft() + Part.topLeft() * Place.Scale, Part.size() * Place.Scale),
+                      FFrame, Part);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm> // std::max, std::min
 #include <optional>  // an axis that draws nothing
+#include <vector>    // the copy of a surface drawn onto itself
 
 // Destination pixel U of Dest (counted from 0) samples the source pixel under its centre:
 // Src.Left + floor((2U + 1) * SrcWidth / (2 * DestWidth)), and the same down the rows. A same-size draw
@@ -17,11 +18,22 @@ namespace {
 // A coordinate span times another can pass 2^63; these few products are worked out in 128 bits.
 __extension__ typedef __int128 TWide;
 
+bool Fits64(TWide N) { return N == static_cast<int64_t>(N); }
+
+// N / D and N % D, in 64 bits whenever both fit there: a 128-bit division is a library call several times
+// slower, and a letter's draw needs a handful of them.
+TWide Quotient(TWide N, TWide D) {
+    return Fits64(N) && Fits64(D) ? static_cast<int64_t>(N) / static_cast<int64_t>(D) : N / D;
+}
+TWide Remainder(TWide N, TWide D) {
+    return Fits64(N) && Fits64(D) ? static_cast<int64_t>(N) % static_cast<int64_t>(D) : N % D;
+}
+
 // The smallest destination offset U >= 0 whose sample floor((2U + 1) * SW / (2 * DW)) is K or more, that
 // is the least U with 2U + 1 >= 2 * K * DW / SW.
 int64_t FirstSampling(int64_t K, int64_t SW, int64_t DW) {
     if (K <= 0) return 0;
-    const TWide LeastOdd = (TWide(2) * K * DW + SW - 1) / SW;
+    const TWide LeastOdd = Quotient(TWide(2) * K * DW + SW - 1, SW);
     return static_cast<int64_t>(LeastOdd / 2);
 }
 
@@ -43,10 +55,12 @@ std::optional<TAxisClip> ClipAxis(int64_t DestLo, int64_t DestHi, int64_t SrcLo,
     const int64_t Hi = std::min(FirstSampling(InHi, SW, DW), TargetSize - DestLo);
     if (Hi <= Lo) return std::nullopt;
     const TWide Num = TWide(2 * Lo + 1) * SW, Den = TWide(2) * DW;
-    const TStretchAxis Axis{static_cast<int64_t>(Num % Den), SW / DW, 2 * (SW % DW), 2 * DW,
+    const TStretchAxis Axis{static_cast<int64_t>(Remainder(Num, Den)), SW / DW, 2 * (SW % DW), 2 * DW,
                             static_cast<int32_t>(Hi - Lo)};
-    return TAxisClip{Lo, SrcLo + static_cast<int64_t>(Num / Den), Axis};
+    return TAxisClip{Lo, SrcLo + static_cast<int64_t>(Quotient(Num, Den)), Axis};
 }
+
+KELVRA_CLONED void Stretch(const TStretch& B, bool Transparent) { BlitStretch(B, Transparent); }
 
 } // namespace
 
@@ -56,8 +70,13 @@ void TDirectDrawSurface::StretchDraw(const TRect& Dest, const TRect& Src, const 
     const auto X = ClipAxis(Dest.Left, Dest.Right, Src.Left, Src.Right, FWidth, Source->Width());
     const auto Y = ClipAxis(Dest.Top, Dest.Bottom, Src.Top, Src.Bottom, FHeight, Source->Height());
     if (!X || !Y) return;
-    BlitStretch({FBits.data() + (Dest.Top + Y->Lo) * FWidth + Dest.Left + X->Lo, FWidth,
-                 Source->Bits() + Y->FirstSource * Source->Width() + X->FirstSource, Source->Width(), X->Axis,
-                 Y->Axis},
-                Transparent);
+    // The clipped spans, where the draw may write.
+    const int32_t Left = static_cast<int32_t>(Dest.Left + X->Lo),
+                  Top = static_cast<int32_t>(Dest.Top + Y->Lo);
+    Wrote({Left, Top, Left + X->Axis.Count, Top + Y->Axis.Count});
+    std::vector<uint32_t> Aside;
+    const uint32_t* From = SourcePixels(Source->Bits(), FBits.data(), FBits.size(), Aside);
+    Stretch({FBits.data() + static_cast<size_t>(Top) * FWidth + Left, FWidth,
+             From + Y->FirstSource * Source->Width() + X->FirstSource, Source->Width(), X->Axis, Y->Axis},
+            Transparent);
 }

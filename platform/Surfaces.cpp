@@ -1,14 +1,35 @@
-// The device, the surfaces and the point draw.
+// The device, the surfaces with the bookkeeping of what they hold, and the point draw.
 #include "Surfaces.h"
 
 #include "Blit.h" // the inner copy loop
 
-#include <algorithm> // std::find, std::max, std::min
+#include <algorithm> // std::fill, std::find, std::max, std::min
+#include <cstring>   // memset, the fill of four equal bytes
 #include <new>       // std::bad_alloc from the pixel allocation
 
 namespace {
 
 const char* const SurfaceCannotBeMade = "Surface cannot be made";
+
+KELVRA_CLONED void Copy(const TBlit& B, bool Transparent) { BlitCopy(B, Transparent); }
+
+// The bounding rectangle of both; an empty one adds nothing.
+TRect Union(const TRect& A, const TRect& B) {
+    if (A.Empty()) return B;
+    if (B.Empty()) return A;
+    return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+            std::max(A.Bottom, B.Bottom)};
+}
+
+// Count pixels from D on set to Pixel. One of four equal bytes, 0 above all (every frame starts with
+// it), is memset's work: the fastest fill the C library has.
+void FillSpan(uint32_t* D, size_t Count, uint32_t Pixel) {
+    const uint32_t Byte = Pixel & 0xFFu;
+    if (Pixel == Byte * 0x01010101u)
+        std::memset(D, static_cast<int>(Byte), Count * sizeof(uint32_t));
+    else
+        std::fill(D, D + Count, Pixel);
+}
 
 } // namespace
 
@@ -42,10 +63,12 @@ std::vector<uint32_t> TDirectDraw::Allocate(int32_t Width, int32_t Height) {
 TDirectDrawSurface::TDirectDrawSurface(TDirectDraw& DDraw) : FDDraw(&DDraw) { FDDraw->Register(this); }
 
 TDirectDrawSurface::TDirectDrawSurface(TDirectDrawSurface&& Other) noexcept
-    : FDDraw(Other.FDDraw), FWidth(Other.FWidth), FHeight(Other.FHeight), FBits(std::move(Other.FBits)) {
+    : FDDraw(Other.FDDraw), FWidth(Other.FWidth), FHeight(Other.FHeight), FBits(std::move(Other.FBits)),
+      FCleanValue(Other.FCleanValue), FDirty(Other.FDirty), FChanged(Other.FChanged) {
     if (FDDraw) FDDraw->Register(this);
     Other.FWidth = Other.FHeight = 0;
     Other.FBits.clear();
+    Other.FDirty = Other.FChanged = {};
 }
 
 TDirectDrawSurface& TDirectDrawSurface::operator=(TDirectDrawSurface&& Other) noexcept {
@@ -56,8 +79,12 @@ TDirectDrawSurface& TDirectDrawSurface::operator=(TDirectDrawSurface&& Other) no
     FWidth = Other.FWidth;
     FHeight = Other.FHeight;
     FBits = std::move(Other.FBits);
+    FCleanValue = Other.FCleanValue;
+    FDirty = Other.FDirty;
+    FChanged = Other.FChanged;
     Other.FWidth = Other.FHeight = 0;
     Other.FBits.clear();
+    Other.FDirty = Other.FChanged = {};
     return *this;
 }
 
@@ -69,20 +96,52 @@ void TDirectDrawSurface::Detach() {
     FDDraw = nullptr;
     FWidth = FHeight = 0;
     FBits = {};
+    FDirty = FChanged = {};
 }
 
 void TDirectDrawSurface::SetSize(int32_t Width, int32_t Height) {
     FBits = {};
     FWidth = FHeight = 0;
+    FDirty = FChanged = {};
     if (Width <= 0 || Height <= 0) return;
     // A surface whose device has gone cannot get pixels again.
     if (!FDDraw) throw EDirectDrawSurfaceError(SurfaceCannotBeMade);
     FBits = FDDraw->Allocate(Width, Height);
     FWidth = Width;
     FHeight = Height;
+    // New pixels are all 0, as if filled with it; all of them are new to a present.
+    FCleanValue = 0;
+    FChanged = Bounds();
 }
 
-void TDirectDrawSurface::Fill(uint32_t Pixel) { std::fill(FBits.begin(), FBits.end(), Pixel); }
+void TDirectDrawSurface::Fill(uint32_t Pixel) {
+    if (FBits.empty()) return;
+    // Outside FDirty every pixel holds FCleanValue already.
+    const TRect Area = Pixel == FCleanValue ? FDirty : Bounds();
+    if (!Area.Empty()) {
+        uint32_t* First = FBits.data() + static_cast<size_t>(Area.Top) * FWidth + Area.Left;
+        // Rows of the full width lie end to end: one span.
+        if (Area.Width() == FWidth)
+            FillSpan(First, static_cast<size_t>(Area.Height()) * FWidth, Pixel);
+        else
+            for (int32_t Row = 0; Row < Area.Height(); ++Row)
+                FillSpan(First + static_cast<size_t>(Row) * FWidth, static_cast<size_t>(Area.Width()), Pixel);
+    }
+    FChanged = Union(FChanged, Area);
+    FCleanValue = Pixel;
+    FDirty = {};
+}
+
+TRect TDirectDrawSurface::TakeChanged() {
+    const TRect Changed = FChanged;
+    FChanged = {};
+    return Changed;
+}
+
+void TDirectDrawSurface::Wrote(const TRect& R) {
+    FDirty = Union(FDirty, R);
+    FChanged = Union(FChanged, R);
+}
 
 void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDirectDrawSurface* Source,
                               bool Transparent) {
@@ -108,7 +167,11 @@ void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDir
     ClipHigh(DB, SB, Height());
     if (DR <= DL || DB <= DT) return;
 
-    BlitCopy({FBits.data() + DT * FWidth + DL, FWidth, Source->Bits() + ST * Source->Width() + SL,
-              Source->Width(), static_cast<int32_t>(DR - DL), static_cast<int32_t>(DB - DT)},
-             Transparent);
+    Wrote({static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
+           static_cast<int32_t>(DB)});
+    std::vector<uint32_t> Aside;
+    const uint32_t* From = SourcePixels(Source->Bits(), FBits.data(), FBits.size(), Aside);
+    Copy({FBits.data() + DT * FWidth + DL, FWidth, From + ST * Source->Width() + SL, Source->Width(),
+          static_cast<int32_t>(DR - DL), static_cast<int32_t>(DB - DT)},
+         Transparent);
 }

@@ -68,11 +68,18 @@ public:
     // Releases the old pixels first; no pixels if either side is <= 0, otherwise all pixels are 0.
     // Raises EDirectDrawSurfaceError "Surface cannot be made" when the memory cannot be had.
     void SetSize(int32_t Width, int32_t Height);
+    // Sets every pixel to Pixel. Refilling with the value of the last fill writes only what was written
+    // since then: in a frame, where the last frame's letters went.
     void Fill(uint32_t Pixel);
+    // The bounding rectangle of every pixel written since the last call (empty if none), and counting
+    // starts afresh: what a present must show anew.
+    TRect TakeChanged();
 
     // Reads a BMP file, whatever its content claims to be, and takes the picture's size and pixels.
     // On failure the surface is left as it was and EDirectDrawSurfaceError names the file and the cause.
     void LoadFromFile(const std::string& FileName);
+    // What LoadFromFile does once it has the file's bytes; FileName only names the picture in messages.
+    void LoadFromMemory(const std::string& FileName, const unsigned char* Data, size_t Size);
 
     // The point draw: Src of Source, one to one, with its top-left corner at (X, Y), clipped to both
     // surfaces.
@@ -89,19 +96,34 @@ public:
                    int32_t Alpha);
 
     uint32_t Pixel(int32_t X, int32_t Y) const { return FBits[static_cast<size_t>(Y) * FWidth + X]; }
-    void SetPixel(int32_t X, int32_t Y, uint32_t Value) { FBits[static_cast<size_t>(Y) * FWidth + X] = Value; }
+    // The mutable accessors cannot tell which pixels they touch: the whole surface counts as written.
+    void SetPixel(int32_t X, int32_t Y, uint32_t Value) {
+        WroteAll();
+        FBits[static_cast<size_t>(Y) * FWidth + X] = Value;
+    }
     const uint32_t* Bits() const { return FBits.data(); }
-    uint32_t* Bits() { return FBits.data(); }
+    uint32_t* Bits() {
+        WroteAll();
+        return FBits.data();
+    }
 
 private:
     friend class TDirectDraw;
     void Detach();
     TRect Bounds() const { return {0, 0, FWidth, FHeight}; }
+    // Records a write of R, already clipped to the surface: a few comparisons per draw.
+    void Wrote(const TRect& R);
+    void WroteAll() { FDirty = FChanged = Bounds(); }
 
     TDirectDraw* FDDraw;
     int32_t FWidth = 0;
     int32_t FHeight = 0;
     std::vector<uint32_t> FBits;
+    // Every pixel outside FDirty holds FCleanValue, and every pixel written since the last TakeChanged
+    // lies inside FChanged. Both are bounding rectangles, kept by every write.
+    uint32_t FCleanValue = 0;
+    TRect FDirty;
+    TRect FChanged;
 };
 
 // What the effect engine may know of the drawing component: where its current device is kept, and its

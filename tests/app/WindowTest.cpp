@@ -1,6 +1,7 @@
 // The demonstration window under Qt's offscreen platform, driven through its real buttons.
 #include "app/Main.h"
 
+#include "support/BoxCloser.h"   // closes the boxes the window opens and tells what they showed
 #include "support/TestSupport.h" // the scratch working directory
 
 #include <QApplication> // the application object the window needs
@@ -10,31 +11,6 @@
 #include <gtest/gtest.h> // the test framework
 
 namespace {
-
-struct TBoxSeen {
-    QMessageBox::Icon Icon;
-    QString Title, Text;
-};
-
-// Runs Action and closes every modal box it opens, recording what each showed. While a box is open,
-// WhileOpen runs once, before the box is closed.
-std::vector<TBoxSeen> ClosingBoxes(const std::function<void()>& Action,
-                                   const std::function<void()>& WhileOpen = {}) {
-    std::vector<TBoxSeen> Seen;
-    QTimer Closer;
-    QObject::connect(&Closer, &QTimer::timeout, [&] {
-        auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!Box) return;
-        Closer.stop();
-        Seen.push_back({Box->icon(), Box->windowTitle(), Box->text()});
-        if (WhileOpen) WhileOpen();
-        Box->button(QMessageBox::Ok)->click();
-        Closer.start();
-    });
-    Closer.start(5);
-    Action();
-    return Seen;
-}
 
 class WindowTest : public testing::Test {
 protected:

@@ -1,0 +1,81 @@
+// libFuzzer target: any bytes through the BMP loader's check and decode, the path every Font.bmp takes.
+#include "platform/BmpCheck.h" // the layout of an accepted file
+#include "platform/Surfaces.h" // the loader
+
+#include <QBuffer>      // Qt's reader on the input bytes
+#include <QImage>       // the pictures Qt decodes into
+#include <QImageReader> // Qt's BMP decoder, for the check that it writes every pixel of an accepted file
+
+#include <cstdio>  // the report before a deliberate crash
+#include <cstdlib> // std::abort
+
+namespace {
+
+[[noreturn]] void Fault(const char* What) {
+    std::fprintf(stderr, "fault: %s\n", What);
+    std::abort();
+}
+
+QImage Decode(const uint8_t* Data, size_t Size, QImage Into = {}) {
+    QByteArray Bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::ReadOnly);
+    QImageReader Reader(&Buffer, "bmp");
+    Reader.setAutoDetectImageFormat(false);
+    if (!Reader.read(&Into)) Fault("Qt cannot read a file the loader accepted");
+    return Into;
+}
+
+// Qt's picture of Data decoded into one of the given format and size filled with Fill beforehand.
+QImage DecodeIntoFilled(const uint8_t* Data, size_t Size, QImage::Format Format, QSize Extent,
+                        uint32_t Fill) {
+    QImage Filled(Extent, Format);
+    Filled.fill(Fill);
+    const uchar* Before = Filled.constBits();
+    QImage Decoded = Decode(Data, Size, std::move(Filled));
+    if (Decoded.constBits() != Before) Fault("Qt did not decode into the picture it was handed");
+    return Decoded;
+}
+
+// Compares what Qt stored per pixel: the palette index or the 32-bit value. (QImage's own comparison looks
+// indexes up in the palette, and an index past the palette's end reads beyond it.)
+bool SameStoredPixels(const QImage& A, const QImage& B) {
+    for (int Y = 0; Y < A.height(); ++Y)
+        for (int X = 0; X < A.width(); ++X)
+            if (A.depth() <= 8 ? A.pixelIndex(X, Y) != B.pixelIndex(X, Y) : A.pixel(X, Y) != B.pixel(X, Y))
+                return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    TDirectDraw Device;
+    TDirectDrawSurface Surface(Device);
+    TBmpLayout Layout;
+    const bool Accepted = BmpProblem(Data, Size, &Layout).empty();
+    try {
+        Surface.LoadFromMemory("Font.bmp", Data, Size);
+    } catch (const EDirectDrawSurfaceError& Error) {
+        // Every refusal must name its cause: Qt may refuse only what the check refuses first.
+        if (Accepted) Fault(Error.what());
+        return 0;
+    }
+    if (!Accepted) Fault("a file the check refuses was loaded");
+    if (Surface.Width() != Layout.Width || Surface.Height() != Layout.Height)
+        Fault("the surface is not the picture's size");
+    for (int64_t I = 0; I < int64_t(Surface.Width()) * Surface.Height(); ++I)
+        if (Surface.Bits()[I] >> 24) Fault("a loaded pixel has an alpha byte");
+
+    // Decoded into two pictures filled differently beforehand, an accepted file must come out the same: a
+    // pixel that differs is one Qt never wrote. Run-length data may skip pixels on purpose; the loader
+    // defines those by handing Qt a picture it filled, so Qt must decode into the picture it is handed.
+    const QImage Plain = Decode(Data, Size);
+    const QImage Low = DecodeIntoFilled(Data, Size, Plain.format(), Plain.size(), 0);
+    const QImage High =
+        DecodeIntoFilled(Data, Size, Plain.format(), Plain.size(), Plain.depth() == 1 ? 1 : ~0u);
+    if (!Layout.RunLength && !SameStoredPixels(Low, High))
+        Fault("Qt left pixels of an accepted file unwritten");
+    return 0;
+}
