@@ -4,7 +4,6 @@
 #include "support/BoxCloser.h"   // closes the wait messages the presses open
 #include "support/TestSupport.h" // the scratch working directory
 
-#include <QApplication> // the application object the window needs
 #include <QTest>        // real clicks
 
 #include <gtest/gtest.h> // the test framework
@@ -83,11 +82,3 @@ TEST(Soak, RandomPressesOverTwoHundredThousandFramesKeepTheLinesConsistent) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Test discovery runs this binary too, without CTest's environment: no display is ever needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication Application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -4,7 +4,6 @@
 #include "support/BoxCloser.h"   // closes the boxes the window opens and tells what they showed
 #include "support/TestSupport.h" // the scratch working directory
 
-#include <QApplication> // the application object the window needs
 #include <QMessageBox>  // the boxes the window opens
 #include <QTest>        // real mouse clicks
 
@@ -218,11 +217,3 @@ TEST_F(WindowTest, FramesGoOnUnderTheWaitMessageAndStopUnderAnErrorBox) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Test discovery runs this binary too, without CTest's environment: no display is ever needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication Application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

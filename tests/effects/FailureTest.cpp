@@ -6,7 +6,6 @@
 #include "support/BoxCloser.h"   // closes the error boxes and tells what they showed
 #include "support/TestSupport.h" // generated strips, the scratch directory and a headless drawing component
 
-#include <QApplication> // the window tests need one
 #include <QTest>        // real clicks
 
 #include <gtest/gtest.h> // the test framework
@@ -229,11 +228,3 @@ TEST_F(WindowFailure, AFailingSuccessorInAFrameShowsTheErrorAndTheFramesGoOn) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Test discovery runs this binary too, without CTest's environment: no display is ever needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication Application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

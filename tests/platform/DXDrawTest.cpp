@@ -1,7 +1,6 @@
 // The drawing component on high-density screens: each ctest entry runs one row under its QT_SCALE_FACTOR.
 #include "platform/DXDraw.h"
 
-#include <QApplication> // the application object the widget needs
 #include <QTest>        // waits for the widget to be shown
 
 #include <gtest/gtest.h> // the test framework
@@ -66,11 +65,3 @@ INSTANTIATE_TEST_SUITE_P(Ratios, DXDrawPresentTest, testing::ValuesIn(Cases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Run by hand, it needs no display either; the ratio comes from QT_SCALE_FACTOR.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication Application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
