@@ -13,6 +13,8 @@ namespace {
 
 constexpr int FirstCode = 33;
 constexpr int CellCount = 222;
+// Code 255 ('я') has no cell, but its glyph stands in the columns right of the last one.
+constexpr int GlyphCount = CellCount + 1;
 constexpr int CellWidth = 16;
 constexpr int CellHeight = 32;
 constexpr QSize ShippedCell(CellWidth, CellHeight);
@@ -58,16 +60,16 @@ TRun RunFontstrip(const QStringList &Arguments) {
 
 } // namespace
 
-TEST(ShippedFontBmp, IsOneRowOf222CellsOf16By32) {
+TEST(ShippedFontBmp, IsOneRowOf222CellsOf16By32AndTheGlyphOf255) {
     QImageReader Reader(QStringLiteral(KELVRA_FONT_BMP));
     EXPECT_EQ(Reader.format(), "bmp");
     ASSERT_FALSE(ShippedStrip().isNull()) << "cannot read " << KELVRA_FONT_BMP;
-    EXPECT_EQ(ShippedStrip().size(), QSize(CellCount * CellWidth, CellHeight));
+    EXPECT_EQ(ShippedStrip().size(), QSize(GlyphCount * CellWidth, CellHeight));
 }
 
 TEST(ShippedFontBmp, EachCodeHasItsGlyphOrABlankCell) {
     const QImage &Strip = ShippedStrip();
-    ASSERT_EQ(Strip.size(), QSize(CellCount * CellWidth, CellHeight));
+    ASSERT_EQ(Strip.size(), QSize(GlyphCount * CellWidth, CellHeight));
     // The blank 0x98 between two inked neighbours also catches a strip shifted by one cell.
     const struct {
         int Code;
@@ -84,6 +86,7 @@ TEST(ShippedFontBmp, EachCodeHasItsGlyphOrABlankCell) {
         {0xF3, true, "'у'"},
         {0xF9, true, "'щ'"},
         {0xFE, true, "'ю', the last cell"},
+        {0xFF, true, "'я', in the columns right of the last cell"},
     };
     for (const auto &Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -96,7 +99,7 @@ TEST(ShippedFontBmp, EachCodeHasItsGlyphOrABlankCell) {
 
 TEST(ShippedFontBmp, GlyphsKeepInsideTheirCellsOnExactBlack) {
     const QImage &Strip = ShippedStrip();
-    ASSERT_EQ(Strip.size(), QSize(CellCount * CellWidth, CellHeight));
+    ASSERT_EQ(Strip.size(), QSize(GlyphCount * CellWidth, CellHeight));
     // fontstrip keeps a blank pixel to every cell edge, so ink on an edge means a glyph spilled.
     int InkOnEdges = 0, DimPixels = 0;
     for (int Y = 0; Y < CellHeight; ++Y) {
@@ -145,7 +148,7 @@ TEST(Fontstrip, RendersAStripOfTheCellSizeAsked) {
     ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
     EXPECT_TRUE(Run.Errors.contains(QLatin1String("0x98 is unassigned"))) << Run.Errors.toStdString();
     const QImage Strip = QImage(Output).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(Strip.size(), QSize(CellCount * Cell.width(), Cell.height()));
+    ASSERT_EQ(Strip.size(), QSize(GlyphCount * Cell.width(), Cell.height()));
     EXPECT_GT(InkPixels(Strip, Cell, 0x21), 0);
     EXPECT_EQ(InkPixels(Strip, Cell, 0x98), 0);
 }

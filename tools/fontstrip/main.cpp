@@ -1,4 +1,4 @@
-// fontstrip: renders the Windows-1251 codes 33..254 of a font file into the demo's glyph strip BMP.
+// fontstrip: renders the Windows-1251 codes 33..255 of a font file into the demo's glyph strip BMP.
 #include <QCommandLineParser> // the command line options
 #include <QFileInfo>          // tells a missing font file from a directory
 #include <QGuiApplication>    // QRawFont needs the platform font database
@@ -20,8 +20,11 @@ namespace {
 
 constexpr int FirstCode = 33;
 constexpr int CellCount = 222; // codes 33..254
-// The largest cell side accepted: 222 such cells stay within the 65536-pixel width the demo loads.
-constexpr int MaxCellSide = 256;
+// Code 255 (я) has no cell, but shows the columns right of the last cell: the strip carries its glyph
+// there, one cell wide, which leaves the cell width (width div 222) as it is.
+constexpr int GlyphCount = CellCount + 1;
+// The largest cell side accepted: below 222, so the extra glyph of code 255 never widens the cells.
+constexpr int MaxCellSide = 221;
 // A glyph keeps this many blank pixels to every cell edge, so neighbouring cells never touch.
 constexpr int Margin = 1;
 // Outlines are measured once at this size and scaled, since unhinted outlines scale linearly.
@@ -103,7 +106,7 @@ std::optional<QSize> ParseCell(const QString &Text) {
 std::optional<TOptions> ParseOptions(const QCoreApplication &App) {
     QCommandLineParser Parser;
     Parser.setApplicationDescription(
-        QStringLiteral("Renders the Windows-1251 codes 33..254 of a font into a one-row glyph strip BMP."));
+        QStringLiteral("Renders the Windows-1251 codes 33..255 of a font into a one-row glyph strip BMP."));
     Parser.addHelpOption();
     const QCommandLineOption Font(QStringLiteral("font"), QStringLiteral("The font file (TTF, OTF)."),
                                   QStringLiteral("file"));
@@ -156,8 +159,8 @@ std::optional<TOptions> ParseOptions(const QCoreApplication &App) {
 
 // Reads every cell's character and outline, reporting unassigned codes and characters the font lacks.
 std::vector<TCell> CollectCells(const QRawFont &Font, TCp1251Decoder &Decoder) {
-    std::vector<TCell> Cells(CellCount);
-    for (int K = 0; K < CellCount; ++K) {
+    std::vector<TCell> Cells(GlyphCount);
+    for (int K = 0; K < GlyphCount; ++K) {
         TCell &C = Cells[K];
         C.Code = FirstCode + K;
         C.Unicode = Decoder.Decode(C.Code);
@@ -220,7 +223,7 @@ QRgb GradientAt(int Y, double BandTop, double BandBottom) {
 
 // Draws the glyphs into the strip and reports those too big for their cell at this size.
 QImage RenderStrip(const std::vector<TCell> &Cells, const TInk &Ink, QSize Cell, double PixelSize) {
-    QImage Strip(Cell.width() * CellCount, Cell.height(), QImage::Format_RGB32);
+    QImage Strip(Cell.width() * GlyphCount, Cell.height(), QImage::Format_RGB32);
     Strip.fill(0);
     const double Scale = PixelSize / ReferencePixelSize;
     const double Top = Ink.Top * Scale, Bottom = Ink.Bottom * Scale;
@@ -229,7 +232,7 @@ QImage RenderStrip(const std::vector<TCell> &Cells, const TInk &Ink, QSize Cell,
         Place((Cell.height() - (Bottom - Top)) / 2 - Top, Margin - Top, Cell.height() - Margin - Bottom);
 
     QImage Mask(Cell, QImage::Format_ARGB32_Premultiplied);
-    for (int K = 0; K < CellCount; ++K) {
+    for (int K = 0; K < GlyphCount; ++K) {
         const TCell &C = Cells[K];
         if (C.Outline.isEmpty()) continue;
         const QRectF Box(C.Outline.boundingRect().topLeft() * Scale, C.Outline.boundingRect().size() * Scale);
