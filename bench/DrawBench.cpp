@@ -155,7 +155,12 @@ void RegisterDrawBenchmarks() {
 
     const TRect Area{0, 0, AreaWidth, AreaRows};
     AddSummaryRow("Fill", "fill of the 673 × 345 back surface");
-    Side("Fill", "ours", Bytes(Area), [] { Assets().Back.Fill(0); });
+    // The writable pixels count as changed, so each fill clears the whole surface, not what the last one left.
+    Side("Fill", "ours", Bytes(Area), [] {
+        TDirectDrawSurface& Back = Assets().Back;
+        Back.Bits();
+        Back.Fill(0);
+    });
     Side("Fill", "floor", Bytes(Area),
          [Area] { std::memset(Assets().Back.Bits(), 0, static_cast<size_t>(Bytes(Area))); });
 

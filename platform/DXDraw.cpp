@@ -3,12 +3,11 @@
 
 #include <QPaintEvent> // the region to paint
 #include <QPainter>    // draws the back surface
+#include <QRegion>     // the black border around a centred picture
 #include <QTransform>  // paints in device pixels
 
-#include <QRegion>     // the black border around a centred picture
-
-#include <algorithm> // the whole scale that fits, and clamps
-#include <cmath>     // whole ratios and outward rounding
+#include <algorithm> // the whole scale that fits
+#include <cmath>     // the event's rectangle rounded outwards to device pixels
 #include <utility>   // std::as_const, a read-only view of the back surface
 
 namespace {
@@ -23,7 +22,7 @@ struct TPlacement {
     QRect Target; // the picture
 };
 
-TPlacement Place(const QWidget& Widget, QSize Surface) {
+TPlacement PlacementOf(const QWidget& Widget, QSize Surface) {
     const qreal Ratio = Widget.devicePixelRatioF();
     const QSize Device = Widget.size() * Ratio;
     const int Scale =
@@ -54,8 +53,8 @@ void TDXDraw::Initialize() {
     FDirectDraw = std::move(Device);
     FSurface = std::move(Back);
     DDraw = FDirectDraw.get();
-    FFrame = QImage(reinterpret_cast<const uchar*>(std::as_const(*FSurface).Bits()), SurfaceWidth, SurfaceHeight,
-                    SurfaceWidth * static_cast<int>(sizeof(uint32_t)), QImage::Format_RGB32);
+    FFrame = QImage(reinterpret_cast<const uchar*>(std::as_const(*FSurface).Bits()), SurfaceWidth,
+                    SurfaceHeight, SurfaceWidth * static_cast<int>(sizeof(uint32_t)), QImage::Format_RGB32);
 }
 
 void TDXDraw::Finalize() {
@@ -70,11 +69,14 @@ void TDXDraw::Flip() {
     // Nothing written since the last present: the screen shows this frame already.
     const TRect Changed = FSurface->TakeChanged();
     if (Changed.Empty()) return;
-    const TPlacement Place = ::Place(*this, FFrame.size());
+    const TPlacement Place = PlacementOf(*this, FFrame.size());
     // Only at a whole ratio are logical pixels whole device pixels; at any other Qt rounds a logical
     // rectangle to device pixels its own way, and the whole widget is repainted.
     const int Ratio = static_cast<int>(Place.Ratio);
-    if (Ratio != Place.Ratio) return repaint();
+    if (Ratio != Place.Ratio) {
+        repaint();
+        return;
+    }
     const QPoint DeviceTopLeft = Place.Target.topLeft() + QPoint(Changed.Left, Changed.Top) * Place.Scale;
     const QPoint DeviceEnd = Place.Target.topLeft() + QPoint(Changed.Right, Changed.Bottom) * Place.Scale;
     // Rounded outwards, the logical rectangle holds every device pixel of the changed part.
@@ -100,7 +102,7 @@ void TDXDraw::paintEvent(QPaintEvent* Event) {
         Painter.fillRect(Event->rect(), Qt::black);
         return;
     }
-    const TPlacement Place = ::Place(*this, FFrame.size());
+    const TPlacement Place = PlacementOf(*this, FFrame.size());
     // The event's rectangle in device pixels, rounded outwards and a pixel wider each way: at a fractional
     // ratio Qt's own rounding of it may reach that far.
     const QRectF Logical = Event->rect();
@@ -110,14 +112,15 @@ void TDXDraw::paintEvent(QPaintEvent* Event) {
                             static_cast<int>(std::ceil((Logical.top() + Logical.height()) * Place.Ratio))));
     Painter.setWorldTransform(QTransform::fromScale(1 / Place.Ratio, 1 / Place.Ratio));
     if (Place.Target.size() != Place.Device)
-        for (const QRect& Border : QRegion(Area).subtracted(Place.Target)) Painter.fillRect(Border, Qt::black);
+        for (const QRect& Border : QRegion(Area).subtracted(Place.Target))
+            Painter.fillRect(Border, Qt::black);
     // The whole surface pixels under that part of the picture; the painter's clip keeps to the event's.
     const QRect Under = Area & Place.Target;
     if (Under.isEmpty()) return;
-    const QPoint From = (Under.topLeft() - Place.Target.topLeft()) / Place.Scale;
-    const QPoint To(CeilDiv(Under.right() + 1 - Place.Target.left(), Place.Scale),
-                    CeilDiv(Under.bottom() + 1 - Place.Target.top(), Place.Scale));
-    const QRect Part(From, QSize(To.x() - From.x(), To.y() - From.y()));
+    const QPoint Offset = Under.topLeft() - Place.Target.topLeft();
+    const QPoint End = Under.bottomRight() + QPoint(1, 1) - Place.Target.topLeft();
+    const QRect Part(QPoint(Offset.x() / Place.Scale, Offset.y() / Place.Scale),
+                     QPoint(CeilDiv(End.x(), Place.Scale) - 1, CeilDiv(End.y(), Place.Scale) - 1));
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     Painter.drawImage(QRect(Place.Target.topLeft() + Part.topLeft() * Place.Scale, Part.size() * Place.Scale),
                       FFrame, Part);

@@ -28,7 +28,7 @@ public:
     // True when the component is initialised and has its back surface.
     bool CanDraw() const { return FSurface && FSurface->HasPixels(); }
     TDirectDrawSurface& Surface() { return *FSurface; }
-    // Presents the whole back surface at the component's place on the screen, now.
+    // Presents, now, what changed on the back surface since the last present; nothing if nothing did.
     void Flip();
 
     // Called when Initialize fails on the first showing; the component stays uninitialised.

@@ -1,0 +1,115 @@
+// What the window's frames present: only what changed, and the screen always showing the back surface.
+#include "app/Main.h"
+
+#include "support/TestSupport.h" // the scratch working directory
+
+#include <QApplication> // lets Qt finish what a click repaints
+#include <QPaintEvent>  // the rectangle each present repaints
+#include <QScreen>      // what the window shows: the offscreen platform grabs its backing store
+#include <QTest>        // waits for the window to be shown, and real clicks
+
+#include <gtest/gtest.h> // the test framework
+
+#include <filesystem> // the shipped Font.bmp is copied into the scratch directory
+#include <vector>     // the repainted rectangles
+
+namespace {
+
+// Records the rectangle of every paint event that the drawing component gets.
+class TPaintRecorder final : public QObject {
+public:
+    std::vector<QRect> Rects;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint) Rects.push_back(static_cast<QPaintEvent*>(Event)->rect());
+        return QObject::eventFilter(Watched, Event);
+    }
+};
+
+class PresentTest : public testing::Test {
+protected:
+    PresentTest() {
+        // Frames come from the tests, one call of the frame handler each, not from the clock.
+        Form.DXTimer->SetEnabled(false);
+        Form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Form));
+        // The first frame presents the whole new back surface; what follows is the test's.
+        Frames(1);
+        Form.DXDraw->installEventFilter(&Paints);
+    }
+    void UseShippedFont() { std::filesystem::copy_file(KELVRA_FONT_BMP, Scratch.Path() / "Font.bmp"); }
+    void Frames(int32_t Count) {
+        for (int32_t I = 0; I < Count; ++I) Form.DXTimerTimer(Form.DXTimer, 16);
+    }
+    // The drawing area as a picture, in the back surface's pixel format.
+    static QImage AsImage(const QPixmap& Shown) {
+        return Shown.toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // The number of pixels of Shown that differ from the back surface.
+    int32_t DifferingPixels(const QImage& Shown) {
+        EXPECT_EQ(Shown.size(), QSize(TDXDraw::SurfaceWidth, TDXDraw::SurfaceHeight));
+        if (Shown.size() != QSize(TDXDraw::SurfaceWidth, TDXDraw::SurfaceHeight)) return -1;
+        const TDirectDrawSurface& Back = Form.DXDraw->Surface();
+        int32_t Differing = 0;
+        for (int32_t Y = 0; Y < Shown.height(); ++Y) {
+            const auto* Row = reinterpret_cast<const uint32_t*>(Shown.constScanLine(Y));
+            for (int32_t X = 0; X < Shown.width(); ++X) Differing += (Row[X] & 0xFFFFFFu) != Back.Pixel(X, Y);
+        }
+        return Differing;
+    }
+
+    TScratchDir Scratch;
+    TForm1 Form;
+    TPaintRecorder Paints;
+};
+
+TEST_F(PresentTest, FramesThatChangeNothingPresentNothing) {
+    Frames(3);
+    EXPECT_TRUE(Paints.Rects.empty()) << "black frames without lines repaint nothing";
+    Form.DXDraw->Surface().SetPixel(5, 5, 0xFFFFFF);
+    Frames(2);
+    EXPECT_EQ(Paints.Rects, std::vector<QRect>{Form.DXDraw->rect()})
+        << "a pixel set by hand counts as the whole surface, presented once, and then nothing";
+}
+
+TEST_F(PresentTest, ALetterRepaintsOnlyItsCellWhenItAppearsAndWhenItGoes) {
+    UseShippedFont();
+    QTest::mouseClick(Form.Button1, Qt::LeftButton);
+    ASSERT_NE(Form.Lines, nullptr);
+    Form.Lines->Clear();
+    // A typewriter letter shows in the line's fifth frame, which is also its last.
+    Form.Lines->Add(100, 50, "W", 1, 0);
+    const QRect Cell(100, 50, LetterWidth, LetterHeight);
+    // Only the frames' presents count, not what Qt repaints after the click.
+    QApplication::processEvents();
+    Paints.Rects.clear();
+    Frames(4);
+    EXPECT_TRUE(Paints.Rects.empty()) << "nothing is shown before the letter";
+    Frames(1);
+    EXPECT_EQ(Paints.Rects, std::vector<QRect>{Cell}) << "the frame that shows the letter";
+    Frames(2);
+    EXPECT_EQ(Paints.Rects, (std::vector<QRect>{Cell, Cell})) << "the frame that clears it, then none";
+}
+
+TEST_F(PresentTest, TheScreenShowsTheBackSurfaceAfterEveryFrameOfTheScript) {
+    UseShippedFont();
+    QTest::mouseClick(Form.Button1, Qt::LeftButton);
+    int32_t Presented = 0;
+    for (int32_t Frame = 0; Frame < 240; ++Frame) {
+        if (Frame % 20 == 0 && Form.LineIndex < TForm1::ScriptLength - 1)
+            QTest::mouseClick(Form.Button3, Qt::LeftButton);
+        const size_t Before = Paints.Rects.size();
+        Frames(1);
+        Presented += Paints.Rects.size() != Before;
+        const QRect Area = Form.DXDraw->geometry();
+        const QImage OnScreen =
+            AsImage(Form.screen()->grabWindow(Form.winId(), Area.x(), Area.y(), Area.width(), Area.height()));
+        ASSERT_EQ(DifferingPixels(OnScreen), 0) << "in frame " << Frame;
+    }
+    EXPECT_GT(Presented, 200) << "the script changes the picture in nearly every frame";
+    EXPECT_EQ(DifferingPixels(AsImage(Form.DXDraw->grab())), 0) << "a whole repaint";
+    EXPECT_GT(LitPixels(Form.DXDraw->Surface()), 0);
+}
+
+} // namespace

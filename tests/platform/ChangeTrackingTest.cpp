@@ -1,0 +1,184 @@
+// What a surface knows of its own writes: a refill that leaves every pixel as a full fill would, and the
+// changed rectangle that a present relies on.
+#include "platform/Surfaces.h"
+
+#include "support/TestSupport.h" // a line manager on a generated glyph strip
+
+#include <gtest/gtest.h> // the test framework
+
+#include <functional> // the writes of a table row
+#include <ostream>    // readable row names
+#include <string>     // row names
+#include <vector>     // copies of a surface's pixels
+
+namespace {
+
+constexpr int32_t TargetWidth = 12, TargetHeight = 10;
+constexpr uint32_t Clean = 0x102030;
+
+// A 4 × 3 source of distinct pixels, with the colour key 0 at (1, 1).
+TDirectDrawSurface MakeSource(TDirectDraw& Device) {
+    TDirectDrawSurface Source(Device);
+    Source.SetSize(4, 3);
+    for (int32_t Y = 0; Y < 3; ++Y)
+        for (int32_t X = 0; X < 4; ++X) Source.SetPixel(X, Y, 0x400000u + 0x100u * Y + X + 1);
+    Source.SetPixel(1, 1, 0);
+    return Source;
+}
+
+std::vector<uint32_t> PixelsOf(const TDirectDrawSurface& Surface) {
+    return {Surface.Bits(), Surface.Bits() + static_cast<size_t>(Surface.Width()) * Surface.Height()};
+}
+
+// Counts the pixels that differ between Before and Surface, and fails, naming the first, if any of them
+// lies outside Changed.
+int32_t Differing(const std::vector<uint32_t>& Before, const TDirectDrawSurface& Surface,
+                  const TRect& Changed) {
+    int32_t Count = 0, Outside = 0;
+    for (int32_t Y = 0; Y < Surface.Height(); ++Y)
+        for (int32_t X = 0; X < Surface.Width(); ++X) {
+            if (Before[static_cast<size_t>(Y) * Surface.Width() + X] == Surface.Pixel(X, Y)) continue;
+            ++Count;
+            if (X >= Changed.Left && X < Changed.Right && Y >= Changed.Top && Y < Changed.Bottom) continue;
+            if (Outside++ == 0)
+                ADD_FAILURE() << "pixel (" << X << ", " << Y << ") changed outside the changed rectangle ("
+                              << Changed.Left << ", " << Changed.Top << ", " << Changed.Right << ", "
+                              << Changed.Bottom << ")";
+        }
+    return Count;
+}
+
+struct TWriteCase {
+    const char* Name;
+    std::function<void(TDirectDrawSurface& Target, const TDirectDrawSurface& Source)> Write;
+    bool Writes;     // whether any pixel changes
+    uint32_t Refill; // the value of the fill after the writes
+    friend void PrintTo(const TWriteCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+const TWriteCase WriteCases[] = {
+    {"PointDraw",
+     [](auto& T, const auto& S) {
+         T.Draw(3, 2, {0, 0, 4, 3}, &S, true);
+     },
+     true, Clean},
+    {"PointDrawCutAtTheCorner",
+     [](auto& T, const auto& S) {
+         T.Draw(-2, -1, {0, 0, 4, 3}, &S, true);
+     },
+     true, Clean},
+    {"ScaledDrawEnlargedAndClipped",
+     [](auto& T, const auto& S) {
+         T.StretchDraw({5, 4, 17, 13}, {0, 0, 4, 3}, &S, true);
+     },
+     true, Clean},
+    {"ScaledDrawReachingBeyondItsSource",
+     [](auto& T, const auto& S) {
+         T.StretchDraw({1, 1, 9, 7}, {2, 1, 6, 4}, &S, false);
+     },
+     true, Clean},
+    {"BlendedDraw",
+     [](auto& T, const auto& S) {
+         T.DrawAlpha({4, 3, 8, 6}, {0, 0, 4, 3}, &S, true, 128);
+     },
+     true, Clean},
+    {"BlendedDrawStretchedAndClipped",
+     [](auto& T, const auto& S) {
+         T.DrawAlpha({-3, 5, 9, 14}, {0, 0, 4, 3}, &S, false, 200);
+     },
+     true, Clean},
+    {"DrawsApartOnOppositeCorners",
+     [](auto& T, const auto& S) {
+         T.Draw(0, 0, {0, 0, 2, 2}, &S, true);
+         T.DrawAlpha({9, 8, 12, 10}, {0, 0, 3, 2}, &S, true, 255);
+     },
+     true, Clean},
+    {"DrawsWhollyOffTheSurface",
+     [](auto& T, const auto& S) {
+         T.Draw(TargetWidth, 0, {0, 0, 4, 3}, &S, true);
+         T.StretchDraw({-9, -9, -1, -1}, {0, 0, 4, 3}, &S, true);
+         T.DrawAlpha({0, TargetHeight, 4, TargetHeight + 3}, {0, 0, 4, 3}, &S, true, 128);
+     },
+     false, Clean},
+    {"ADrawOntoItself",
+     [](auto& T, const auto& S) {
+         T.Draw(0, 0, {0, 0, 4, 3}, &S, true);
+         T.Draw(6, 5, {0, 0, 4, 3}, &T, false);
+     },
+     true, Clean},
+    {"AFillWithAnotherValue",
+     [](auto& T, const auto& S) {
+         T.Draw(3, 2, {0, 0, 4, 3}, &S, true);
+     },
+     true, 0x00FF00},
+    {"SetPixel", [](auto& T, const auto&) { T.SetPixel(7, 8, 0xABCDEF); }, true, Clean},
+    {"WritesThroughBits", [](auto& T, const auto&) { T.Bits()[TargetWidth * 9 + 11] = 0xABCDEF; }, true,
+     Clean},
+};
+
+class SurfaceWrites : public testing::TestWithParam<TWriteCase> {
+protected:
+    SurfaceWrites() : Source(MakeSource(Device)), Target(Device) {
+        Target.SetSize(TargetWidth, TargetHeight);
+        Target.Fill(Clean);
+        Target.TakeChanged();
+    }
+    TDirectDraw Device;
+    TDirectDrawSurface Source;
+    TDirectDrawSurface Target;
+};
+
+TEST_P(SurfaceWrites, AreCoveredByTheChangedRectangleAndUndoneByTheNextFill) {
+    const TWriteCase& C = GetParam();
+    const std::vector<uint32_t> Filled = PixelsOf(Target);
+    C.Write(Target, Source);
+    const std::vector<uint32_t> Written = PixelsOf(Target);
+    EXPECT_EQ(Differing(Filled, Target, Target.TakeChanged()) > 0, C.Writes);
+
+    Target.Fill(C.Refill);
+    Differing(Written, Target, Target.TakeChanged());
+    EXPECT_EQ(PixelsOf(Target), std::vector<uint32_t>(Written.size(), C.Refill)) << "every pixel refilled";
+    Target.Fill(C.Refill);
+    EXPECT_TRUE(Target.TakeChanged().Empty()) << "a second fill changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SurfaceWrites, testing::ValuesIn(WriteCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The window's frame over a script of every effect kind: between any two consecutive frames, every pixel
+// that differs lies in what the second frame reports as changed.
+TEST(ChangedRectangle, CoversEveryPixelThatDiffersFromTheLastFrame) {
+    TEffectFixture Fixture(8, 16);
+    TKelvraLines& Lines = *Fixture.Lines;
+    struct TLine {
+        int32_t X, Y;
+        const char* Text;
+        uint8_t Effect, Successor;
+    };
+    const TLine Script[] = {{16, 0, "Drop", 6, 12},   {16, 32, "Grow", 4, 12},    {16, 64, "Shrink", 5, 12},
+                            {16, 96, "Type", 1, 12},  {64, 128, "Ran dom", 8, 9}, {352, 160, "Fade", 2, 11},
+                            {224, 192, "Rise", 7, 10}};
+    TDirectDrawSurface& Back = Fixture.Target;
+    int32_t Frames = 0, FramesWithChanges = 0;
+    auto Frame = [&] {
+        const std::vector<uint32_t> Before = PixelsOf(Back);
+        Back.Fill(0);
+        Lines.Update(Back);
+        ++Frames;
+        const TRect Changed = Back.TakeChanged();
+        FramesWithChanges += Differing(Before, Back, Changed) > 0;
+        return Changed;
+    };
+    // The lines come one after another, as the window's presses add them.
+    for (const TLine& Line : Script) {
+        Lines.Add(Line.X, Line.Y, Line.Text, Line.Effect, Line.Successor);
+        for (int32_t I = 0; I < 12; ++I) Frame();
+    }
+    while (Lines.FCount != 0 && Frames < 5000 && !HasFailure()) Frame();
+    EXPECT_EQ(Lines.FCount, 0) << "every line ended";
+    EXPECT_GT(FramesWithChanges, Frames / 2) << "the script changes the picture in most frames";
+    Frame(); // clears the last picture
+    EXPECT_TRUE(Frame().Empty()) << "once every line has gone, a frame changes nothing";
+}
+
+} // namespace
