@@ -14,18 +14,8 @@ namespace {
 
 const char* const CannotBeMade = "Surface cannot be made";
 
-class LinesFailure : public testing::Test {
+class LinesFailure : public TLinesFixture {
 protected:
-    LinesFailure() : Target(DXDraw.FDevice) {
-        WriteTestStrip(2, 2);
-        Lines = std::make_unique<TKelvraLines>(DXDraw);
-        Target.SetSize(100, 100);
-    }
-    std::vector<int32_t> Ys() const {
-        std::vector<int32_t> Result;
-        for (const auto& Effect : Lines->FList) Result.push_back(Effect->FY);
-        return Result;
-    }
     std::vector<int32_t> Codes() const {
         std::vector<int32_t> Result;
         for (const auto& Effect : Lines->FList) Result.push_back(Effect->FEffect);
@@ -40,11 +30,6 @@ protected:
         return testing::AssertionFailure() << DXDraw.FDevice.SurfaceCount() << " surfaces for "
                                            << Lines->FList.size() << " lines, FCount " << Lines->FCount;
     }
-
-    TScratchDir Scratch;
-    THeadlessDXDraw DXDraw;
-    std::unique_ptr<TKelvraLines> Lines;
-    TDirectDrawSurface Target;
 };
 
 struct TAddCase {

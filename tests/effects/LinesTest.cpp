@@ -95,24 +95,7 @@ TEST(LinesConstruction, WithoutADeviceFailsWithoutHarm) {
     ExpectConstructionFails<TKelvraExc>(DXDraw, "Error! Cannot create a TDirectDrawSurface");
 }
 
-class LinesTest : public testing::Test {
-protected:
-    LinesTest() : Target(DXDraw.FDevice) {
-        WriteTestStrip(2, 2);
-        Lines = std::make_unique<TKelvraLines>(DXDraw);
-        Target.SetSize(100, 100);
-    }
-    std::vector<int32_t> Ys() const {
-        std::vector<int32_t> Result;
-        for (const auto& Effect : Lines->FList) Result.push_back(Effect->FY);
-        return Result;
-    }
-
-    TScratchDir Scratch;
-    THeadlessDXDraw DXDraw;
-    std::unique_ptr<TKelvraLines> Lines;
-    TDirectDrawSurface Target;
-};
+using LinesTest = TLinesFixture;
 
 TEST_F(LinesTest, AddAtPutsTheLineAtItsPositionAndCountsIt) {
     Lines->Add(0, 1, "a", 1, 0);

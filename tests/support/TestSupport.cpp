@@ -102,6 +102,18 @@ int32_t TEffectFixture::FramesUntilEnd(TKelvra& Effect, TDirectDrawSurface& Targ
     return 0;
 }
 
+TLinesFixture::TLinesFixture() : Target(DXDraw.FDevice) {
+    WriteTestStrip(2, 2);
+    Lines = std::make_unique<TKelvraLines>(DXDraw);
+    Target.SetSize(100, 100);
+}
+
+std::vector<int32_t> TLinesFixture::Ys() const {
+    std::vector<int32_t> Result;
+    for (const auto& Effect : Lines->FList) Result.push_back(Effect->FY);
+    return Result;
+}
+
 int32_t LitPixels(const TDirectDrawSurface& Surface) {
     int32_t Count = 0;
     for (int32_t I = 0; I < Surface.Width() * Surface.Height(); ++I) Count += Surface.Bits()[I] != 0;

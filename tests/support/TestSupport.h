@@ -4,6 +4,8 @@
 
 #include "effects/KelvraUnit.h" // the engine under test
 
+#include <gtest/gtest.h> // TLinesFixture is a test fixture
+
 #include <cstdint>    // pixel values
 #include <filesystem> // the scratch directory
 #include <functional> // the pixel function of a generated picture
@@ -57,6 +59,19 @@ struct TEffectFixture {
     THeadlessDXDraw DXDraw;
     std::unique_ptr<TKelvraLines> Lines; // loads the strip and sets the metrics
     TDirectDrawSurface Font;
+    TDirectDrawSurface Target;
+};
+
+// A manager on a strip of 2 × 2 cells, and a 100 × 100 target, for the tests of the list of lines.
+class TLinesFixture : public testing::Test {
+protected:
+    TLinesFixture();
+    // The lines' top edges in list order: which line stands where.
+    std::vector<int32_t> Ys() const;
+
+    TScratchDir Scratch;
+    THeadlessDXDraw DXDraw;
+    std::unique_ptr<TKelvraLines> Lines;
     TDirectDrawSurface Target;
 };
 
