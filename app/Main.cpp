@@ -18,8 +18,8 @@ struct TScriptLine {
 
 // Each line starts with one effect and, when that ends, another takes over the same text and place.
 constexpr std::array<TScriptLine, TForm1::ScriptLength> Script{{
-    {16, 0, 6, 12, "Kelvra: демонстрация эффектов текста"},      // drop in, then random hide
-    {16, 32, 4, 12, "Инструменты: C++20, Qt 6, CMake, GTest."},  // grow in, then random hide
+    {16, 0, 6, 12, "Kelvra: демонстрация эффектов текста"},       // drop in, then random hide
+    {16, 32, 4, 12, "Инструменты: C++20, Qt 6, CMake, GTest."},   // grow in, then random hide
     {16, 64, 5, 12, "Исходники и новости: https://example.org/"}, // shrink in, then random hide
     {16, 96, 1, 12, "Автор: команда разработки Kelvra"},          // typewriter, then random hide
     {64, 128, 8, 9, "Адрес электронной почты:"},                  // random reveal, then shrink away
