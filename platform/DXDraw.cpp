@@ -3,7 +3,7 @@
 
 #include <QPaintEvent> // the region to paint
 #include <QPainter>    // draws the back surface
-#include <QRegion>     // the black border around a centred picture
+#include <QRegion>     // the changed parts to repaint, and the black border around a centred picture
 #include <QTransform>  // paints in device pixels
 
 #include <algorithm> // the whole scale that fits
@@ -34,6 +34,27 @@ TPlacement PlacementOf(const QWidget& Widget, QSize Surface) {
 
 // The integer quotient rounded up, for N >= 0 and D > 0.
 int CeilDiv(int N, int D) { return (N + D - 1) / D; }
+
+// Paints the part of Frame's picture, and of the border, under Logical, a rectangle of the widget.
+void PaintPart(QPainter& Painter, const TPlacement& Place, const QImage& Frame, const QRect& Logical) {
+    // The rectangle in device pixels, rounded outwards and a pixel wider each way: at a fractional ratio
+    // Qt's own rounding of it may reach that far.
+    const QRect Area(QPoint(static_cast<int>(std::floor(Logical.left() * Place.Ratio)) - 1,
+                            static_cast<int>(std::floor(Logical.top() * Place.Ratio)) - 1),
+                     QPoint(static_cast<int>(std::ceil((Logical.left() + Logical.width()) * Place.Ratio)),
+                            static_cast<int>(std::ceil((Logical.top() + Logical.height()) * Place.Ratio))));
+    if (Place.Target.size() != Place.Device)
+        for (const QRect& Border : QRegion(Area).subtracted(Place.Target)) Painter.fillRect(Border, Qt::black);
+    // The whole surface pixels under that part of the picture; the painter's clip keeps to the event's.
+    const QRect Under = Area & Place.Target;
+    if (Under.isEmpty()) return;
+    const QPoint Offset = Under.topLeft() - Place.Target.topLeft();
+    const QPoint End = Under.bottomRight() + QPoint(1, 1) - Place.Target.topLeft();
+    const QRect Part(QPoint(Offset.x() / Place.Scale, Offset.y() / Place.Scale),
+                     QPoint(CeilDiv(End.x(), Place.Scale) - 1, CeilDiv(End.y(), Place.Scale) - 1));
+    Painter.drawImage(QRect(Place.Target.topLeft() + Part.topLeft() * Place.Scale, Part.size() * Place.Scale),
+                      Frame, Part);
+}
 
 } // namespace
 
@@ -67,7 +88,7 @@ void TDXDraw::Finalize() {
 void TDXDraw::Flip() {
     if (!CanDraw()) return;
     // Nothing written since the last present: the screen shows this frame already.
-    const TRect Changed = FSurface->TakeChanged();
+    const TChangedRects Changed = FSurface->TakeChanged();
     if (Changed.Empty()) return;
     const TPlacement Place = PlacementOf(*this, FFrame.size());
     // Only at a whole ratio are logical pixels whole device pixels; at any other Qt rounds a logical
@@ -77,11 +98,16 @@ void TDXDraw::Flip() {
         repaint();
         return;
     }
-    const QPoint DeviceTopLeft = Place.Target.topLeft() + QPoint(Changed.Left, Changed.Top) * Place.Scale;
-    const QPoint DeviceEnd = Place.Target.topLeft() + QPoint(Changed.Right, Changed.Bottom) * Place.Scale;
-    // Rounded outwards, the logical rectangle holds every device pixel of the changed part.
-    repaint(QRect(QPoint(DeviceTopLeft.x() / Ratio, DeviceTopLeft.y() / Ratio),
-                  QPoint(CeilDiv(DeviceEnd.x(), Ratio) - 1, CeilDiv(DeviceEnd.y(), Ratio) - 1)));
+    // The changed parts lie apart in height: one paint of just them, not of the box around them.
+    QRegion Region;
+    for (const TRect& R : Changed) {
+        const QPoint DeviceTopLeft = Place.Target.topLeft() + QPoint(R.Left, R.Top) * Place.Scale;
+        const QPoint DeviceEnd = Place.Target.topLeft() + QPoint(R.Right, R.Bottom) * Place.Scale;
+        // Rounded outwards, the logical rectangle holds every device pixel of the changed part.
+        Region += QRect(QPoint(DeviceTopLeft.x() / Ratio, DeviceTopLeft.y() / Ratio),
+                        QPoint(CeilDiv(DeviceEnd.x(), Ratio) - 1, CeilDiv(DeviceEnd.y(), Ratio) - 1));
+    }
+    repaint(Region);
 }
 
 void TDXDraw::showEvent(QShowEvent* Event) {
@@ -103,25 +129,8 @@ void TDXDraw::paintEvent(QPaintEvent* Event) {
         return;
     }
     const TPlacement Place = PlacementOf(*this, FFrame.size());
-    // The event's rectangle in device pixels, rounded outwards and a pixel wider each way: at a fractional
-    // ratio Qt's own rounding of it may reach that far.
-    const QRectF Logical = Event->rect();
-    const QRect Area(QPoint(static_cast<int>(std::floor(Logical.left() * Place.Ratio)) - 1,
-                            static_cast<int>(std::floor(Logical.top() * Place.Ratio)) - 1),
-                     QPoint(static_cast<int>(std::ceil((Logical.left() + Logical.width()) * Place.Ratio)),
-                            static_cast<int>(std::ceil((Logical.top() + Logical.height()) * Place.Ratio))));
     Painter.setWorldTransform(QTransform::fromScale(1 / Place.Ratio, 1 / Place.Ratio));
-    if (Place.Target.size() != Place.Device)
-        for (const QRect& Border : QRegion(Area).subtracted(Place.Target))
-            Painter.fillRect(Border, Qt::black);
-    // The whole surface pixels under that part of the picture; the painter's clip keeps to the event's.
-    const QRect Under = Area & Place.Target;
-    if (Under.isEmpty()) return;
-    const QPoint Offset = Under.topLeft() - Place.Target.topLeft();
-    const QPoint End = Under.bottomRight() + QPoint(1, 1) - Place.Target.topLeft();
-    const QRect Part(QPoint(Offset.x() / Place.Scale, Offset.y() / Place.Scale),
-                     QPoint(CeilDiv(End.x(), Place.Scale) - 1, CeilDiv(End.y(), Place.Scale) - 1));
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    Painter.drawImage(QRect(Place.Target.topLeft() + Part.topLeft() * Place.Scale, Part.size() * Place.Scale),
-                      FFrame, Part);
+    // Rectangle by rectangle: the parts of a region may lie far apart.
+    for (const QRect& Logical : Event->region()) PaintPart(Painter, Place, FFrame, Logical);
 }

@@ -31,6 +31,21 @@ void FillSpan(uint32_t* D, size_t Count, uint32_t Pixel) {
         std::fill(D, D + Count, Pixel);
 }
 
+// Sets the pixels of Area, inside a surface of Pitch pixels a row, to Pixel.
+void FillArea(uint32_t* Bits, int32_t Pitch, const TRect& Area, uint32_t Pixel) {
+    if (Area.Empty()) return;
+    uint32_t* First = Bits + static_cast<size_t>(Area.Top) * Pitch + Area.Left;
+    // Rows of the full width lie end to end: one span.
+    if (Area.Width() == Pitch)
+        FillSpan(First, static_cast<size_t>(Area.Height()) * Pitch, Pixel);
+    else
+        for (int32_t Row = 0; Row < Area.Height(); ++Row)
+            FillSpan(First + static_cast<size_t>(Row) * Pitch, static_cast<size_t>(Area.Width()), Pixel);
+}
+
+// The integer quotient rounded up, for N >= 0 and D > 0.
+int32_t CeilDiv(int32_t N, int32_t D) { return (N + D - 1) / D; }
+
 } // namespace
 
 TDirectDraw::~TDirectDraw() {
@@ -64,11 +79,12 @@ TDirectDrawSurface::TDirectDrawSurface(TDirectDraw& DDraw) : FDDraw(&DDraw) { FD
 
 TDirectDrawSurface::TDirectDrawSurface(TDirectDrawSurface&& Other) noexcept
     : FDDraw(Other.FDDraw), FWidth(Other.FWidth), FHeight(Other.FHeight), FBits(std::move(Other.FBits)),
-      FCleanValue(Other.FCleanValue), FDirty(Other.FDirty), FChanged(Other.FChanged) {
+      FBandRows(Other.FBandRows), FBandCount(Other.FBandCount), FCleanValue(Other.FCleanValue),
+      FDirty(Other.FDirty), FChanged(Other.FChanged) {
     if (FDDraw) FDDraw->Register(this);
     Other.FWidth = Other.FHeight = 0;
     Other.FBits.clear();
-    Other.FDirty = Other.FChanged = {};
+    Other.ForgetWrites();
 }
 
 TDirectDrawSurface& TDirectDrawSurface::operator=(TDirectDrawSurface&& Other) noexcept {
@@ -79,12 +95,14 @@ TDirectDrawSurface& TDirectDrawSurface::operator=(TDirectDrawSurface&& Other) no
     FWidth = Other.FWidth;
     FHeight = Other.FHeight;
     FBits = std::move(Other.FBits);
+    FBandRows = Other.FBandRows;
+    FBandCount = Other.FBandCount;
     FCleanValue = Other.FCleanValue;
     FDirty = Other.FDirty;
     FChanged = Other.FChanged;
     Other.FWidth = Other.FHeight = 0;
     Other.FBits.clear();
-    Other.FDirty = Other.FChanged = {};
+    Other.ForgetWrites();
     return *this;
 }
 
@@ -96,51 +114,70 @@ void TDirectDrawSurface::Detach() {
     FDDraw = nullptr;
     FWidth = FHeight = 0;
     FBits = {};
-    FDirty = FChanged = {};
+    ForgetWrites();
 }
 
 void TDirectDrawSurface::SetSize(int32_t Width, int32_t Height) {
     FBits = {};
     FWidth = FHeight = 0;
-    FDirty = FChanged = {};
+    ForgetWrites();
     if (Width <= 0 || Height <= 0) return;
     // A surface whose device has gone cannot get pixels again.
     if (!FDDraw) throw EDirectDrawSurfaceError(SurfaceCannotBeMade);
     FBits = FDDraw->Allocate(Width, Height);
     FWidth = Width;
     FHeight = Height;
+    FBandRows = CeilDiv(Height, SurfaceBands);
+    FBandCount = CeilDiv(Height, FBandRows);
     // New pixels are all 0, as if filled with it; all of them are new to a present.
     FCleanValue = 0;
-    FChanged = Bounds();
+    for (int32_t B = 0; B < FBandCount; ++B) FChanged[B] = BandBounds(B);
 }
 
 void TDirectDrawSurface::Fill(uint32_t Pixel) {
     if (FBits.empty()) return;
-    // Outside FDirty every pixel holds FCleanValue already.
-    const TRect Area = Pixel == FCleanValue ? FDirty : Bounds();
-    if (!Area.Empty()) {
-        uint32_t* First = FBits.data() + static_cast<size_t>(Area.Top) * FWidth + Area.Left;
-        // Rows of the full width lie end to end: one span.
-        if (Area.Width() == FWidth)
-            FillSpan(First, static_cast<size_t>(Area.Height()) * FWidth, Pixel);
-        else
-            for (int32_t Row = 0; Row < Area.Height(); ++Row)
-                FillSpan(First + static_cast<size_t>(Row) * FWidth, static_cast<size_t>(Area.Width()), Pixel);
+    // Outside its dirty rectangle every band holds FCleanValue already.
+    const bool Refill = Pixel == FCleanValue;
+    for (int32_t B = 0; B < FBandCount; ++B) {
+        const TRect Area = Refill ? FDirty[B] : BandBounds(B);
+        FillArea(FBits.data(), FWidth, Area, Pixel);
+        FChanged[B] = Union(FChanged[B], Area);
+        FDirty[B] = {};
     }
-    FChanged = Union(FChanged, Area);
     FCleanValue = Pixel;
-    FDirty = {};
 }
 
-TRect TDirectDrawSurface::TakeChanged() {
-    const TRect Changed = FChanged;
-    FChanged = {};
+TChangedRects TDirectDrawSurface::TakeChanged() {
+    TChangedRects Changed;
+    for (int32_t B = 0; B < FBandCount; ++B) {
+        if (!FChanged[B].Empty()) Changed.Rects[Changed.Count++] = FChanged[B];
+        FChanged[B] = {};
+    }
     return Changed;
 }
 
+TRect TDirectDrawSurface::BandBounds(int32_t B) const {
+    return {0, B * FBandRows, FWidth, std::min(FHeight, (B + 1) * FBandRows)};
+}
+
+void TDirectDrawSurface::ForgetWrites() {
+    FBandCount = 0;
+    FDirty.fill({});
+    FChanged.fill({});
+}
+
 void TDirectDrawSurface::Wrote(const TRect& R) {
-    FDirty = Union(FDirty, R);
-    FChanged = Union(FChanged, R);
+    // Each band whose rows R touches takes in R's part in those rows.
+    const int32_t Last = (R.Bottom - 1) / FBandRows;
+    for (int32_t B = R.Top / FBandRows; B <= Last; ++B) {
+        const TRect Part{R.Left, std::max(R.Top, B * FBandRows), R.Right, std::min(R.Bottom, (B + 1) * FBandRows)};
+        FDirty[B] = Union(FDirty[B], Part);
+        FChanged[B] = Union(FChanged[B], Part);
+    }
+}
+
+void TDirectDrawSurface::WroteAll() {
+    for (int32_t B = 0; B < FBandCount; ++B) FDirty[B] = FChanged[B] = BandBounds(B);
 }
 
 void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDirectDrawSurface* Source,

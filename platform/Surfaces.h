@@ -1,6 +1,7 @@
 // The pixel layer: a device that tracks surfaces, 32-bit surfaces and their colour-keyed copies.
 #pragma once
 
+#include <array>     // the fixed set of row bands and their rectangles
 #include <cstdint>   // fixed-width pixel and coordinate types
 #include <stdexcept> // EDirectDrawSurfaceError derives from std::runtime_error
 #include <string>    // file names and messages
@@ -20,6 +21,20 @@ struct TRect {
 class EDirectDrawSurfaceError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A surface's rows fall into at most this many bands of equal height, each keeping its own account of
+// its writes, so that letters far apart in height do not make one box around them.
+constexpr int32_t SurfaceBands = 16;
+
+// What changed on a surface: at most one rectangle a band, top to bottom, none empty, none overlapping.
+struct TChangedRects {
+    std::array<TRect, SurfaceBands> Rects;
+    int32_t Count = 0;
+
+    bool Empty() const { return Count == 0; }
+    const TRect* begin() const { return Rects.data(); }
+    const TRect* end() const { return Rects.data() + Count; }
 };
 
 class TDirectDrawSurface;
@@ -71,9 +86,9 @@ public:
     // Sets every pixel to Pixel. Refilling with the value of the last fill writes only what was written
     // since then: in a frame, where the last frame's letters went.
     void Fill(uint32_t Pixel);
-    // The bounding rectangle of every pixel written since the last call (empty if none), and counting
-    // starts afresh: what a present must show anew.
-    TRect TakeChanged();
+    // For each band, the bounding rectangle of its pixels written since the last call (none if no pixel
+    // was), and counting starts afresh: what a present must show anew.
+    TChangedRects TakeChanged();
 
     // Reads a BMP file, whatever its content claims to be, and takes the picture's size and pixels.
     // On failure the surface is left as it was and EDirectDrawSurfaceError names the file and the cause.
@@ -110,20 +125,26 @@ public:
 private:
     friend class TDirectDraw;
     void Detach();
-    TRect Bounds() const { return {0, 0, FWidth, FHeight}; }
+    // Band B's rows across the whole width.
+    TRect BandBounds(int32_t B) const;
+    // No bands and no writes: the state of a surface without pixels.
+    void ForgetWrites();
     // Records a write of R, already clipped to the surface: a few comparisons per draw.
     void Wrote(const TRect& R);
-    void WroteAll() { FDirty = FChanged = Bounds(); }
+    void WroteAll();
 
     TDirectDraw* FDDraw;
     int32_t FWidth = 0;
     int32_t FHeight = 0;
     std::vector<uint32_t> FBits;
-    // Every pixel outside FDirty holds FCleanValue, and every pixel written since the last TakeChanged
-    // lies inside FChanged. Both are bounding rectangles, kept by every write.
+    // Band B holds rows [B * FBandRows, (B + 1) * FBandRows); FBandCount bands cover the surface.
+    int32_t FBandRows = 1;
+    int32_t FBandCount = 0;
+    // In band B, every pixel outside FDirty[B] holds FCleanValue, and every pixel written since the last
+    // TakeChanged lies inside FChanged[B]. All are bounding rectangles, kept by every write.
     uint32_t FCleanValue = 0;
-    TRect FDirty;
-    TRect FChanged;
+    std::array<TRect, SurfaceBands> FDirty{};
+    std::array<TRect, SurfaceBands> FChanged{};
 };
 
 // What the effect engine may know of the drawing component: where its current device is kept, and its

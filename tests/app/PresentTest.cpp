@@ -4,7 +4,7 @@
 #include "support/TestSupport.h" // the scratch working directory
 
 #include <QApplication> // lets Qt finish what a click repaints
-#include <QPaintEvent>  // the rectangle each present repaints
+#include <QPaintEvent>  // the rectangle and region each present repaints
 #include <QScreen>      // what the window shows: the offscreen platform grabs its backing store
 #include <QTest>        // waits for the window to be shown, and real clicks
 
@@ -15,14 +15,18 @@
 
 namespace {
 
-// Records the rectangle of every paint event that the drawing component gets.
+// Records the rectangle and the region of every paint event that the drawing component gets.
 class TPaintRecorder final : public QObject {
 public:
     std::vector<QRect> Rects;
+    std::vector<QRegion> Regions;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Event->type() == QEvent::Paint) Rects.push_back(static_cast<QPaintEvent*>(Event)->rect());
+        if (Event->type() == QEvent::Paint) {
+            Rects.push_back(static_cast<QPaintEvent*>(Event)->rect());
+            Regions.push_back(static_cast<QPaintEvent*>(Event)->region());
+        }
         return QObject::eventFilter(Watched, Event);
     }
 };
@@ -90,6 +94,23 @@ TEST_F(PresentTest, ALetterRepaintsOnlyItsCellWhenItAppearsAndWhenItGoes) {
     EXPECT_EQ(Paints.Rects, std::vector<QRect>{Cell}) << "the frame that shows the letter";
     Frames(2);
     EXPECT_EQ(Paints.Rects, (std::vector<QRect>{Cell, Cell})) << "the frame that clears it, then none";
+}
+
+TEST_F(PresentTest, LettersFarApartRepaintTheirCellsInOnePaint) {
+    UseShippedFont();
+    QTest::mouseClick(Form.Button1, Qt::LeftButton);
+    ASSERT_NE(Form.Lines, nullptr);
+    Form.Lines->Clear();
+    // Two typewriter letters at opposite corners show in the same frame.
+    Form.Lines->Add(16, 0, "W", 1, 0);
+    Form.Lines->Add(560, 300, "W", 1, 0);
+    const QRegion Cells =
+        QRegion(16, 0, LetterWidth, LetterHeight) + QRegion(560, 300, LetterWidth, LetterHeight);
+    QApplication::processEvents();
+    Paints.Regions.clear();
+    Frames(5);
+    ASSERT_EQ(Paints.Regions.size(), 1u) << "one paint for the frame that shows both letters";
+    EXPECT_EQ(Paints.Regions[0], Cells) << "the two cells, not the box around them";
 }
 
 TEST_F(PresentTest, TheScreenShowsTheBackSurfaceAfterEveryFrameOfTheScript) {

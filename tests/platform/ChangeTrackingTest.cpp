@@ -1,11 +1,12 @@
 // What a surface knows of its own writes: a refill that leaves every pixel as a full fill would, and the
-// changed rectangle that a present relies on.
+// changed rectangles, one a band of rows, that a present relies on.
 #include "platform/Surfaces.h"
 
 #include "support/TestSupport.h" // a line manager on a generated glyph strip
 
 #include <gtest/gtest.h> // the test framework
 
+#include <array>      // a rectangle's edges, printable
 #include <functional> // the writes of a table row
 #include <ostream>    // readable row names
 #include <string>     // row names
@@ -30,20 +31,29 @@ std::vector<uint32_t> PixelsOf(const TDirectDrawSurface& Surface) {
     return {Surface.Bits(), Surface.Bits() + static_cast<size_t>(Surface.Width()) * Surface.Height()};
 }
 
+// Left, top, right and bottom of each rectangle, as the test framework can print them.
+using TEdges = std::array<int32_t, 4>;
+std::vector<TEdges> AsList(const TChangedRects& Changed) {
+    std::vector<TEdges> List;
+    for (const TRect& R : Changed) List.push_back({R.Left, R.Top, R.Right, R.Bottom});
+    return List;
+}
+
 // Counts the pixels that differ between Before and Surface, and fails, naming the first, if any of them
-// lies outside Changed.
+// lies outside every rectangle of Changed.
 int32_t Differing(const std::vector<uint32_t>& Before, const TDirectDrawSurface& Surface,
-                  const TRect& Changed) {
+                  const TChangedRects& Changed) {
     int32_t Count = 0, Outside = 0;
     for (int32_t Y = 0; Y < Surface.Height(); ++Y)
         for (int32_t X = 0; X < Surface.Width(); ++X) {
             if (Before[static_cast<size_t>(Y) * Surface.Width() + X] == Surface.Pixel(X, Y)) continue;
             ++Count;
-            if (X >= Changed.Left && X < Changed.Right && Y >= Changed.Top && Y < Changed.Bottom) continue;
+            bool Inside = false;
+            for (const TRect& R : Changed)
+                Inside = Inside || (X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom);
+            if (Inside) continue;
             if (Outside++ == 0)
-                ADD_FAILURE() << "pixel (" << X << ", " << Y << ") changed outside the changed rectangle ("
-                              << Changed.Left << ", " << Changed.Top << ", " << Changed.Right << ", "
-                              << Changed.Bottom << ")";
+                ADD_FAILURE() << "pixel (" << X << ", " << Y << ") changed outside the changed rectangles";
         }
     return Count;
 }
@@ -145,6 +155,29 @@ TEST_P(SurfaceWrites, AreCoveredByTheChangedRectangleAndUndoneByTheNextFill) {
 INSTANTIATE_TEST_SUITE_P(Kinds, SurfaceWrites, testing::ValuesIn(WriteCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A surface of 16 bands of 10 rows: draws far apart in height are reported, and refilled, apart, and a
+// draw across a band edge as its part in each band.
+TEST(ChangedRectangles, KeepDrawsInDifferentBandsApart) {
+    TDirectDraw Device;
+    const TDirectDrawSurface Source = MakeSource(Device);
+    TDirectDrawSurface Target(Device);
+    Target.SetSize(40, 160);
+    Target.Fill(Clean);
+    Target.TakeChanged();
+    Target.Draw(0, 0, {0, 0, 4, 3}, &Source, false);
+    Target.Draw(30, 150, {0, 0, 4, 3}, &Source, false);
+    Target.Draw(20, 78, {0, 0, 4, 3}, &Source, false);
+    const std::vector<TEdges> Written{{0, 0, 4, 3}, {20, 78, 24, 80}, {20, 80, 24, 81}, {30, 150, 34, 153}};
+    EXPECT_EQ(AsList(Target.TakeChanged()), Written) << "the draws, not the box around them";
+
+    const std::vector<uint32_t> Before = PixelsOf(Target);
+    Target.Fill(Clean);
+    const TChangedRects Refilled = Target.TakeChanged();
+    EXPECT_EQ(AsList(Refilled), Written) << "the refill writes just where the draws went";
+    EXPECT_EQ(Differing(Before, Target, Refilled), 3 * 4 * 3);
+    EXPECT_EQ(PixelsOf(Target), std::vector<uint32_t>(Before.size(), Clean));
+}
+
 // The window's frame over a script of every effect kind: between any two consecutive frames, every pixel
 // that differs lies in what the second frame reports as changed.
 TEST(ChangedRectangle, CoversEveryPixelThatDiffersFromTheLastFrame) {
@@ -165,7 +198,7 @@ TEST(ChangedRectangle, CoversEveryPixelThatDiffersFromTheLastFrame) {
         Back.Fill(0);
         Lines.Update(Back);
         ++Frames;
-        const TRect Changed = Back.TakeChanged();
+        const TChangedRects Changed = Back.TakeChanged();
         FramesWithChanges += Differing(Before, Back, Changed) > 0;
         return Changed;
     };
