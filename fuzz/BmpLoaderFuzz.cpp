@@ -1,10 +1,9 @@
 // libFuzzer target: any bytes through the BMP loader's check and decode, the path every Font.bmp takes.
-#include "platform/BmpCheck.h" // the layout of an accepted file
-#include "platform/Surfaces.h" // the loader
+#include "platform/BmpCheck.h"  // the layout of an accepted file
+#include "platform/BmpDecode.h" // Qt's BMP reader, to check that it writes every pixel of an accepted file
+#include "platform/Surfaces.h"  // the loader
 
-#include <QBuffer>      // Qt's reader on the input bytes
-#include <QImage>       // the pictures Qt decodes into
-#include <QImageReader> // Qt's BMP decoder, for the check that it writes every pixel of an accepted file
+#include <QImage> // the pictures Qt decodes into
 
 #include <cstdio>  // the report before a deliberate crash
 #include <cstdlib> // std::abort
@@ -17,13 +16,8 @@ namespace {
 }
 
 QImage Decode(const uint8_t* Data, size_t Size, QImage Into = {}) {
-    QByteArray Bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::ReadOnly);
-    QImageReader Reader(&Buffer, "bmp");
-    Reader.setAutoDetectImageFormat(false);
-    if (!Reader.read(&Into)) Fault("Qt cannot read a file the loader accepted");
+    QString Error;
+    if (!DecodeBmp(Data, Size, Into, Error)) Fault("Qt cannot read a file the loader accepted");
     return Into;
 }
 

@@ -1,7 +1,8 @@
 // Loading a surface from a BMP file through Qt's image reader, after checking the file ourselves.
 #include "Surfaces.h"
 
-#include "BmpCheck.h" // the check that guards Qt's reader, and the bounds it keeps
+#include "BmpCheck.h"  // the check that guards Qt's reader, and the bounds it keeps
+#include "BmpDecode.h" // Qt's reader on the checked bytes
 
 #include <QBuffer>      // lets the reader decode the bytes already checked, not a second read of the file
 #include <QFile>        // reads the file whole
@@ -28,6 +29,18 @@ QByteArray ReadWholeFile(const std::string& FileName) {
 
 } // namespace
 
+bool DecodeBmp(const unsigned char* Data, size_t Size, QImage& Into, QString& Error) {
+    QByteArray Bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::ReadOnly);
+    QImageReader Reader(&Buffer, "bmp");
+    Reader.setAutoDetectImageFormat(false);
+    if (Reader.read(&Into)) return true;
+    Error = Reader.errorString();
+    return false;
+}
+
 void TDirectDrawSurface::LoadFromFile(const std::string& FileName) {
     const QByteArray Data = ReadWholeFile(FileName);
     LoadFromMemory(FileName, reinterpret_cast<const unsigned char*>(Data.constData()),
@@ -39,12 +52,6 @@ void TDirectDrawSurface::LoadFromMemory(const std::string& FileName, const unsig
     const std::string Problem = BmpProblem(Data, Size, &Layout);
     if (!Problem.empty()) LoadFailed(FileName, Problem);
 
-    QByteArray Bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::ReadOnly);
-    QImageReader Reader(&Buffer, "bmp");
-    Reader.setAutoDetectImageFormat(false);
     // Qt decodes run-length data into the 8-bit picture it is handed when that has the right size, and
     // writes only the pixels the data covers: the ones it skips stay palette index 0, not stale memory.
     QImage Decoded;
@@ -52,8 +59,9 @@ void TDirectDrawSurface::LoadFromMemory(const std::string& FileName, const unsig
         Decoded = QImage(Layout.Width, Layout.Height, QImage::Format_Indexed8);
         Decoded.fill(0);
     }
-    if (!Reader.read(&Decoded))
-        LoadFailed(FileName, "not a readable BMP picture (" + Reader.errorString().toStdString() + ")");
+    QString Error;
+    if (!DecodeBmp(Data, Size, Decoded, Error))
+        LoadFailed(FileName, "not a readable BMP picture (" + Error.toStdString() + ")");
     const QImage Picture = Decoded.convertToFormat(QImage::Format_RGB32);
     if (Picture.isNull()) throw EDirectDrawSurfaceError("Surface cannot be made");
 

@@ -130,13 +130,8 @@ const TStrengthCase StrengthCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, FadeStrength, testing::ValuesIn(StrengthCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-struct TEdgeCase {
-    const char* Name;
-    uint8_t Code;
-    int32_t Frame;
-    std::vector<int32_t> Shows;
-    friend void PrintTo(const TEdgeCase& C, std::ostream* Out) { *Out << C.Name; }
-};
+// The same rows as FadeStrength: a kind, a frame and how each letter of "ab" shows in it.
+using TEdgeCase = TStrengthCase;
 
 class FadeAtTheRightEdge : public testing::TestWithParam<TEdgeCase> {};
 
