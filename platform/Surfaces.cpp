@@ -64,10 +64,10 @@ void TDirectDraw::Replace(TDirectDrawSurface* From, TDirectDrawSurface* To) {
     std::replace(FSurfaces.begin(), FSurfaces.end(), From, To);
 }
 
-std::vector<uint32_t> TDirectDraw::Allocate(int32_t Width, int32_t Height) {
+TPixels TDirectDraw::Allocate(int32_t Width, int32_t Height) {
     if (FFailCountdown > 0 && --FFailCountdown == 0) throw EDirectDrawSurfaceError(SurfaceCannotBeMade);
     try {
-        return std::vector<uint32_t>(static_cast<size_t>(Width) * static_cast<size_t>(Height), 0);
+        return TPixels(static_cast<size_t>(Width) * static_cast<size_t>(Height), 0);
     } catch (const std::bad_alloc&) {
         throw EDirectDrawSurfaceError(SurfaceCannotBeMade);
     } catch (const std::length_error&) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>     // the fixed set of row bands and their rectangles
+#include <cstddef>   // std::size_t, the allocator's counts
 #include <cstdint>   // fixed-width pixel and coordinate types
+#include <new>       // aligned operator new and delete
 #include <stdexcept> // EDirectDrawSurfaceError derives from std::runtime_error
 #include <string>    // file names and messages
 #include <vector>    // pixel storage and the device's surface registry
@@ -39,6 +41,26 @@ struct TChangedRects {
 
 class TDirectDrawSurface;
 
+// Hands out pixel memory that starts on a cache line. A letter's row of 16 pixels is 64 bytes: from an
+// aligned start, in a surface whose width is a multiple of 16, each such row lies in one cache line
+// rather than across two, so that a draw reads half as many lines.
+template <class T>
+struct TCacheLineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t Alignment{64};
+
+    TCacheLineAllocator() = default;
+    template <class U>
+    TCacheLineAllocator(const TCacheLineAllocator<U>&) {}
+
+    T* allocate(std::size_t Count) { return static_cast<T*>(::operator new(Count * sizeof(T), Alignment)); }
+    void deallocate(T* Pointer, std::size_t) { ::operator delete(Pointer, Alignment); }
+    friend bool operator==(const TCacheLineAllocator&, const TCacheLineAllocator&) = default;
+};
+
+// A surface's pixels, row after row.
+using TPixels = std::vector<uint32_t, TCacheLineAllocator<uint32_t>>;
+
 // The device on which surfaces are made. It hands out pixel memory and remembers every surface that
 // lives on it, so that the surfaces can be detached when the device goes away before them.
 class TDirectDraw {
@@ -59,7 +81,7 @@ private:
     void Register(TDirectDrawSurface* Surface);
     void Unregister(TDirectDrawSurface* Surface);
     void Replace(TDirectDrawSurface* From, TDirectDrawSurface* To);
-    std::vector<uint32_t> Allocate(int32_t Width, int32_t Height);
+    TPixels Allocate(int32_t Width, int32_t Height);
 
     std::vector<TDirectDrawSurface*> FSurfaces;
     int32_t FFailCountdown = 0;
@@ -136,7 +158,7 @@ private:
     TDirectDraw* FDDraw;
     int32_t FWidth = 0;
     int32_t FHeight = 0;
-    std::vector<uint32_t> FBits;
+    TPixels FBits;
     // Band B holds rows [B * FBandRows, (B + 1) * FBandRows); FBandCount bands cover the surface.
     int32_t FBandRows = 1;
     int32_t FBandCount = 0;

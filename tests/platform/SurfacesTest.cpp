@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h> // the test framework
 
+#include <cstdint> // std::uintptr_t, the address of the pixels
+#include <utility> // std::as_const, the read-only view of the pixels
+
 namespace {
 
 // A 4 × 3 source whose pixel (x, y) is 0x100 * (y + 1) + x + 1, with one transparent pixel at (1, 1).
@@ -104,6 +107,15 @@ TEST(Surface, SizingClearsAndNonPositiveSizesHoldNoPixels) {
     EXPECT_EQ(Surface.Width(), 0);
     Surface.SetSize(5, -1);
     EXPECT_FALSE(Surface.HasPixels());
+}
+
+TEST(Surface, PixelsStartOnACacheLine) {
+    TDirectDraw Device;
+    for (const int32_t Width : {1, 16, 673}) {
+        TDirectDrawSurface Surface(Device);
+        Surface.SetSize(Width, 3);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(std::as_const(Surface).Bits()) % 64, 0u) << Width << " wide";
+    }
 }
 
 TEST(Surface, FailedAllocationRaisesTheSurfaceError) {
