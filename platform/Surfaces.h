@@ -44,14 +44,12 @@ class TDirectDrawSurface;
 // Hands out pixel memory that starts on a cache line. A letter's row of 16 pixels is 64 bytes: from an
 // aligned start, in a surface whose width is a multiple of 16, each such row lies in one cache line
 // rather than across two, so that a draw reads half as many lines.
-template <class T>
-struct TCacheLineAllocator {
+template <class T> struct TCacheLineAllocator {
     using value_type = T;
     static constexpr std::align_val_t Alignment{64};
 
     TCacheLineAllocator() = default;
-    template <class U>
-    TCacheLineAllocator(const TCacheLineAllocator<U>&) {}
+    template <class U> TCacheLineAllocator(const TCacheLineAllocator<U>&) {}
 
     T* allocate(std::size_t Count) { return static_cast<T*>(::operator new(Count * sizeof(T), Alignment)); }
     void deallocate(T* Pointer, std::size_t) { ::operator delete(Pointer, Alignment); }

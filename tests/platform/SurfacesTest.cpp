@@ -41,11 +41,12 @@ TEST_P(PointDraw, CopiesExactlyTheClippedPixels) {
     Target.Draw(C.X, C.Y, C.Src, &Source, true);
     for (int32_t Y = 0; Y < 5; ++Y)
         for (int32_t X = 0; X < 6; ++X) {
-            const bool Inside = X >= C.Expected.Left && X < C.Expected.Right && Y >= C.Expected.Top &&
-                                Y < C.Expected.Bottom;
+            const bool Inside =
+                X >= C.Expected.Left && X < C.Expected.Right && Y >= C.Expected.Top && Y < C.Expected.Bottom;
             uint32_t Want = 0xABCDEF;
             if (Inside) {
-                const uint32_t S = Source.Pixel(C.SourceLeft + X - C.Expected.Left, C.SourceTop + Y - C.Expected.Top);
+                const uint32_t S =
+                    Source.Pixel(C.SourceLeft + X - C.Expected.Left, C.SourceTop + Y - C.Expected.Top);
                 Want = S ? S : 0xABCDEF;
             }
             EXPECT_EQ(Target.Pixel(X, Y), Want) << "at " << X << "," << Y;
@@ -114,7 +115,8 @@ TEST(Surface, PixelsStartOnACacheLine) {
     for (const int32_t Width : {1, 16, 673}) {
         TDirectDrawSurface Surface(Device);
         Surface.SetSize(Width, 3);
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(std::as_const(Surface).Bits()) % 64, 0u) << Width << " wide";
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(std::as_const(Surface).Bits()) % 64, 0u)
+            << Width << " wide";
     }
 }
 
