@@ -1,10 +1,10 @@
 // The drawing component: set-up on first showing, readiness and presenting through a raster paint.
 #include "DXDraw.h"
 
-#include <QPaintEvent> // the region to paint
-#include <QPainter>    // draws the back surface
-#include <QRegion>     // the changed parts to repaint, and the black border around a centred picture
-#include <QTransform>  // paints in device pixels
+#include <QBackingStore> // the window's pixels, which a frame paints and flushes itself
+#include <QPaintEvent>   // the region to paint
+#include <QTransform>    // paints in device pixels
+#include <QWindow>       // whether the window is on the screen
 
 #include <algorithm> // the whole scale that fits
 #include <cmath>     // the event's rectangle rounded outwards to device pixels
@@ -44,7 +44,8 @@ void PaintPart(QPainter& Painter, const TPlacement& Place, const QImage& Frame, 
                      QPoint(static_cast<int>(std::ceil((Logical.left() + Logical.width()) * Place.Ratio)),
                             static_cast<int>(std::ceil((Logical.top() + Logical.height()) * Place.Ratio))));
     if (Place.Target.size() != Place.Device)
-        for (const QRect& Border : QRegion(Area).subtracted(Place.Target)) Painter.fillRect(Border, Qt::black);
+        for (const QRect& Border : QRegion(Area).subtracted(Place.Target))
+            Painter.fillRect(Border, Qt::black);
     // The whole surface pixels under that part of the picture; the painter's clip keeps to the event's.
     const QRect Under = Area & Place.Target;
     if (Under.isEmpty()) return;
@@ -96,6 +97,7 @@ void TDXDraw::Flip() {
     const int Ratio = static_cast<int>(Place.Ratio);
     if (Ratio != Place.Ratio) {
         repaint();
+        emit Presented(rect());
         return;
     }
     // The changed parts lie apart in height: one paint of just them, not of the box around them.
@@ -107,7 +109,33 @@ void TDXDraw::Flip() {
         Region += QRect(QPoint(DeviceTopLeft.x() / Ratio, DeviceTopLeft.y() / Ratio),
                         QPoint(CeilDiv(DeviceEnd.x(), Ratio) - 1, CeilDiv(DeviceEnd.y(), Ratio) - 1));
     }
-    repaint(Region);
+    Present(Region);
+    emit Presented(Region);
+}
+
+// A frame paints straight into the window's backing store and flushes it, past Qt's widget repaint
+// machinery, which costs more per frame than the pixels do. No widget lies over the drawing area, so
+// there is nothing else to paint there. While the window is not on the screen Qt is left to repaint the
+// parts when it shows again.
+void TDXDraw::Present(const QRegion& Region) {
+    QWidget* Top = window();
+    QBackingStore* Store = Top->backingStore();
+    QWindow* Handle = Top->windowHandle();
+    if (!Store || !Handle || !Handle->isExposed() || !isVisible()) {
+        repaint(Region);
+        return;
+    }
+    const QPoint Offset = mapTo(Top, QPoint(0, 0));
+    const QRegion InWindow = Region.translated(Offset);
+    Store->beginPaint(InWindow);
+    {
+        QPainter Painter(Store->paintDevice());
+        Painter.translate(Offset);
+        Painter.setClipRegion(Region);
+        Paint(Painter, Region);
+    }
+    Store->endPaint();
+    Store->flush(InWindow, Handle);
 }
 
 void TDXDraw::showEvent(QShowEvent* Event) {
@@ -124,13 +152,17 @@ void TDXDraw::showEvent(QShowEvent* Event) {
 
 void TDXDraw::paintEvent(QPaintEvent* Event) {
     QPainter Painter(this);
+    Paint(Painter, Event->region());
+}
+
+void TDXDraw::Paint(QPainter& Painter, const QRegion& Region) const {
     if (FFrame.isNull()) {
-        Painter.fillRect(Event->rect(), Qt::black);
+        for (const QRect& Part : Region) Painter.fillRect(Part, Qt::black);
         return;
     }
     const TPlacement Place = PlacementOf(*this, FFrame.size());
-    Painter.setWorldTransform(QTransform::fromScale(1 / Place.Ratio, 1 / Place.Ratio));
+    Painter.setWorldTransform(QTransform::fromScale(1 / Place.Ratio, 1 / Place.Ratio), true);
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     // Rectangle by rectangle: the parts of a region may lie far apart.
-    for (const QRect& Logical : Event->region()) PaintPart(Painter, Place, FFrame, Logical);
+    for (const QRect& Logical : Region) PaintPart(Painter, Place, FFrame, Logical);
 }

@@ -3,8 +3,10 @@
 
 #include "Surfaces.h" // the device, the back surface and TCustomDXDraw
 
-#include <QImage>  // wraps the back surface's pixels for presenting
-#include <QWidget> // the component is a plain raster widget
+#include <QImage>   // wraps the back surface's pixels for presenting
+#include <QPainter> // what the back surface is painted with
+#include <QRegion>  // the parts of the component that a frame presents
+#include <QWidget>  // the component is a plain raster widget
 
 #include <exception>  // what a failed set-up reports
 #include <functional> // the set-up failure hook
@@ -34,11 +36,20 @@ public:
     // Called when Initialize fails on the first showing; the component stays uninitialised.
     std::function<void(const std::exception&)> OnInitializeError;
 
+signals:
+    // A Flip put Region of the component, in its own coordinates, on the screen.
+    void Presented(const QRegion& Region);
+
 protected:
     void showEvent(QShowEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
 
 private:
+    // Paints Region, in the component's own coordinates, from the back surface.
+    void Paint(QPainter& Painter, const QRegion& Region) const;
+    // Puts Region on the screen now.
+    void Present(const QRegion& Region);
+
     std::unique_ptr<TDirectDraw> FDirectDraw;
     std::unique_ptr<TDirectDrawSurface> FSurface;
     QImage FFrame; // shares FSurface's pixels; no copy per frame

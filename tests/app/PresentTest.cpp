@@ -3,33 +3,15 @@
 
 #include "support/TestSupport.h" // the scratch working directory
 
-#include <QApplication> // lets Qt finish what a click repaints
-#include <QPaintEvent>  // the rectangle and region each present repaints
-#include <QScreen>      // what the window shows: the offscreen platform grabs its backing store
-#include <QTest>        // waits for the window to be shown, and real clicks
+#include <QScreen> // what the window shows: the offscreen platform grabs its backing store
+#include <QTest>   // waits for the window to be shown, and real clicks
 
 #include <gtest/gtest.h> // the test framework
 
 #include <filesystem> // the shipped Font.bmp is copied into the scratch directory
-#include <vector>     // the repainted rectangles
+#include <vector>     // the presented regions
 
 namespace {
-
-// Records the rectangle and the region of every paint event that the drawing component gets.
-class TPaintRecorder final : public QObject {
-public:
-    std::vector<QRect> Rects;
-    std::vector<QRegion> Regions;
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Event->type() == QEvent::Paint) {
-            Rects.push_back(static_cast<QPaintEvent*>(Event)->rect());
-            Regions.push_back(static_cast<QPaintEvent*>(Event)->region());
-        }
-        return QObject::eventFilter(Watched, Event);
-    }
-};
 
 class PresentTest : public testing::Test {
 protected:
@@ -40,7 +22,8 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&Form));
         // The first frame presents the whole new back surface; what follows is the test's.
         Frames(1);
-        Form.DXDraw->installEventFilter(&Paints);
+        QObject::connect(Form.DXDraw, &TDXDraw::Presented,
+                         [this](const QRegion& Region) { Presents.push_back(Region); });
     }
     void UseShippedFont() { std::filesystem::copy_file(KELVRA_FONT_BMP, Scratch.Path() / "Font.bmp"); }
     void Frames(int32_t Count) {
@@ -65,19 +48,20 @@ protected:
 
     TScratchDir Scratch;
     TForm1 Form;
-    TPaintRecorder Paints;
+    // What each frame put on the screen, in the drawing area's coordinates.
+    std::vector<QRegion> Presents;
 };
 
 TEST_F(PresentTest, FramesThatChangeNothingPresentNothing) {
     Frames(3);
-    EXPECT_TRUE(Paints.Rects.empty()) << "black frames without lines repaint nothing";
+    EXPECT_TRUE(Presents.empty()) << "black frames without lines present nothing";
     Form.DXDraw->Surface().SetPixel(5, 5, 0xFFFFFF);
     Frames(2);
-    EXPECT_EQ(Paints.Rects, std::vector<QRect>{Form.DXDraw->rect()})
+    EXPECT_EQ(Presents, std::vector<QRegion>{Form.DXDraw->rect()})
         << "a pixel set by hand counts as the whole surface, presented once, and then nothing";
 }
 
-TEST_F(PresentTest, ALetterRepaintsOnlyItsCellWhenItAppearsAndWhenItGoes) {
+TEST_F(PresentTest, ALetterPresentsOnlyItsCellWhenItAppearsAndWhenItGoes) {
     UseShippedFont();
     QTest::mouseClick(Form.Button1, Qt::LeftButton);
     ASSERT_NE(Form.Lines, nullptr);
@@ -85,18 +69,15 @@ TEST_F(PresentTest, ALetterRepaintsOnlyItsCellWhenItAppearsAndWhenItGoes) {
     // A typewriter letter shows in the line's fifth frame, which is also its last.
     Form.Lines->Add(100, 50, "W", 1, 0);
     const QRect Cell(100, 50, LetterWidth, LetterHeight);
-    // Only the frames' presents count, not what Qt repaints after the click.
-    QApplication::processEvents();
-    Paints.Rects.clear();
     Frames(4);
-    EXPECT_TRUE(Paints.Rects.empty()) << "nothing is shown before the letter";
+    EXPECT_TRUE(Presents.empty()) << "nothing is shown before the letter";
     Frames(1);
-    EXPECT_EQ(Paints.Rects, std::vector<QRect>{Cell}) << "the frame that shows the letter";
+    EXPECT_EQ(Presents, std::vector<QRegion>{Cell}) << "the frame that shows the letter";
     Frames(2);
-    EXPECT_EQ(Paints.Rects, (std::vector<QRect>{Cell, Cell})) << "the frame that clears it, then none";
+    EXPECT_EQ(Presents, (std::vector<QRegion>{Cell, Cell})) << "the frame that clears it, then none";
 }
 
-TEST_F(PresentTest, LettersFarApartRepaintTheirCellsInOnePaint) {
+TEST_F(PresentTest, LettersFarApartPresentTheirCellsAtOnce) {
     UseShippedFont();
     QTest::mouseClick(Form.Button1, Qt::LeftButton);
     ASSERT_NE(Form.Lines, nullptr);
@@ -106,11 +87,9 @@ TEST_F(PresentTest, LettersFarApartRepaintTheirCellsInOnePaint) {
     Form.Lines->Add(560, 300, "W", 1, 0);
     const QRegion Cells =
         QRegion(16, 0, LetterWidth, LetterHeight) + QRegion(560, 300, LetterWidth, LetterHeight);
-    QApplication::processEvents();
-    Paints.Regions.clear();
     Frames(5);
-    ASSERT_EQ(Paints.Regions.size(), 1u) << "one paint for the frame that shows both letters";
-    EXPECT_EQ(Paints.Regions[0], Cells) << "the two cells, not the box around them";
+    ASSERT_EQ(Presents.size(), 1u) << "one present for the frame that shows both letters";
+    EXPECT_EQ(Presents[0], Cells) << "the two cells, not the box around them";
 }
 
 TEST_F(PresentTest, TheScreenShowsTheBackSurfaceAfterEveryFrameOfTheScript) {
@@ -120,9 +99,9 @@ TEST_F(PresentTest, TheScreenShowsTheBackSurfaceAfterEveryFrameOfTheScript) {
     for (int32_t Frame = 0; Frame < 240; ++Frame) {
         if (Frame % 20 == 0 && Form.LineIndex < TForm1::ScriptLength - 1)
             QTest::mouseClick(Form.Button3, Qt::LeftButton);
-        const size_t Before = Paints.Rects.size();
+        const size_t Before = Presents.size();
         Frames(1);
-        Presented += Paints.Rects.size() != Before;
+        Presented += Presents.size() != Before;
         const QRect Area = Form.DXDraw->geometry();
         const QImage OnScreen =
             AsImage(Form.screen()->grabWindow(Form.winId(), Area.x(), Area.y(), Area.width(), Area.height()));
