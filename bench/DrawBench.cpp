@@ -6,6 +6,7 @@
 #include <algorithm> // std::max_element over the script's texts
 #include <cstring>   // memcpy and memset, the floor
 #include <memory>    // the line manager that prepares a whole line
+#include <utility>   // std::as_const, the read-only view of the floor's source
 
 #ifdef KELVRA_HAVE_SDL2
 #include "SdlReplay.h" // SDL views of the same surfaces
@@ -29,6 +30,9 @@ struct TAssets {
     TDirectDrawSurface Font{DXDraw.FDevice};
     TDirectDrawSurface Back{DXDraw.FDevice};
     TDirectDrawSurface Spare{DXDraw.FDevice}; // where the floor's copies come from
+    // The floor's view of the back surface's pixels, taken once: writing through it leaves the surface's
+    // account of its writes alone, so that the floor is memcpy and memset and nothing more.
+    uint32_t* BackPixels = nullptr;
     TRect Cell, LineRect;
 
     TAssets() : Lines(std::make_unique<TKelvraLines>(DXDraw)) {
@@ -36,6 +40,7 @@ struct TAssets {
         Back.SetSize(AreaWidth, AreaRows);
         Spare.SetSize(AreaWidth, AreaRows);
         Spare.Fill(0x204060);
+        BackPixels = Back.Bits();
         const int32_t Glyph = CellCode - 33;
         Cell = {Glyph * LetterWidth, 0, (Glyph + 1) * LetterWidth, LetterHeight};
         const auto& Texts = Script();
@@ -56,8 +61,9 @@ TAssets& Assets() {
 // The floor of a draw into R: the same rows of bytes copied with memcpy.
 void CopyRows(const TRect& R) {
     TAssets& A = Assets();
+    const uint32_t* From = std::as_const(A.Spare).Bits();
     for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
-        std::memcpy(A.Back.Bits() + Y * AreaWidth + R.Left, A.Spare.Bits() + Y * AreaWidth + R.Left,
+        std::memcpy(A.BackPixels + Y * AreaWidth + R.Left, From + Y * AreaWidth + R.Left,
                     static_cast<size_t>(R.Width()) * sizeof(uint32_t));
 }
 
@@ -155,14 +161,15 @@ void RegisterDrawBenchmarks() {
 
     const TRect Area{0, 0, AreaWidth, AreaRows};
     AddSummaryRow("Fill", "fill of the 673 × 345 back surface");
-    // The writable pixels count as changed, so each fill clears the whole surface, not what the last one left.
+    // The writable pixels count as changed, so each fill clears the whole surface, not what the last one
+    // left.
     Side("Fill", "ours", Bytes(Area), [] {
         TDirectDrawSurface& Back = Assets().Back;
         Back.Bits();
         Back.Fill(0);
     });
     Side("Fill", "floor", Bytes(Area),
-         [Area] { std::memset(Assets().Back.Bits(), 0, static_cast<size_t>(Bytes(Area))); });
+         [Area] { std::memset(Assets().BackPixels, 0, static_cast<size_t>(Bytes(Area))); });
 
 #ifdef KELVRA_HAVE_SDL2
     Side("PointCell", "sdl2", Bytes(CellAt), [] { SdlPoint(Sdl().Font.Get(), Sdl().Cell, CellX, CellY); });

@@ -37,7 +37,7 @@ public:
     std::function<void(const std::exception&)> OnInitializeError;
 
 signals:
-    // A Flip put Region of the component, in its own coordinates, on the screen.
+    // A Flip presented Region of the component, in its own coordinates.
     void Presented(const QRegion& Region);
 
 protected:
