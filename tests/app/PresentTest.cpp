@@ -26,6 +26,15 @@ protected:
                          [this](const QRegion& Region) { Presents.push_back(Region); });
     }
     void UseShippedFont() { std::filesystem::copy_file(KELVRA_FONT_BMP, Scratch.Path() / "Font.bmp"); }
+    // "Создать" with the shipped font, and the script's first line taken away again: the test places its
+    // own letters. False when no lines were made.
+    bool StartWithoutLines() {
+        UseShippedFont();
+        QTest::mouseClick(Form.Button1, Qt::LeftButton);
+        if (!Form.Lines) return false;
+        Form.Lines->Clear();
+        return true;
+    }
     void Frames(int32_t Count) {
         for (int32_t I = 0; I < Count; ++I) Form.DXTimerTimer(Form.DXTimer, 16);
     }
@@ -62,10 +71,7 @@ TEST_F(PresentTest, FramesThatChangeNothingPresentNothing) {
 }
 
 TEST_F(PresentTest, ALetterPresentsOnlyItsCellWhenItAppearsAndWhenItGoes) {
-    UseShippedFont();
-    QTest::mouseClick(Form.Button1, Qt::LeftButton);
-    ASSERT_NE(Form.Lines, nullptr);
-    Form.Lines->Clear();
+    ASSERT_TRUE(StartWithoutLines());
     // A typewriter letter shows in the line's fifth frame, which is also its last.
     Form.Lines->Add(100, 50, "W", 1, 0);
     const QRect Cell(100, 50, LetterWidth, LetterHeight);
@@ -78,10 +84,7 @@ TEST_F(PresentTest, ALetterPresentsOnlyItsCellWhenItAppearsAndWhenItGoes) {
 }
 
 TEST_F(PresentTest, LettersFarApartPresentTheirCellsAtOnce) {
-    UseShippedFont();
-    QTest::mouseClick(Form.Button1, Qt::LeftButton);
-    ASSERT_NE(Form.Lines, nullptr);
-    Form.Lines->Clear();
+    ASSERT_TRUE(StartWithoutLines());
     // Two typewriter letters at opposite corners show in the same frame.
     Form.Lines->Add(16, 0, "W", 1, 0);
     Form.Lines->Add(560, 300, "W", 1, 0);
