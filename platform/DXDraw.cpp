@@ -46,7 +46,7 @@ void PaintPart(QPainter& Painter, const TPlacement& Place, const QImage& Frame, 
     if (Place.Target.size() != Place.Device)
         for (const QRect& Border : QRegion(Area).subtracted(Place.Target))
             Painter.fillRect(Border, Qt::black);
-    // The whole surface pixels under that part of the picture; the painter's clip keeps to the event's.
+    // The whole surface pixels under that part of the picture; the painter's clip keeps to the region.
     const QRect Under = Area & Place.Target;
     if (Under.isEmpty()) return;
     const QPoint Offset = Under.topLeft() - Place.Target.topLeft();
