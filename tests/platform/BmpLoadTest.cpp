@@ -25,7 +25,9 @@ std::vector<unsigned char> With32(std::vector<unsigned char> Bytes, size_t At, u
     return Bytes;
 }
 
-std::vector<unsigned char> GoodBmp() { return MakeBmp(20, 10, [](int32_t, int32_t) { return 0x808080u; }); }
+std::vector<unsigned char> GoodBmp() {
+    return MakeBmp(20, 10, [](int32_t, int32_t) { return 0x808080u; });
+}
 
 struct TBadFileCase {
     const char* Name;
@@ -39,39 +41,47 @@ class BadFile : public testing::TestWithParam<TBadFileCase> {};
 TEST_P(BadFile, FailsNamingTheFileAndTheCauseAndKeepsTheSurface) {
     TScratchDir Scratch;
     GetParam().Make();
-    TDirectDraw Device;
-    TDirectDrawSurface Surface(Device);
-    Surface.SetSize(2, 2);
-    Surface.Fill(7);
-    try {
-        Surface.LoadFromFile("Font.bmp");
-        FAIL() << "the load must fail";
-    } catch (const EDirectDrawSurfaceError& Error) {
-        const std::string Message = Error.what();
-        EXPECT_EQ(Message.rfind("Cannot load \"Font.bmp\": ", 0), 0u) << Message;
-        EXPECT_NE(Message.find(GetParam().Cause), std::string::npos) << Message;
-    }
-    EXPECT_EQ(Surface.Width(), 2);
-    EXPECT_EQ(Surface.Pixel(1, 1), 7u);
-    EXPECT_EQ(Device.SurfaceCount(), 1) << "a failed load leaves no surface behind";
+    const std::string Message = FailedLoadMessage();
+    EXPECT_EQ(Message.rfind("Cannot load \"Font.bmp\": ", 0), 0u) << Message;
+    EXPECT_NE(Message.find(GetParam().Cause), std::string::npos) << Message;
 }
 
 const TBadFileCase BadFiles[] = {
     {"Missing", [] {}, "no such file"},
     {"Directory", [] { std::filesystem::create_directory("Font.bmp"); }, "it is a directory"},
     {"Empty", [] { WriteFile("Font.bmp", {}); }, "the file is empty"},
-    {"Text", [] { WriteFile("Font.bmp", {'h', 'e', 'l', 'l', 'o'}); }, "not a BMP file"},
-    {"Png",
-     [] { WriteFile("Font.bmp", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'}); },
+    {"Text",
+     [] {
+         WriteFile("Font.bmp", {'h', 'e', 'l', 'l', 'o'});
+     },
      "not a BMP file"},
-    {"HeaderOnly", [] { auto B = GoodBmp(); B.resize(20); WriteFile("Font.bmp", B); },
+    {"Png",
+     [] {
+         WriteFile("Font.bmp",
+                   {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
+     },
+     "not a BMP file"},
+    {"HeaderOnly",
+     [] {
+         auto B = GoodBmp();
+         B.resize(20);
+         WriteFile("Font.bmp", B);
+     },
      "the file ends inside the BMP header"},
-    {"TruncatedPixels", [] { auto B = GoodBmp(); B.resize(B.size() - 7); WriteFile("Font.bmp", B); },
+    {"TruncatedPixels",
+     [] {
+         auto B = GoodBmp();
+         B.resize(B.size() - 7);
+         WriteFile("Font.bmp", B);
+     },
      "the file is truncated: 593 of 600 bytes of pixel data"},
-    {"HugeWidth", [] { WriteFile("Font.bmp", With32(GoodBmp(), 18, 1'000'000)); }, "more than the 65536 × 4096"},
-    {"HugeHeight", [] { WriteFile("Font.bmp", With32(GoodBmp(), 22, 0x7FFFFFFF)); }, "more than the 65536 × 4096"},
+    {"HugeWidth", [] { WriteFile("Font.bmp", With32(GoodBmp(), 18, 1'000'000)); },
+     "more than the 65536 × 4096"},
+    {"HugeHeight", [] { WriteFile("Font.bmp", With32(GoodBmp(), 22, 0x7FFFFFFF)); },
+     "more than the 65536 × 4096"},
     {"ZeroWidth", [] { WriteFile("Font.bmp", With32(GoodBmp(), 18, 0)); }, "the picture has no pixels"},
-    {"UnknownCompression", [] { WriteFile("Font.bmp", With32(GoodBmp(), 30, 9)); }, "unsupported compression 9"},
+    {"UnknownCompression", [] { WriteFile("Font.bmp", With32(GoodBmp(), 30, 9)); },
+     "unsupported compression 9"},
 };
 INSTANTIATE_TEST_SUITE_P(Refusals, BadFile, testing::ValuesIn(BadFiles),
                          [](const auto& Info) { return std::string(Info.param.Name); });

@@ -119,3 +119,21 @@ int32_t LitPixels(const TDirectDrawSurface& Surface) {
     for (int32_t I = 0; I < Surface.Width() * Surface.Height(); ++I) Count += Surface.Bits()[I] != 0;
     return Count;
 }
+
+std::string FailedLoadMessage() {
+    TDirectDraw Device;
+    TDirectDrawSurface Surface(Device);
+    Surface.SetSize(2, 2);
+    Surface.Fill(7);
+    std::string Message;
+    try {
+        Surface.LoadFromFile("Font.bmp");
+        ADD_FAILURE() << "the load must fail";
+    } catch (const EDirectDrawSurfaceError& Error) {
+        Message = Error.what();
+    }
+    EXPECT_EQ(Surface.Width(), 2);
+    EXPECT_EQ(Surface.Pixel(1, 1), 7u);
+    EXPECT_EQ(Device.SurfaceCount(), 1) << "a failed load leaves no surface behind";
+    return Message;
+}

@@ -75,5 +75,10 @@ protected:
     TDirectDrawSurface Target;
 };
 
+// Loads Font.bmp from the working directory into a 2 × 2 surface filled with 7, expecting the load to
+// fail and to leave that surface, and its device's count of surfaces, as they were. Returns the error's
+// message, or "" after a failure of the test when the load succeeds.
+std::string FailedLoadMessage();
+
 // Counts the target's pixels that are not 0.
 int32_t LitPixels(const TDirectDrawSurface& Surface);
