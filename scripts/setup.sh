@@ -4,9 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_packages=(cmake ninja-build g++ qt6-base-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core)
+# The demo's window plugins for X11 and the offscreen platform come with qt6-base-dev's libqt6gui6;
+# Wayland's is qt6-wayland.
+build_packages=(cmake ninja-build g++ qt6-base-dev libgl-dev qt6-wayland fonts-dejavu-core)
+# The package test needs file (cpack's Debian generator), dpkg-dev (dpkg-shlibdeps), lintian, appstream
+# and desktop-file-utils (the validators).
 test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils libbenchmark-dev
-               libsdl2-dev clang libclang-rt-14-dev dpkg-dev desktop-file-utils)
+               libsdl2-dev clang libclang-rt-14-dev file dpkg-dev lintian appstream desktop-file-utils)
 
 packages=("${build_packages[@]}")
 [ "${1:-demo}" = test ] && packages+=("${test_packages[@]}")

@@ -7,19 +7,28 @@ deb=$(ls -t "$1"/kelvra-demo_*.deb | head -n 1) || fail "no kelvra-demo package 
 root="$work/root"
 
 [ "$(dpkg-deb -f "$deb" Package)" = kelvra-demo ] || fail "the package is not named kelvra-demo"
-# Linked libraries come from dpkg-shlibdeps; the platform plugins are loaded at run time.
+# Linked libraries come from dpkg-shlibdeps, and the X11 platform plugin with one of them; the Wayland
+# plugin is only recommended, so that a package for X11 alone installs without it.
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
-    grep -Eq "(^|, )$p( |,|$)" <<< "$depends" || fail "Depends does not name $p: $depends"
+names() { grep -Eq "(^|, )$1( |,|$)" <<< "$2"; }
+xcb_package=$(dpkg -S 'qt6/plugins/platforms/libqxcb.so' | cut -d: -f1)
+for p in libqt6widgets6 libqt6gui6 libqt6core6 "$xcb_package"; do
+    names "$p" "$depends" || fail "Depends does not name $p: $depends"
 done
+! names qt6-qpa-plugins "$depends" || fail "Depends names qt6-qpa-plugins, which holds no plugin the demo uses"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = qt6-wayland ] || fail "Recommends is \"$recommends\", not qt6-wayland"
 
+id=org.example.kelvra_demo
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
-expected=$(printf '%s\n' ./usr/bin/kelvra-demo ./usr/share/applications/kelvra-demo.desktop \
-    ./usr/share/icons/hicolor/scalable/apps/kelvra-demo.svg ./usr/share/kelvra-demo/Font.bmp)
+expected=$(printf '%s\n' ./usr/bin/kelvra-demo ./usr/share/applications/$id.desktop \
+    ./usr/share/doc/kelvra-demo/changelog.gz ./usr/share/doc/kelvra-demo/copyright \
+    ./usr/share/icons/hicolor/scalable/apps/kelvra-demo.svg ./usr/share/kelvra-demo/Font.bmp \
+    ./usr/share/man/man1/kelvra-demo.1.gz ./usr/share/metainfo/$id.metainfo.xml | sort)
 [ "$files" = "$expected" ] || fail "the package holds"$'\n'"$files"$'\n'"instead of"$'\n'"$expected"
 
 dpkg-deb -x "$deb" "$root"
-entry="$root/usr/share/applications/kelvra-demo.desktop"
+entry="$root/usr/share/applications/$id.desktop"
 desktop-file-validate "$entry" || fail "the desktop entry is not valid"
 key() { sed -n "s/^$1=//p" "$entry"; }
 exec_line=$(key Exec)
@@ -31,6 +40,9 @@ program="$root${exec_line%% *}"
 [ -x "$program" ] || fail "Exec=$exec_line is not the unpacked binary"
 [ -f "$root$path/Font.bmp" ] || fail "Path=$path does not hold Font.bmp"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon is not the packaged icon"
+# The menu entry, the metadata and the program (for its Wayland app id) name the application alike.
+grep -q "<id>$id</id>" "$root/usr/share/metainfo/$id.metainfo.xml" || fail "the metadata's id is not $id"
+grep -qaF "$id" "$program" || fail "the program does not announce the app id $id"
 
 # Started as a menu would: in the entry's working directory, with no copy of Font.bmp by the test.
 start_xvfb
