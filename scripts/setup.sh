@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs (only those missing) and builds the project.
-# Usage: scripts/setup.sh demo|test
+# Usage: scripts/setup.sh demo|test|bare-check   (bare-check: the tools of scripts/bare-debian-check.sh only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,9 +11,12 @@ build_packages=(cmake ninja-build g++ qt6-base-dev libgl-dev qt6-wayland fonts-d
 # and desktop-file-utils (the validators).
 test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils libbenchmark-dev
                libsdl2-dev clang libclang-rt-14-dev file dpkg-dev lintian appstream desktop-file-utils)
+# The bare-root check makes a root and a clone; it builds inside the root.
+bare_check_packages=(debootstrap git)
 
 packages=("${build_packages[@]}")
 [ "${1:-demo}" = test ] && packages+=("${test_packages[@]}")
+[ "${1:-demo}" = bare-check ] && packages=("${bare_check_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,5 +30,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+[ "${1:-demo}" = bare-check ] && exit 0
 cmake --preset default
 cmake --build --preset default
