@@ -3,8 +3,12 @@
 
 #include "Cp1251.h" // the script is written in UTF-8 and drawn in Windows-1251
 
-#include <QCloseEvent> // FormClose runs when the window is closed
-#include <QMessageBox> // the wait message and the exception box
+#include <QCloseEvent>  // FormClose runs when the window is closed
+#include <QIcon>        // the window's icon
+#include <QImage>       // the icon's pictures
+#include <QMessageBox>  // the wait message and the exception box
+#include <QPainter>     // renders the icon's pictures
+#include <QSvgRenderer> // the icon is an SVG
 
 const QString TForm1::Title = QStringLiteral("Kelvra: эффекты текста");
 
@@ -30,6 +34,22 @@ constexpr std::array<TScriptLine, TForm1::ScriptLength> Script{{
 const QString WaitMessage =
     QStringLiteral("Дождитель окончания отрисовки всех строк или нажмите \"Очистить\"!");
 
+// The project's icon, rendered from the SVG embedded in the program at the sizes that title bars, task
+// switchers and docks ask for: it shows without an icon theme, an installed copy or Qt's SVG plugins.
+QIcon ProgramIcon() {
+    QSvgRenderer Renderer(QStringLiteral(":/kelvra-demo.svg"));
+    QIcon Icon;
+    for (const int Size : {16, 24, 32, 48, 64, 128, 256}) {
+        QImage Picture(Size, Size, QImage::Format_ARGB32_Premultiplied);
+        Picture.fill(Qt::transparent);
+        QPainter Painter(&Picture);
+        Renderer.render(&Painter);
+        Painter.end();
+        Icon.addPixmap(QPixmap::fromImage(Picture));
+    }
+    return Icon;
+}
+
 QPushButton* MakeButton(QWidget* Parent, const QString& Caption, int X, int Y, int Width) {
     auto* Button = new QPushButton(Caption, Parent);
     Button->setGeometry(X, Y, Width, 25);
@@ -47,6 +67,7 @@ TForm1::TForm1(QWidget* Parent)
     for (int32_t I = 0; I < ScriptLength; ++I) FScriptTexts[I] = ToCp1251(Script[I].Text);
 
     setWindowTitle(Title);
+    setWindowIcon(ProgramIcon());
     QFont Small = font();
     Small.setPixelSize(11);
     setFont(Small);

@@ -4,7 +4,10 @@
 #include "support/BoxCloser.h"   // closes the boxes the window opens and tells what they showed
 #include "support/TestSupport.h" // the scratch working directory
 
+#include <QImage>       // the icon's pictures
 #include <QMessageBox>  // the boxes the window opens
+#include <QPainter>     // renders the reference icon
+#include <QSvgRenderer> // the reference icon, read from the tree
 #include <QTest>        // real mouse clicks
 
 #include <gtest/gtest.h> // the test framework
@@ -77,6 +80,25 @@ TEST_F(WindowTest, StartsWithItsLayoutABlackAreaAndNoLines) {
     Frames(1);
     EXPECT_EQ(LitPixels(Form.DXDraw->Surface()), 0) << "frames are black";
     EXPECT_TRUE(Form.DXDraw->grab().toImage().pixelColor(300, 100) == Qt::black);
+}
+
+// The icon embedded in the program is the project's, at the sizes title bars, task switchers and docks use.
+TEST_F(WindowTest, ShowsTheProjectsIconAtEverySizeAWindowManagerUses) {
+    QSvgRenderer Reference(QStringLiteral(KELVRA_ICON_SVG));
+    ASSERT_TRUE(Reference.isValid());
+    const QIcon Icon = Form.windowIcon();
+    for (const int Size : {16, 32, 48, 256}) {
+        ASSERT_TRUE(Icon.availableSizes().contains(QSize(Size, Size))) << Size;
+        QImage Expected(Size, Size, QImage::Format_ARGB32_Premultiplied);
+        Expected.fill(Qt::transparent);
+        QPainter Painter(&Expected);
+        Reference.render(&Painter);
+        Painter.end();
+        const QImage Shown = Icon.pixmap(Size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(Shown, Expected) << Size;
+        EXPECT_EQ(Shown.pixelColor(Size / 2, Size * 15 / 16), QColor(Qt::black))
+            << "drawn, not blank: " << Size;
+    }
 }
 
 TEST_F(WindowTest, PlaysTheScriptWaitsForItsEndThenClearsAndStartsAgain) {
