@@ -6,7 +6,6 @@
 #include <QCloseEvent>  // FormClose runs when the window is closed
 #include <QIcon>        // the window's icon
 #include <QImage>       // the icon's pictures
-#include <QMessageBox>  // the wait message and the exception box
 #include <QPainter>     // renders the icon's pictures
 #include <QSvgRenderer> // the icon is an SVG
 
@@ -138,7 +137,7 @@ void TForm1::Button3Click(QObject* Sender) {
     if (!Lines) return;
     if (LineIndex >= ScriptLength - 1) {
         if (Lines->FCount != 0)
-            QMessageBox::information(nullptr, Title, WaitMessage);
+            ShowBox(QMessageBox::NoIcon, WaitMessage);
         else
             Button2Click(Sender);
         return;
@@ -166,7 +165,14 @@ void TForm1::ShowException(const std::exception& Error) {
     // Frames stop while the box is open, and go on where they stood once it is closed.
     const bool WasEnabled = DXTimer->Enabled();
     DXTimer->SetEnabled(false);
-    QMessageBox Box(QMessageBox::Critical, Title, Message, QMessageBox::Ok);
-    Box.exec();
+    ShowBox(QMessageBox::Critical, Message);
     DXTimer->SetEnabled(WasEnabled);
+}
+
+void TForm1::ShowBox(QMessageBox::Icon Icon, const QString& Text) {
+    // Without a parent the box is centred on the screen, and takes the application's font and icon.
+    QMessageBox Box(Icon, Title, Text, QMessageBox::Ok);
+    Box.setFont(font());
+    Box.setWindowIcon(windowIcon());
+    Box.exec();
 }

@@ -6,6 +6,7 @@
 #include "platform/DXTimer.h"   // the frame timer
 
 #include <QFrame>      // Bevel1, the sunken frame around the drawing area
+#include <QMessageBox> // the kinds of box the window shows
 #include <QPushButton> // the three buttons
 #include <QWidget>     // the window itself
 
@@ -52,6 +53,8 @@ private:
     // Runs a handler; an exception that leaves it is shown in a stop box, and the program goes on.
     template <class THandler> void Guarded(THandler&& Handler);
     void ShowException(const std::exception& Error);
+    // A modal box with Text and OK, captioned with the title, in the window's font and with its icon.
+    void ShowBox(QMessageBox::Icon Icon, const QString& Text);
     void AddScriptLine(int32_t Index);
 
     std::array<std::string, ScriptLength> FScriptTexts; // the script in Windows-1251

@@ -39,6 +39,13 @@ protected:
         for (int32_t I = 0; I < 100000 && Form.Lines->FCount != 0; ++I) Frames(1);
         return Form.Lines->FCount == 0;
     }
+    // Every box the window opens shows its text and its button in the window's font, with the window's icon.
+    void ExpectTheWindowsLook(const TBoxSeen& Box) const {
+        const std::string WindowFont = Form.font().toString().toStdString();
+        EXPECT_EQ(Box.TextFont.toString().toStdString(), WindowFont);
+        EXPECT_EQ(Box.ButtonFont.toString().toStdString(), WindowFont);
+        EXPECT_EQ(Box.WindowIcon.cacheKey(), Form.windowIcon().cacheKey());
+    }
     std::vector<int32_t> LineYs() const {
         std::vector<int32_t> Ys;
         for (const auto& Effect : Form.Lines->FList) Ys.push_back(Effect->FY);
@@ -127,9 +134,10 @@ TEST_F(WindowTest, PlaysTheScriptWaitsForItsEndThenClearsAndStartsAgain) {
     Frames(10);
     const auto Boxes = ClickClosingBoxes(Form.Button3);
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Icon, QMessageBox::Information);
+    EXPECT_EQ(Boxes[0].Icon, QMessageBox::NoIcon) << "a plain message, no information icon";
     EXPECT_EQ(Boxes[0].Title, TForm1::Title);
     EXPECT_EQ(Boxes[0].Text, "Дождитель окончания отрисовки всех строк или нажмите \"Очистить\"!");
+    ExpectTheWindowsLook(Boxes[0]);
     EXPECT_EQ(Form.Lines->FCount, 7);
     EXPECT_EQ(Form.LineIndex, 6);
 
@@ -175,6 +183,7 @@ TEST_F(WindowTest, CreateWithoutFontBmpShowsTheErrorAndGoesOn) {
     EXPECT_EQ(Boxes[0].Icon, QMessageBox::Critical);
     EXPECT_EQ(Boxes[0].Title, TForm1::Title);
     EXPECT_EQ(Boxes[0].Text, "Error! Cannot load file \"Font.bmp\"") << "no full stop after a quote";
+    ExpectTheWindowsLook(Boxes[0]);
     EXPECT_EQ(Form.Lines, nullptr);
     EXPECT_FALSE(Form.Button3->isEnabled());
     Frames(2);
@@ -228,13 +237,15 @@ TEST_F(WindowTest, FramesGoOnUnderTheWaitMessageAndStopUnderAnErrorBox) {
                          QTest::qWait(10);
                      CounterWhenClosed = First.Counter;
                  });
-    EXPECT_GE(CounterWhenClosed, CounterWhenOpened + 3) << "the frame timer runs while the wait message is open";
+    EXPECT_GE(CounterWhenClosed, CounterWhenOpened + 3)
+        << "the frame timer runs while the wait message is open";
 
     std::filesystem::remove("Font.bmp");
-    ClosingBoxes([&] { QTest::mouseClick(Form.Button1, Qt::LeftButton); }, [&] {
-        EXPECT_EQ(Form.Lines, nullptr);
-        EXPECT_FALSE(Form.DXTimer->Enabled()) << "no frames while an error box is open";
-    });
+    ClosingBoxes([&] { QTest::mouseClick(Form.Button1, Qt::LeftButton); },
+                 [&] {
+                     EXPECT_EQ(Form.Lines, nullptr);
+                     EXPECT_FALSE(Form.DXTimer->Enabled()) << "no frames while an error box is open";
+                 });
     EXPECT_TRUE(Form.DXTimer->Enabled()) << "frames go on once the box is closed";
 }
 

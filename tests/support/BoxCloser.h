@@ -1,6 +1,8 @@
 // Closes the modal message boxes that a window test opens, and records what each one showed.
 #pragma once
 
+#include <QFont>       // the fonts a box shows its text and button in
+#include <QIcon>       // the box's window icon
 #include <QMessageBox> // the boxes and their icons
 #include <QString>     // what a box showed
 
@@ -10,6 +12,8 @@
 struct TBoxSeen {
     QMessageBox::Icon Icon;
     QString Title, Text;
+    QFont TextFont, ButtonFont; // as the box's text label and its OK button resolve them
+    QIcon WindowIcon;
 };
 
 // Runs Action and closes every modal box it opens, recording what each showed. While a box is open,
