@@ -87,6 +87,9 @@ TForm1::TForm1(QWidget* Parent)
     setTabOrder(DXDraw, Button1);
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button3);
+    // The drawing area comes first in the tab order but takes no keys and shows no focus: Space or Enter
+    // at start is meant for "Создать".
+    Button1->setFocus();
 
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(Button1); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(Button2); }); });

@@ -46,14 +46,25 @@ protected:
     TForm1 Form;
 };
 
-TEST_F(KeyboardTest, TheDrawingAreaHasTheFocusFirstAndTabSkipsTheDisabledThirdButton) {
-    EXPECT_EQ(Focused(), Form.DXDraw);
-    Type(Qt::Key_Tab);
+// "Создать" has the focus first, so that Space at start starts the demonstration; the drawing area keeps
+// its place at the head of the tab order.
+TEST_F(KeyboardTest, CreateHasTheFocusFirstAndTabSkipsTheDisabledThirdButton) {
     EXPECT_EQ(Focused(), Form.Button1);
     Type(Qt::Key_Tab);
     EXPECT_EQ(Focused(), Form.Button2);
     Type(Qt::Key_Tab);
     EXPECT_EQ(Focused(), Form.DXDraw) << "Button3 is disabled until \"Создать\"";
+    Type(Qt::Key_Tab);
+    EXPECT_EQ(Focused(), Form.Button1);
+    Type(Qt::Key_Backtab);
+    EXPECT_EQ(Focused(), Form.DXDraw);
+}
+
+TEST_F(KeyboardTest, SpaceAtStartPressesCreate) {
+    UseShippedFont();
+    Type(Qt::Key_Space);
+    ASSERT_NE(Form.Lines, nullptr);
+    EXPECT_EQ(Form.Lines->FCount, 1);
 }
 
 TEST_F(KeyboardTest, EnterOnCreateMakesTheLinesAndTabThenReachesEveryButtonInTurn) {
