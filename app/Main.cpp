@@ -1,12 +1,14 @@
 // The demonstration window: its layout, its handlers and the script they play.
 #include "Main.h"
 
-#include "Cp1251.h" // the script is written in UTF-8 and drawn in Windows-1251
+#include "Cp1251.h"                    // the script is written in UTF-8 and drawn in Windows-1251
+#include "platform/DXDrawAccessible.h" // what a screen reader reads of the drawing area
 
 #include <QCloseEvent>  // FormClose runs when the window is closed
 #include <QIcon>        // the window's icon
 #include <QImage>       // the icon's pictures
 #include <QPainter>     // renders the icon's pictures
+#include <QStringList>  // the running lines' texts
 #include <QSvgRenderer> // the icon is an SVG
 
 const QString TForm1::Title = QStringLiteral("Kelvra: эффекты текста");
@@ -76,6 +78,7 @@ TForm1::TForm1(QWidget* Parent)
     Bevel1 = new QFrame(this);
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Bevel1->setGeometry(8, 8, 689, 361);
+    TDXDrawAccessible::Install();
     DXDraw = new TDXDraw(this);
     DXDraw->move(16, 16);
     DXDraw->setFocusPolicy(Qt::StrongFocus);
@@ -91,9 +94,9 @@ TForm1::TForm1(QWidget* Parent)
     // at start is meant for "Создать".
     Button1->setFocus();
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(Button1); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(Button2); }); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Guarded([this] { Button3Click(Button3); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Press([this] { Button1Click(Button1); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Press([this] { Button2Click(Button2); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Press([this] { Button3Click(Button3); }); });
 
     DXTimer = new TDXTimer(this);
     DXTimer->ActiveOnly = true;
@@ -120,7 +123,12 @@ void TForm1::DXTimerTimer(QObject*, int32_t) {
     // LagCount is not used: each frame is one step of every animation, however long it took.
     if (!DXDraw->CanDraw()) return;
     DXDraw->Surface().Fill(0);
-    if (Lines) Lines->Update(DXDraw->Surface());
+    if (Lines) {
+        const size_t Running = Lines->FList.size();
+        Lines->Update(DXDraw->Surface());
+        // A line that ended has left the list; a successor took its place with the same text.
+        if (Lines->FList.size() != Running) ShowRunningText();
+    }
     DXDraw->Flip();
 }
 
@@ -154,6 +162,11 @@ void TForm1::AddScriptLine(int32_t Index) {
     Lines->Add(Line.X, Line.Y, FScriptTexts[Index], Line.Effect, Line.Successor);
 }
 
+template <class THandler> void TForm1::Press(THandler&& Handler) {
+    Guarded(Handler);
+    ShowRunningText();
+}
+
 template <class THandler> void TForm1::Guarded(THandler&& Handler) {
     try {
         Handler();
@@ -178,4 +191,11 @@ void TForm1::ShowBox(QMessageBox::Icon Icon, const QString& Text) {
     Box.setFont(font());
     Box.setWindowIcon(windowIcon());
     Box.exec();
+}
+
+void TForm1::ShowRunningText() {
+    QStringList Texts;
+    if (Lines)
+        for (const auto& Line : Lines->FList) Texts << QString::fromStdString(FromCp1251(Line->FText));
+    TDXDrawAccessible::SetShownText(*DXDraw, Texts.join(QLatin1Char('\n')));
 }

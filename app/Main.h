@@ -52,9 +52,13 @@ protected:
 private:
     // Runs a handler; an exception that leaves it is shown in a stop box, and the program goes on.
     template <class THandler> void Guarded(THandler&& Handler);
+    // A button's handler, guarded; a press may start or clear lines, which assistive technology is told.
+    template <class THandler> void Press(THandler&& Handler);
     void ShowException(const std::exception& Error);
     // A modal box with Text and OK, captioned with the title, in the window's font and with its icon.
     void ShowBox(QMessageBox::Icon Icon, const QString& Text);
+    // Tells assistive technology the texts of the running lines, one a line, in the order of the list.
+    void ShowRunningText();
     void AddScriptLine(int32_t Index);
 
     std::array<std::string, ScriptLength> FScriptTexts; // the script in Windows-1251

@@ -8,9 +8,10 @@ cd "$(dirname "$0")/.."
 # Wayland's is qt6-wayland. qt6-svg-dev renders the window's icon.
 build_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev qt6-wayland fonts-dejavu-core)
 # The package test needs file (cpack's Debian generator), dpkg-dev (dpkg-shlibdeps), lintian, appstream
-# and desktop-file-utils (the validators).
+# and desktop-file-utils (the validators); the accessibility test a D-Bus session with the AT-SPI bus.
 test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils libbenchmark-dev
-               libsdl2-dev clang libclang-rt-14-dev file dpkg-dev lintian appstream desktop-file-utils)
+               libsdl2-dev clang libclang-rt-14-dev file dpkg-dev lintian appstream desktop-file-utils
+               dbus-daemon at-spi2-core)
 # The bare-root check makes a root and a clone; it builds inside the root.
 bare_check_packages=(debootstrap git)
 
