@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
     QApplication Application(argc, argv);
     QApplication::setApplicationDisplayName(TForm1::Title);
     // The Wayland app id: the compositor finds the menu entry's name and icon by it.
-    QApplication::setDesktopFileName(QLatin1String(KELVRA_APP_ID));
+    QApplication::setDesktopFileName(QStringLiteral(KELVRA_APP_ID));
     TForm1 Form1;
     Form1.show();
     return QApplication::exec();

@@ -8,10 +8,11 @@ cd "$(dirname "$0")/.."
 # Wayland's is qt6-wayland. qt6-svg-dev renders the window's icon.
 build_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev qt6-wayland fonts-dejavu-core)
 # The package test needs file (cpack's Debian generator), dpkg-dev (dpkg-shlibdeps), lintian, appstream
-# and desktop-file-utils (the validators); the accessibility test a D-Bus session with the AT-SPI bus.
+# and desktop-file-utils (the validators); the accessibility test a D-Bus session with the AT-SPI bus;
+# the Wayland test weston.
 test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils libbenchmark-dev
                libsdl2-dev clang libclang-rt-14-dev file dpkg-dev lintian appstream desktop-file-utils
-               dbus-daemon at-spi2-core)
+               dbus-daemon at-spi2-core weston)
 # The bare-root check makes a root and a clone; it builds inside the root.
 bare_check_packages=(debootstrap git)
 

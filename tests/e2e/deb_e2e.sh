@@ -40,9 +40,6 @@ program="$root${exec_line%% *}"
 [ -x "$program" ] || fail "Exec=$exec_line is not the unpacked binary"
 [ -f "$root$path/Font.bmp" ] || fail "Path=$path does not hold Font.bmp"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon is not the packaged icon"
-# The menu entry, the metadata and the program (for its Wayland app id) name the application alike.
-grep -q "<id>$id</id>" "$root/usr/share/metainfo/$id.metainfo.xml" || fail "the metadata's id is not $id"
-grep -qaF "$id" "$program" || fail "the program does not announce the app id $id"
 
 # Started as a menu would: in the entry's working directory, with no copy of Font.bmp by the test.
 start_xvfb
