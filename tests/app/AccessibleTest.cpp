@@ -3,7 +3,7 @@
 // under X11 with an AT-SPI bus (tests/support/with_atspi.sh).
 #include "app/Main.h"
 
-#include "support/BoxCloser.h"   // closes the wait message the script's end may open
+#include "support/BoxCloser.h"   // a box that a click opens by mistake fails the test, not hangs it
 #include "support/TestSupport.h" // the scratch working directory
 
 #include <QAccessible> // the interfaces and the events a screen reader gets
