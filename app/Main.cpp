@@ -1,7 +1,7 @@
 // The demonstration window: its layout, its handlers and the script they play.
 #include "Main.h"
 
-#include "Cp1251.h" // the script is written in UTF-8 and drawn in Windows-1251
+#include "scene/Cp1251.h" // the script is written in UTF-8 and drawn in Windows-1251
 
 #include <QCloseEvent> // FormClose runs when the window is closed
 #include <QMessageBox> // the wait message and the exception box
