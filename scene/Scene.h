@@ -19,13 +19,14 @@
 
 #include "effects/KelvraUnit.h" // the line manager the lines go to, and the back surface
 
-#include <cstddef>   // line numbers and sizes
-#include <cstdint>   // positions, codes and frame numbers
-#include <optional>  // a line's time, when it has one
-#include <span>      // the lines due in a frame
-#include <stdexcept> // ESceneError derives from std::runtime_error
-#include <string>    // file names and texts
-#include <vector>    // the lines and the player's schedule
+#include <cstddef>     // line numbers and sizes
+#include <cstdint>     // positions, codes and frame numbers
+#include <optional>    // a line's time, when it has one
+#include <span>        // the lines due in a frame
+#include <stdexcept>   // ESceneError derives from std::runtime_error
+#include <string>      // file names and texts
+#include <string_view> // a scene's text held by the caller
+#include <vector>      // the lines and the player's schedule
 
 // One line of a scene: the values TKelvraLines::Add takes, and its time.
 struct TSceneLine {
@@ -72,6 +73,9 @@ constexpr double MaxLineTime = 86400;
 // loader's own message if not). With FontFile, that font is used and checked instead of the scene's.
 // Throws ESceneError.
 TScene ReadScene(const std::string& FileName, const std::string& FontFile = "");
+// Reads a scene from Text as if it had been read from FileName: every check, but the font is only named,
+// not loaded. For callers that hold the text already, and for tests and fuzzing.
+TScene ReadSceneText(const std::string& FileName, std::string_view Text);
 // The built-in seven-line show that the window plays without options, read from the program's resources.
 // Its font is "Font.bmp" in the working directory and is not loaded here: the window reports a missing
 // Font.bmp when "Создать" is pressed, as it always has. Call UseFont to check a font before playing.

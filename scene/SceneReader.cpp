@@ -420,14 +420,17 @@ TScene ReadScene(const std::string& FileName, const std::string& FontFile) {
     return Scene;
 }
 
+TScene ReadSceneText(const std::string& FileName, std::string_view Text) {
+    return TSceneReader(FileName, Text).Read();
+}
+
 TScene ReadBuiltInScene() {
     QFile File(BuiltInFile);
     if (!File.open(QIODevice::ReadOnly))
         throw ESceneError(std::string(BuiltInFile) + ": error: the program was built without its scene");
     const QByteArray Text = File.readAll();
-    return TSceneReader(BuiltInFile,
-                        std::string_view(Text.constData(), static_cast<std::size_t>(Text.size())))
-        .Read();
+    return ReadSceneText(BuiltInFile,
+                         std::string_view(Text.constData(), static_cast<std::size_t>(Text.size())));
 }
 
 void UseFont(TScene& Scene, const std::string& FontFile) {
