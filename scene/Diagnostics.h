@@ -7,6 +7,7 @@
 #include <span>        // the known words to pick a suggestion from
 #include <string>      // the file name and the message
 #include <string_view> // the text of the file
+#include <utility>     // std::move of the file name
 
 // A place in the file: line and column count from 1, columns in characters (code points), as toml++
 // counts them. Length characters from there are underlined. Line 0 is no place: the whole file.
