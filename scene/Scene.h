@@ -94,9 +94,11 @@ void AddSceneLine(TKelvraLines& Lines, const TSceneLine& Line);
 // self-playing scene presses "Создать", which adds line 0: line 0 without `at` is therefore due before
 // frame 1. Every other line without `at` is never due: only the button adds it.
 //
-// The player only counts: the caller makes the line manager (a fresh one for each start, as "Создать"
-// does) and draws each frame with DrawSceneFrame, which adds the lines due. To loop, call Restart once
-// ShowEnded; a show lasts until ShowEnded, and the exporter adds one second after that.
+// The player only counts; line 0 is among the lines it hands out. To start a self-playing scene, make a
+// fresh line manager (and enable the buttons) as "Создать" does, but leave line 0 to the player; then
+// draw every frame with DrawSceneFrame, which adds the lines due. A show lasts until ShowEnded (the
+// exporter adds one second after that); to loop, make a fresh manager and Restart once it has ended.
+// Presses of the buttons meanwhile add lines of their own and change nothing the player counts.
 class TScenePlayer {
 public:
     // Throws std::invalid_argument unless Rate is finite and above 0.
