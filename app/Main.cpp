@@ -1,8 +1,8 @@
-// The demonstration window: its layout, its handlers and the script they play.
+// The demonstration window: its layout and its handlers.
 #include "Main.h"
 
-#include "Cp1251.h"                    // the script is written in UTF-8 and drawn in Windows-1251
 #include "platform/DXDrawAccessible.h" // what a screen reader reads of the drawing area
+#include "scene/Cp1251.h"              // the lines' texts in UTF-8 for assistive technology
 
 #include <QCloseEvent>  // FormClose runs when the window is closed
 #include <QIcon>        // the window's icon
@@ -14,23 +14,6 @@
 const QString TForm1::Title = QStringLiteral("Kelvra: эффекты текста");
 
 namespace {
-
-struct TScriptLine {
-    int32_t X, Y;
-    uint8_t Effect, Successor;
-    const char* Text; // UTF-8
-};
-
-// Each line starts with one effect and, when that ends, another takes over the same text and place.
-constexpr std::array<TScriptLine, TForm1::ScriptLength> Script{{
-    {16, 0, 6, 12, "Kelvra: демонстрация эффектов текста"},       // drop in, then random hide
-    {16, 32, 4, 12, "Инструменты: C++20, Qt 6, CMake, GTest."},   // grow in, then random hide
-    {16, 64, 5, 12, "Исходники и новости: https://example.org/"}, // shrink in, then random hide
-    {16, 96, 1, 12, "Автор: команда разработки Kelvra"},          // typewriter, then random hide
-    {64, 128, 8, 9, "Адрес электронной почты:"},                  // random reveal, then shrink away
-    {352, 160, 2, 11, "demo@example.org."},                       // fade in, then fade out
-    {224, 192, 7, 10, "Декабрь, 2026"},                           // rise in, then grow away
-}};
 
 const QString WaitMessage =
     QStringLiteral("Дождитель окончания отрисовки всех строк или нажмите \"Очистить\"!");
@@ -62,11 +45,12 @@ QPushButton* MakeButton(QWidget* Parent, const QString& Caption, int X, int Y, i
 
 } // namespace
 
-TForm1::TForm1(QWidget* Parent)
-    : QWidget(Parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
-    for (int32_t I = 0; I < ScriptLength; ++I) FScriptTexts[I] = ToCp1251(Script[I].Text);
+TForm1::TForm1(QWidget* Parent) : TForm1(ReadBuiltInScene(), Parent) {}
 
+TForm1::TForm1(TScene Scene, QWidget* Parent)
+    : QWidget(Parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      FScene(std::move(Scene)) {
     setWindowTitle(Title);
     setWindowIcon(ProgramIcon());
     QFont Small = font();
@@ -122,13 +106,10 @@ void TForm1::FormClose(QObject*) { Lines.reset(); }
 void TForm1::DXTimerTimer(QObject*, int32_t) {
     // LagCount is not used: each frame is one step of every animation, however long it took.
     if (!DXDraw->CanDraw()) return;
-    DXDraw->Surface().Fill(0);
-    if (Lines) {
-        const size_t Running = Lines->FList.size();
-        Lines->Update(DXDraw->Surface());
-        // A line that ended has left the list; a successor took its place with the same text.
-        if (Lines->FList.size() != Running) ShowRunningText();
-    }
+    const size_t Running = Lines ? Lines->FList.size() : 0;
+    DrawSceneFrame(DXDraw->Surface(), Lines.get());
+    // A line that ended has left the list; a successor took its place with the same text.
+    if (Lines && Lines->FList.size() != Running) ShowRunningText();
     DXDraw->Flip();
 }
 
@@ -146,7 +127,7 @@ void TForm1::Button2Click(QObject*) {
 
 void TForm1::Button3Click(QObject* Sender) {
     if (!Lines) return;
-    if (LineIndex >= ScriptLength - 1) {
+    if (LineIndex >= static_cast<int32_t>(FScene.Lines.size()) - 1) {
         if (Lines->FCount != 0)
             ShowBox(QMessageBox::NoIcon, WaitMessage);
         else
@@ -158,8 +139,7 @@ void TForm1::Button3Click(QObject* Sender) {
 }
 
 void TForm1::AddScriptLine(int32_t Index) {
-    const TScriptLine& Line = Script[Index];
-    Lines->Add(Line.X, Line.Y, FScriptTexts[Index], Line.Effect, Line.Successor);
+    AddSceneLine(*Lines, FScene.Lines.at(static_cast<size_t>(Index)));
 }
 
 template <class THandler> void TForm1::Press(THandler&& Handler) {

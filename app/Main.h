@@ -1,24 +1,26 @@
-// The demonstration window: drawing area, frame loop, three buttons and the seven-line script.
+// The demonstration window: drawing area, frame loop, three buttons and the scene they walk through.
 #pragma once
 
 #include "effects/KelvraUnit.h" // the line manager the window drives
 #include "platform/DXDraw.h"    // the drawing component
 #include "platform/DXTimer.h"   // the frame timer
+#include "scene/Scene.h"        // the lines the buttons add, and the frame loop
 
 #include <QFrame>      // Bevel1, the sunken frame around the drawing area
 #include <QMessageBox> // the kinds of box the window shows
 #include <QPushButton> // the three buttons
 #include <QWidget>     // the window itself
 
-#include <array>     // the script's texts
 #include <exception> // what a handler lets escape
 #include <memory>    // owns the line manager
-#include <string>    // Windows-1251 texts
 
 class TForm1 final : public QWidget {
     Q_OBJECT
 public:
+    // The window of the built-in seven-line scene.
     explicit TForm1(QWidget* Parent = nullptr);
+    // The window of another scene: the buttons walk through its lines.
+    explicit TForm1(TScene Scene, QWidget* Parent = nullptr);
     ~TForm1() override;
 
     // The frame: fill, one Update of the lines, present.
@@ -39,12 +41,15 @@ public:
 
     // The current line manager: empty until "Создать" succeeds.
     std::unique_ptr<TKelvraLines> Lines;
-    // The script position: the next press of Button3 adds line LineIndex + 1.
+    // The script position: the next press of Button3 adds the scene's line LineIndex + 1.
     int32_t LineIndex = 0;
 
     // The application's title: the window caption and the caption of every message box.
     static const QString Title;
+    // The number of lines of the built-in scene.
     static constexpr int32_t ScriptLength = 7;
+
+    const TScene& Scene() const { return FScene; }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -61,5 +66,5 @@ private:
     void ShowRunningText();
     void AddScriptLine(int32_t Index);
 
-    std::array<std::string, ScriptLength> FScriptTexts; // the script in Windows-1251
+    TScene FScene;
 };

@@ -19,17 +19,17 @@ template <class TKind> std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw) {
 
 // clang-format off
 const std::array EffectKinds{
-    TEffectKind{1,  Make<TKelvraPrint>,       StepPrint},
-    TEffectKind{2,  Make<TKelvraAlpha>,       StepFade},
-    TEffectKind{4,  Make<TKelvraScaleUp>,     StepScale},
-    TEffectKind{5,  Make<TKelvraScale>,       StepScale},
-    TEffectKind{6,  Make<TKelvraMoveDown>,    StepMove},
-    TEffectKind{7,  Make<TKelvraMoveUp>,      StepMove},
-    TEffectKind{8,  Make<TKelvraShowRandom>,  StepRandom},
-    TEffectKind{9,  Make<TKelvraUnScaleUp>,   StepScale},
-    TEffectKind{10, Make<TKelvraUnScaleDown>, StepScale},
-    TEffectKind{11, Make<TKelvraUnAlpha>,     StepFade},
-    TEffectKind{12, Make<TKelvraHideRandom>,  StepRandom},
+    TEffectKind{1,  "typewriter",    Make<TKelvraPrint>,       StepPrint},
+    TEffectKind{2,  "fade in",       Make<TKelvraAlpha>,       StepFade},
+    TEffectKind{4,  "grow in",       Make<TKelvraScaleUp>,     StepScale},
+    TEffectKind{5,  "shrink in",     Make<TKelvraScale>,       StepScale},
+    TEffectKind{6,  "drop in",       Make<TKelvraMoveDown>,    StepMove},
+    TEffectKind{7,  "rise in",       Make<TKelvraMoveUp>,      StepMove},
+    TEffectKind{8,  "random reveal", Make<TKelvraShowRandom>,  StepRandom},
+    TEffectKind{9,  "shrink away",   Make<TKelvraUnScaleUp>,   StepScale},
+    TEffectKind{10, "grow away",     Make<TKelvraUnScaleDown>, StepScale},
+    TEffectKind{11, "fade out",      Make<TKelvraUnAlpha>,     StepFade},
+    TEffectKind{12, "random hide",   Make<TKelvraHideRandom>,  StepRandom},
 };
 // clang-format on
 
@@ -40,6 +40,14 @@ const TEffectKind* FindEffectKind(uint8_t Code) {
                            [Code](const TEffectKind& Kind) { return Kind.Code == Code; });
     return It == EffectKinds.end() ? nullptr : &*It;
 }
+
+const TEffectKind* FindEffectKind(std::string_view Name) {
+    auto It = std::find_if(EffectKinds.begin(), EffectKinds.end(),
+                           [Name](const TEffectKind& Kind) { return Kind.Name == Name; });
+    return It == EffectKinds.end() ? nullptr : &*It;
+}
+
+std::span<const TEffectKind> AllEffectKinds() { return EffectKinds; }
 
 TKelvra::TKelvra(TDirectDraw* DDraw) {
     if (!DDraw) Error("Cannot create DirectDrawSurface.");

@@ -5,8 +5,10 @@
 
 #include <cstdint>     // the engine's signed 32-bit pixels and 8-bit codes
 #include <memory>      // effects and surfaces are owned through std::unique_ptr
+#include <span>        // the rows of the table of effect codes
 #include <stdexcept>   // TKelvraExc derives from std::runtime_error
 #include <string>      // texts are Windows-1251 byte strings
+#include <string_view> // effect names to look up
 #include <type_traits> // the layout checks on TLetterData
 #include <vector>      // letter records and the list of running effects
 
@@ -125,14 +127,20 @@ void StepScale(TLetterDataArray& Letters, const std::string& Text);
 void StepMove(TLetterDataArray& Letters, const std::string& Text);
 void StepRandom(TLetterDataArray& Letters, const std::string& Text);
 
-// One row of the table of effect codes: the class the code makes and the step routine it installs.
+// One row of the table of effect codes: the name scene files give it, the class the code makes and the
+// step routine it installs.
 struct TEffectKind {
     uint8_t Code;
+    const char* Name; // "typewriter", "fade in", ...: lower case, words apart
     std::unique_ptr<TKelvra> (*Make)(TDirectDraw* DDraw);
     TStepRoutine Step;
 };
 // The row of Code, or null for a code without a kind (0, 3 and 13 to 255).
 const TEffectKind* FindEffectKind(uint8_t Code);
+// The row of Name, or null for a name no kind has.
+const TEffectKind* FindEffectKind(std::string_view Name);
+// Every row, in the order of the codes.
+std::span<const TEffectKind> AllEffectKinds();
 
 // Owns the glyph strip and the running effects, and runs them once per frame in list order.
 class TKelvraLines {

@@ -1,0 +1,445 @@
+// Reading scene files: toml++ parses, this checks every key and value in file order and turns the first
+// problem into a message that points at it.
+#include "Scene.h"
+
+#include "Cp1251.h"               // texts to Windows-1251, and where a character without a code stands
+#include "Diagnostics.h"          // messages that point into the file, suggestions for misspelt words
+#include "platform/RegularFile.h" // the bounded read that never blocks on a FIFO or a device
+
+#include <toml++/toml.h> // the TOML parser
+
+#include <QFile> // the built-in scene in the program's resources
+
+#include <algorithm>  // std::sort of a table's entries into file order
+#include <array>      // the known keys
+#include <cerrno>     // program_invocation_short_name, for messages that belong to no file
+#include <charconv>   // std::to_chars of times in messages
+#include <cmath>      // std::isfinite of a time
+#include <cstdio>     // std::snprintf of a code point
+#include <filesystem> // the font's path next to the scene file
+#include <limits>     // the 32-bit range of positions
+
+namespace {
+
+constexpr const char* BuiltInFile = ":/scene/BuiltIn.toml";
+constexpr const char* DefaultFont = "Font.bmp";
+// toml++ builds the tables of a dotted key one inside the other and takes them apart recursively, so a
+// key of some ten thousand parts overflows the stack. Scene keys are two deep: a line of the file with
+// more dots than this outside strings and comments is refused before it is parsed.
+constexpr std::size_t MaxDotsOnALine = 256;
+
+constexpr std::array<std::string_view, 2> SceneKeys{"font", "line"};
+constexpr std::array<std::string_view, 6> LineKeys{"x", "y", "text", "effect", "then", "at"};
+constexpr std::array<std::string_view, 4> RequiredLineKeys{"x", "y", "text", "effect"};
+
+TSourceSpot SpotOf(const toml::source_region& Region) {
+    const bool OneLine = Region.end.line == Region.begin.line && Region.end.column > Region.begin.column;
+    return {Region.begin.line, Region.begin.column, OneLine ? Region.end.column - Region.begin.column : 1};
+}
+
+std::string TypeName(const toml::node& Node) {
+    switch (Node.type()) {
+    case toml::node_type::string:
+        return "a string";
+    case toml::node_type::integer:
+        return "an integer";
+    case toml::node_type::floating_point:
+        return "a floating-point number";
+    case toml::node_type::boolean:
+        return "a boolean";
+    case toml::node_type::date:
+        return "a date";
+    case toml::node_type::time:
+        return "a time";
+    case toml::node_type::date_time:
+        return "a date-time";
+    case toml::node_type::array:
+        return "an array";
+    case toml::node_type::table:
+        return "a table";
+    default:
+        return "nothing";
+    }
+}
+
+std::string Number(double Value) {
+    char Digits[32];
+    const auto End = std::to_chars(Digits, Digits + sizeof Digits, Value).ptr;
+    return std::string(Digits, End);
+}
+
+// "a, b and c", each quoted.
+std::string QuotedList(std::span<const std::string_view> Words) {
+    std::string List;
+    for (std::size_t I = 0; I < Words.size(); ++I)
+        List += (I == 0 ? "" : I + 1 == Words.size() ? " and " : ", ") + Quoted(Words[I]);
+    return List;
+}
+
+std::vector<std::string_view> EffectNames() {
+    std::vector<std::string_view> Names;
+    for (const TEffectKind& Kind : AllEffectKinds()) Names.push_back(Kind.Name);
+    return Names;
+}
+
+// The codes of the table of effect kinds, runs of three or more written as ranges: "1, 2 and 4 to 12".
+std::string EffectCodes() {
+    std::vector<std::string> Parts;
+    const std::span<const TEffectKind> Kinds = AllEffectKinds();
+    for (std::size_t I = 0; I < Kinds.size();) {
+        std::size_t End = I + 1;
+        while (End < Kinds.size() && Kinds[End].Code == Kinds[End - 1].Code + 1) ++End;
+        if (End - I >= 3) {
+            Parts.push_back(std::to_string(Kinds[I].Code) + " to " + std::to_string(Kinds[End - 1].Code));
+        } else {
+            for (std::size_t K = I; K < End; ++K) Parts.push_back(std::to_string(Kinds[K].Code));
+        }
+        I = End;
+    }
+    std::string List;
+    for (std::size_t I = 0; I < Parts.size(); ++I)
+        List += (I == 0 ? "" : I + 1 == Parts.size() ? " and " : ", ") + Parts[I];
+    return List;
+}
+
+// The character's own picture where it has one, and always its code point: "☺" (U+263A).
+std::string CharacterName(const ECp1251Error& Bad) {
+    char Code[16];
+    std::snprintf(Code, sizeof Code, "U+%04X", static_cast<unsigned>(Bad.CodePoint));
+    return Bad.CodePoint >= 0xA0 ? Quoted(Bad.Character) + " (" + Code + ")" : std::string(Code);
+}
+
+// Walks the characters of a string value as they stand in the file, from its opening quotes. toml++
+// gives the place of the whole value only; escapes, a multi-line string's first newline and its
+// line-ending backslashes move the characters after them.
+class TStringWalk {
+public:
+    TStringWalk(std::string_view Text, std::size_t Opening) : FText(Text), FAt(Opening) {
+        FBasic = CharAt(FAt) == '"';
+        FMulti = Text.substr(FAt, 3) == "\"\"\"" || Text.substr(FAt, 3) == "'''";
+        FAt += FMulti ? 3 : 1;
+        if (FMulti && CharAt(FAt) == '\r') ++FAt;
+        if (FMulti && CharAt(FAt) == '\n') ++FAt;
+        SkipLineEnds();
+    }
+    std::size_t At() const { return FAt; }
+    // Past one character of the value, and past any line-ending backslash after it.
+    void Next() {
+        if (IsEscape())
+            FAt += EscapeLength();
+        else if (CharAt(FAt) == '\r' && CharAt(FAt + 1) == '\n')
+            FAt += 2;
+        else
+            FAt = CharacterEnd(FText, FAt);
+        SkipLineEnds();
+    }
+    // \uXXXX or \UXXXXXXXX here: its code point, or -1.
+    long EscapedCodePoint() const {
+        if (!IsEscape() || EscapeLength() == 2) return -1;
+        const std::string_view Hex = FText.substr(FAt + 2, EscapeLength() - 2);
+        unsigned long Code = 0;
+        const auto [End, Error] = std::from_chars(Hex.data(), Hex.data() + Hex.size(), Code, 16);
+        return Error == std::errc() && End == Hex.data() + Hex.size() ? long(Code) : -1;
+    }
+    std::size_t EscapeLength() const { return CharAt(FAt + 1) == 'u' ? 6 : CharAt(FAt + 1) == 'U' ? 10 : 2; }
+
+private:
+    char CharAt(std::size_t I) const { return I < FText.size() ? FText[I] : '\0'; }
+    bool IsEscape() const { return FBasic && CharAt(FAt) == '\\'; }
+    bool IsBlank(std::size_t I) const { return CharAt(I) == ' ' || CharAt(I) == '\t'; }
+    bool IsNewLine(std::size_t I) const { return CharAt(I) == '\r' || CharAt(I) == '\n'; }
+    // A backslash that ends a line of a multi-line basic string takes the blanks and newlines after it.
+    void SkipLineEnds() {
+        while (FBasic && FMulti && CharAt(FAt) == '\\') {
+            std::size_t After = FAt + 1;
+            while (IsBlank(After)) ++After;
+            if (!IsNewLine(After)) return;
+            while (IsBlank(After) || IsNewLine(After)) ++After;
+            FAt = After;
+        }
+    }
+
+    std::string_view FText;
+    std::size_t FAt;
+    bool FBasic = false, FMulti = false;
+};
+
+// Where the character that Windows-1251 cannot hold stands in the file; the whole string when the walk
+// does not land on it.
+TSourceSpot CharacterSpot(const TSourceText& Source, const toml::source_region& Region,
+                          const ECp1251Error& Bad) {
+    TStringWalk Walk(Source.Text(), Source.Offset(Region.begin.line, Region.begin.column));
+    for (std::size_t K = 0; K < Bad.Index && Walk.At() < Source.Text().size(); ++K) Walk.Next();
+    TSourceSpot Spot = Source.SpotOf(Walk.At());
+    if (Source.Text().substr(Walk.At(), Bad.Character.size()) == Bad.Character) return Spot;
+    if (Walk.EscapedCodePoint() == long(Bad.CodePoint)) {
+        Spot.Length = static_cast<uint32_t>(Walk.EscapeLength());
+        return Spot;
+    }
+    return SpotOf(Region);
+}
+
+// A table's entries in the order they stand in the file: toml++ keeps them sorted by key.
+std::vector<std::pair<const toml::key*, const toml::node*>> InFileOrder(const toml::table& Table) {
+    std::vector<std::pair<const toml::key*, const toml::node*>> Entries;
+    for (const auto& [Key, Node] : Table) Entries.emplace_back(&Key, &Node);
+    std::sort(Entries.begin(), Entries.end(), [](const auto& A, const auto& B) {
+        const toml::source_position& PA = A.first->source().begin;
+        const toml::source_position& PB = B.first->source().begin;
+        return PA.line != PB.line ? PA.line < PB.line : PA.column < PB.column;
+    });
+    return Entries;
+}
+
+// The loader's message when FontFile does not load, or "" when it does. The strip is loaded on a device
+// of its own, which goes away with it.
+std::string FontProblem(const std::string& FontFile) {
+    TDirectDraw Scratch;
+    TDirectDrawSurface Strip(Scratch);
+    try {
+        Strip.LoadFromFile(FontFile);
+    } catch (const EDirectDrawSurfaceError& Error) {
+        return Error.what();
+    }
+    return "";
+}
+
+// Reads one scene's text; the font is named, not loaded.
+class TSceneReader {
+public:
+    TSceneReader(std::string FileName, std::string_view Text)
+        : FSource(std::move(FileName), Text),
+          FFolder(std::filesystem::path(FSource.FileName()).parent_path()) {}
+
+    TScene Read() {
+        CheckDots();
+        const toml::table Root = Parse();
+        TScene Scene{FSource.FileName(), DefaultFont, {}};
+        for (const auto& [Key, Node] : InFileOrder(Root)) {
+            if (Key->str() == "font")
+                Scene.Font = ReadFont(*Node);
+            else if (Key->str() == "line")
+                Scene.Lines = ReadLines(*Node);
+            else
+                UnknownKey(*Key, SceneKeys, "", "a scene has a font and [[line]] tables");
+        }
+        if (Scene.Lines.empty()) FSource.Fail({}, "the scene has no lines; add a [[line]] table");
+        return Scene;
+    }
+
+    // Loads the scene's font once; a problem is shown at its `font` key, or for the whole file when the
+    // scene names none.
+    void CheckFont(const TScene& Scene) const {
+        const std::string Problem = FontProblem(Scene.Font);
+        if (!Problem.empty()) FSource.Fail(FFontSpot, Problem);
+    }
+
+private:
+    void CheckDots() const {
+        const std::string_view Text = FSource.Text();
+        std::size_t Dots = 0;
+        char Quote = 0;
+        bool Comment = false;
+        for (std::size_t I = 0; I < Text.size(); ++I) {
+            const char C = Text[I];
+            if (C == '\n') {
+                Dots = 0;
+                Quote = 0;
+                Comment = false;
+            } else if (Comment) {
+                continue;
+            } else if (Quote) {
+                if (Quote == '"' && C == '\\' && I + 1 < Text.size() && Text[I + 1] != '\n')
+                    ++I;
+                else if (C == Quote)
+                    Quote = 0;
+            } else if (C == '"' || C == '\'') {
+                Quote = C;
+            } else if (C == '#') {
+                Comment = true;
+            } else if (C == '.' && ++Dots > MaxDotsOnALine) {
+                FSource.Fail(FSource.SpotOf(I), "more than " + std::to_string(MaxDotsOnALine) +
+                                                    " dots outside strings on one line; keys nested this "
+                                                    "deep are refused");
+            }
+        }
+    }
+
+    toml::table Parse() const {
+        try {
+            return toml::parse(FSource.Text(), std::string_view(FSource.FileName()));
+        } catch (const toml::parse_error& Error) {
+            // "Error while parsing string: ..." reads as "while parsing string: ..." after "error: ".
+            std::string Cause(Error.description());
+            if (Cause.rfind("Error while", 0) == 0) Cause.erase(0, 6);
+            if (!Cause.empty() && Cause[0] >= 'A' && Cause[0] <= 'Z') Cause[0] = char(Cause[0] - 'A' + 'a');
+            FSource.Fail(SpotOf(Error.source()), Cause);
+        }
+    }
+
+    std::string ReadFont(const toml::node& Node) {
+        const toml::value<std::string>* Name = Node.as_string();
+        if (!Name) WrongType(Node, "\"font\" must be a string");
+        FFontSpot = SpotOf(Node.source());
+        return (FFolder / Name->get()).string();
+    }
+
+    std::vector<TSceneLine> ReadLines(const toml::node& Node) const {
+        const toml::array* Array = Node.as_array();
+        if (!Array) WrongType(Node, "\"line\" must be an array of tables ([[line]])");
+        if (Array->empty()) Fail(Node, "the scene has no lines; \"line\" is empty");
+        std::vector<TSceneLine> Lines;
+        for (const toml::node& Element : *Array) {
+            const toml::table* Table = Element.as_table();
+            if (!Table) WrongType(Element, "a line must be a table");
+            Lines.push_back(ReadLine(*Table));
+        }
+        return Lines;
+    }
+
+    TSceneLine ReadLine(const toml::table& Table) const {
+        TSceneLine Line;
+        std::vector<std::string_view> Seen;
+        for (const auto& [Key, Node] : InFileOrder(Table)) {
+            const std::string_view Name = Key->str();
+            if (Name == "x")
+                Line.X = Position(Name, *Node);
+            else if (Name == "y")
+                Line.Y = Position(Name, *Node);
+            else if (Name == "text")
+                Line.Text = Text(*Node);
+            else if (Name == "effect")
+                Line.Effect = Effect(Name, *Node, false);
+            else if (Name == "then")
+                Line.NextEffect = Effect(Name, *Node, true);
+            else if (Name == "at")
+                Line.At = Time(*Node);
+            else
+                UnknownKey(*Key, LineKeys, " in a line", "a line has x, y, text, effect, then and at");
+            Seen.push_back(Name);
+        }
+        for (const std::string_view Required : RequiredLineKeys)
+            if (std::find(Seen.begin(), Seen.end(), Required) == Seen.end())
+                Fail(Table, "missing key " + Quoted(Required) + " in this line");
+        return Line;
+    }
+
+    int32_t Position(std::string_view Name, const toml::node& Node) const {
+        const toml::value<int64_t>* Value = Node.as_integer();
+        if (!Value) WrongType(Node, Quoted(Name) + " must be an integer");
+        constexpr int64_t Least = std::numeric_limits<int32_t>::min();
+        constexpr int64_t Most = std::numeric_limits<int32_t>::max();
+        if (Value->get() < Least || Value->get() > Most)
+            Fail(Node, Quoted(Name) + " is " + std::to_string(Value->get()) + ", outside the 32-bit range " +
+                           std::to_string(Least) + " to " + std::to_string(Most));
+        return static_cast<int32_t>(Value->get());
+    }
+
+    std::string Text(const toml::node& Node) const {
+        const toml::value<std::string>* Value = Node.as_string();
+        if (!Value) WrongType(Node, "\"text\" must be a string");
+        if (Value->get().empty()) Fail(Node, "the text is empty; a line needs at least one letter");
+        try {
+            return ToCp1251(Value->get());
+        } catch (const ECp1251Error& Bad) {
+            FSource.Fail(CharacterSpot(FSource, Node.source(), Bad),
+                         "the character " + CharacterName(Bad) + " has no Windows-1251 code");
+        }
+    }
+
+    // An effect's name or code; a successor may also be 0, no successor.
+    uint8_t Effect(std::string_view Name, const toml::node& Node, bool Successor) const {
+        if (const toml::value<std::string>* Value = Node.as_string()) {
+            if (const TEffectKind* Kind = FindEffectKind(std::string_view(Value->get()))) return Kind->Code;
+            const std::vector<std::string_view> Names = EffectNames();
+            const std::string_view Suggestion = Nearest(Value->get(), Names);
+            Fail(Node, "unknown effect " + Quoted(Value->get()) +
+                           (Suggestion.empty() ? "; the effects are " + QuotedList(Names)
+                                               : "; did you mean " + Quoted(Suggestion) + "?"));
+        }
+        const toml::value<int64_t>* Code = Node.as_integer();
+        if (!Code) WrongType(Node, Quoted(Name) + " must be an effect's name or code");
+        if (Successor && Code->get() == 0) return 0;
+        if (Code->get() > 0 && Code->get() <= 255)
+            if (const TEffectKind* Kind = FindEffectKind(static_cast<uint8_t>(Code->get())))
+                return Kind->Code;
+        Fail(Node, "no effect has code " + std::to_string(Code->get()) + "; the codes are " + EffectCodes() +
+                       (Successor ? ", or 0 for none" : ""));
+    }
+
+    double Time(const toml::node& Node) const {
+        if (!Node.is_number()) WrongType(Node, "\"at\" must be a number of seconds");
+        const double Seconds =
+            Node.is_integer() ? double(Node.as_integer()->get()) : Node.as_floating_point()->get();
+        if (!std::isfinite(Seconds))
+            Fail(Node, "\"at\" is " + Number(Seconds) + "; a line's time must be a finite number of seconds");
+        if (Seconds < 0) Fail(Node, "\"at\" is " + Number(Seconds) + "; a line's time cannot be negative");
+        if (Seconds > MaxLineTime)
+            Fail(Node, "\"at\" is " + Number(Seconds) + "; a line's time is at most " + Number(MaxLineTime) +
+                           " seconds (a day)");
+        return Seconds;
+    }
+
+    void UnknownKey(const toml::key& Key, std::span<const std::string_view> Known, const std::string& Where,
+                    const std::string& Keys) const {
+        const std::string_view Suggestion = Nearest(Key.str(), Known);
+        FSource.Fail(SpotOf(Key.source()),
+                     "unknown key " + Quoted(Key.str()) + Where +
+                         (Suggestion.empty() ? "; " + Keys : "; did you mean " + Quoted(Suggestion) + "?"));
+    }
+
+    [[noreturn]] void WrongType(const toml::node& Node, const std::string& Wanted) const {
+        Fail(Node, Wanted + ", not " + TypeName(Node));
+    }
+
+    [[noreturn]] void Fail(const toml::node& Node, const std::string& Cause) const {
+        FSource.Fail(SpotOf(Node.source()), Cause);
+    }
+
+    TSourceText FSource;
+    std::filesystem::path FFolder;
+    TSourceSpot FFontSpot; // where the font is named; no place while the scene names none
+};
+
+// The name a program's own messages start with, as GNU tools print it.
+std::string ProgramName() { return program_invocation_short_name; }
+
+} // namespace
+
+TScene ReadScene(const std::string& FileName, const std::string& FontFile) {
+    const TFileBytes File = ReadRegularFile(FileName, MaxSceneFileSize);
+    if (File.Problem != TFileProblem::None)
+        throw ESceneError(FileName + ": error: cannot read the scene: " + File.Cause);
+    TSceneReader Reader(
+        FileName, std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()));
+    TScene Scene = Reader.Read();
+    if (FontFile.empty())
+        Reader.CheckFont(Scene);
+    else
+        UseFont(Scene, FontFile);
+    return Scene;
+}
+
+TScene ReadSceneText(const std::string& FileName, std::string_view Text) {
+    return TSceneReader(FileName, Text).Read();
+}
+
+TScene ReadBuiltInScene() {
+    QFile File(BuiltInFile);
+    if (!File.open(QIODevice::ReadOnly))
+        throw ESceneError(std::string(BuiltInFile) + ": error: the program was built without its scene");
+    const QByteArray Text = File.readAll();
+    return ReadSceneText(BuiltInFile,
+                         std::string_view(Text.constData(), static_cast<std::size_t>(Text.size())));
+}
+
+void UseFont(TScene& Scene, const std::string& FontFile) {
+    const std::string Problem = FontProblem(FontFile);
+    if (!Problem.empty()) throw ESceneError(ProgramName() + ": error: " + Problem);
+    Scene.Font = FontFile;
+}
+
+std::string ESceneError::Summary() const {
+    const std::string Message = what();
+    return Message.substr(0, Message.find('\n'));
+}

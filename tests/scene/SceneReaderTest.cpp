@@ -1,0 +1,419 @@
+// The scene reader: bad scene files with their exact messages, good ones through the engine.
+#include "scene/Scene.h"
+
+#include "support/TestSupport.h" // the scratch directory, files and glyph strips written into it
+
+#include <gtest/gtest.h> // the test framework
+
+#include <sys/stat.h> // mkfifo: a scene file that is no regular file
+
+#include <cerrno>     // program_invocation_short_name, which starts messages that belong to no file
+#include <filesystem> // folders beside the scene
+#include <fstream>    // writes the scene files
+#include <string>     // texts and messages
+#include <vector>     // expected lines
+
+namespace {
+
+void WriteText(const std::filesystem::path& Path, const std::string& Text) {
+    std::ofstream(Path, std::ios::binary) << Text;
+}
+
+// What ReadScene throws for FileName, or "" after a failure of the test when it reads.
+std::string Refusal(const std::string& FileName, const std::string& FontFile = "") {
+    try {
+        ReadScene(FileName, FontFile);
+        ADD_FAILURE() << "the scene must be refused";
+    } catch (const ESceneError& Error) {
+        return Error.what();
+    }
+    return "";
+}
+
+// What the loader says about a font file, whatever its wording.
+std::string LoaderMessage(const std::string& FontFile) {
+    TDirectDraw Device;
+    TDirectDrawSurface Strip(Device);
+    try {
+        Strip.LoadFromFile(FontFile);
+    } catch (const EDirectDrawSurfaceError& Error) {
+        return Error.what();
+    }
+    ADD_FAILURE() << FontFile << " loads";
+    return "";
+}
+
+std::string Repeat(const std::string& Part, int Count) {
+    std::string Result;
+    for (int I = 0; I < Count; ++I) Result += Part;
+    return Result;
+}
+
+// A line with every required key, for the cases about one more key.
+const std::string Line = "[[line]]\nx = 16\ny = 0\ntext = \"Hi\"\neffect = \"typewriter\"\n";
+
+struct TBadScene {
+    const char* Name;
+    std::string Text;
+    std::string Message; // all of it: the place and cause, the source line and the caret
+};
+
+std::ostream& operator<<(std::ostream& Out, const TBadScene& Case) { return Out << Case.Name; }
+
+class BadScene : public testing::TestWithParam<TBadScene> {
+protected:
+    TScratchDir Scratch;
+};
+
+TEST_P(BadScene, IsRefusedWithItsMessage) {
+    WriteTestStrip(2, 2);
+    WriteText("scene.toml", GetParam().Text);
+    EXPECT_EQ(Refusal("scene.toml"), GetParam().Message);
+}
+
+// clang-format off
+const TBadScene BadScenes[] = {
+    {"SyntaxError", "[[line]]\ntext = \"Hi\" x\n",
+     "scene.toml:2:13: error: while parsing key-value pair: expected a comment or whitespace, saw 'x'\n"
+     "    2 | text = \"Hi\" x\n"
+     "      |             ^"},
+    {"UnterminatedString", "font = \"Font.bmp\n",
+     "scene.toml:1:17: error: while parsing string: unescaped control characters other than TAB (U+0009) are "
+     "explicitly prohibited\n"
+     "    1 | font = \"Font.bmp\n"
+     "      |                 ^"},
+    {"RedefinedKey", Line + "x = 17\n",
+     "scene.toml:6:5: error: while parsing key-value pair: cannot redefine existing integer 'x'\n"
+     "    6 | x = 17\n"
+     "      |     ^"},
+    {"MissingEffect", "[[line]]\nx = 16\ny = 0\ntext = \"Hi\"\n",
+     "scene.toml:1:1: error: missing key \"effect\" in this line\n"
+     "    1 | [[line]]\n"
+     "      | ^~~~~~~~"},
+    {"MissingXInTheSecondLine", Line + "\n[[line]]\ny = 0\ntext = \"Hi\"\neffect = 1\n",
+     "scene.toml:7:1: error: missing key \"x\" in this line\n"
+     "    7 | [[line]]\n"
+     "      | ^~~~~~~~"},
+    {"MissingTextInAnInlineLine", "line = [{x = 1, y = 2, effect = 1}]\n",
+     "scene.toml:1:9: error: missing key \"text\" in this line\n"
+     "    1 | line = [{x = 1, y = 2, effect = 1}]\n"
+     "      |         ^~~~~~~~~~~~~~~~~~~~~~~~~~"},
+    {"UnknownLineKeyNearAKnownOne", Line + "efect = 4\n",
+     "scene.toml:6:1: error: unknown key \"efect\" in a line; did you mean \"effect\"?\n"
+     "    6 | efect = 4\n"
+     "      | ^~~~~"},
+    {"UnknownLineKeyNearNone", Line + "colour = 4\n",
+     "scene.toml:6:1: error: unknown key \"colour\" in a line; a line has x, y, text, effect, then and at\n"
+     "    6 | colour = 4\n"
+     "      | ^~~~~~"},
+    {"UnknownSceneKeyNearAKnownOne", "[[lines]]\nx = 1\n",
+     "scene.toml:1:3: error: unknown key \"lines\"; did you mean \"line\"?\n"
+     "    1 | [[lines]]\n"
+     "      |   ^~~~~"},
+    {"UnknownSceneKeyNearNone", "title = \"Show\"\n" + Line,
+     "scene.toml:1:1: error: unknown key \"title\"; a scene has a font and [[line]] tables\n"
+     "    1 | title = \"Show\"\n"
+     "      | ^~~~~"},
+    {"ControlCharactersOfAKeyAreEscaped", Line + "\"a\\nb\" = 1\n",
+     "scene.toml:6:1: error: unknown key \"a\\x0Ab\" in a line; a line has x, y, text, effect, then and at\n"
+     "    6 | \"a\\nb\" = 1\n"
+     "      | ^~~~~~"},
+    // toml++ keeps a table's keys sorted: the first problem in the file is the one reported.
+    {"FirstProblemInFileOrder", "[[line]]\ny = \"a\"\nx = \"b\"\n",
+     "scene.toml:2:5: error: \"y\" must be an integer, not a string\n"
+     "    2 | y = \"a\"\n"
+     "      |     ^~~"},
+    {"XNotAnInteger", "[[line]]\n\tx = 1.5\n",
+     "scene.toml:2:6: error: \"x\" must be an integer, not a floating-point number\n"
+     "    2 | \tx = 1.5\n"
+     "      | \t    ^~~"},
+    {"TextNotAString", "[[line]]\ntext = 12\n",
+     "scene.toml:2:8: error: \"text\" must be a string, not an integer\n"
+     "    2 | text = 12\n"
+     "      |        ^~"},
+    {"EffectNotANameOrCode", "[[line]]\neffect = true\n",
+     "scene.toml:2:10: error: \"effect\" must be an effect's name or code, not a boolean\n"
+     "    2 | effect = true\n"
+     "      |          ^~~~"},
+    {"AtNotANumber", Line + "at = \"soon\"\n",
+     "scene.toml:6:6: error: \"at\" must be a number of seconds, not a string\n"
+     "    6 | at = \"soon\"\n"
+     "      |      ^~~~~~"},
+    {"FontNotAString", "font = 3\n" + Line,
+     "scene.toml:1:8: error: \"font\" must be a string, not an integer\n"
+     "    1 | font = 3\n"
+     "      |        ^"},
+    {"LineATableNotAnArray", "[line]\nx = 1\n",
+     "scene.toml:1:1: error: \"line\" must be an array of tables ([[line]]), not a table\n"
+     "    1 | [line]\n"
+     "      | ^~~~~~"},
+    {"LineNotATable", "line = [1]\n",
+     "scene.toml:1:9: error: a line must be a table, not an integer\n"
+     "    1 | line = [1]\n"
+     "      |         ^"},
+    {"XAbove32Bits", "[[line]]\nx = 2147483648\n",
+     "scene.toml:2:5: error: \"x\" is 2147483648, outside the 32-bit range -2147483648 to 2147483647\n"
+     "    2 | x = 2147483648\n"
+     "      |     ^~~~~~~~~~"},
+    {"YBelow32Bits", "[[line]]\ny = -2147483649\n",
+     "scene.toml:2:5: error: \"y\" is -2147483649, outside the 32-bit range -2147483648 to 2147483647\n"
+     "    2 | y = -2147483649\n"
+     "      |     ^~~~~~~~~~~"},
+    {"MisspeltEffect", "[[line]]\neffect = \"typewritter\"\n",
+     "scene.toml:2:10: error: unknown effect \"typewritter\"; did you mean \"typewriter\"?\n"
+     "    2 | effect = \"typewritter\"\n"
+     "      |          ^~~~~~~~~~~~~"},
+    {"MisspeltSuccessor", Line + "then = \"Fade-Out\"\n",
+     "scene.toml:6:8: error: unknown effect \"Fade-Out\"; did you mean \"fade out\"?\n"
+     "    6 | then = \"Fade-Out\"\n"
+     "      |        ^~~~~~~~~~"},
+    {"UnknownEffectNearNone", "[[line]]\neffect = \"sparkle\"\n",
+     "scene.toml:2:10: error: unknown effect \"sparkle\"; the effects are \"typewriter\", \"fade in\", "
+     "\"grow in\", \"shrink in\", \"drop in\", \"rise in\", \"random reveal\", \"shrink away\", \"grow away\", "
+     "\"fade out\" and \"random hide\"\n"
+     "    2 | effect = \"sparkle\"\n"
+     "      |          ^~~~~~~~~"},
+    {"UnassignedCode", "[[line]]\neffect = 3\n",
+     "scene.toml:2:10: error: no effect has code 3; the codes are 1, 2 and 4 to 12\n"
+     "    2 | effect = 3\n"
+     "      |          ^"},
+    {"NoSuccessorIsNoEffect", "[[line]]\neffect = 0\n",
+     "scene.toml:2:10: error: no effect has code 0; the codes are 1, 2 and 4 to 12\n"
+     "    2 | effect = 0\n"
+     "      |          ^"},
+    {"SuccessorCodeBeyondAByte", Line + "then = 268\n",
+     "scene.toml:6:8: error: no effect has code 268; the codes are 1, 2 and 4 to 12, or 0 for none\n"
+     "    6 | then = 268\n"
+     "      |        ^~~"},
+    {"EmptyText", "[[line]]\ntext = ''\n",
+     "scene.toml:2:8: error: the text is empty; a line needs at least one letter\n"
+     "    2 | text = ''\n"
+     "      |        ^~"},
+    {"CharacterWithoutCode", "[[line]]\ntext = \"Привет ☺\"\n",
+     "scene.toml:2:16: error: the character \"☺\" (U+263A) has no Windows-1251 code\n"
+     "    2 | text = \"Привет ☺\"\n"
+     "      |                ^"},
+    {"EscapedCharacterWithoutCode", "[[line]]\ntext = \"\\t\\\"\\u263A\"\n",
+     "scene.toml:2:13: error: the character \"☺\" (U+263A) has no Windows-1251 code\n"
+     "    2 | text = \"\\t\\\"\\u263A\"\n"
+     "      |             ^~~~~~"},
+    {"ControlCharacterWithoutCode", "[[line]]\ntext = 'Ж\u0085'\n",
+     "scene.toml:2:10: error: the character U+0085 has no Windows-1251 code\n"
+     "    2 | text = 'Ж\u0085'\n"
+     "      |          ^"},
+    {"CharacterWithoutCodeAfterALineEndingBackslash", "[[line]]\ntext = \"\"\"\nab\\\n   c☺\"\"\"\n",
+     "scene.toml:4:5: error: the character \"☺\" (U+263A) has no Windows-1251 code\n"
+     "    4 |    c☺\"\"\"\n"
+     "      |     ^"},
+    {"CharacterWithoutCodeInALongLine", "[[line]]\ntext = '" + std::string(300, 'a') + "☺" + std::string(300, 'b') + "'\n",
+     "scene.toml:2:309: error: the character \"☺\" (U+263A) has no Windows-1251 code\n"
+     "    2 | ..." + std::string(100, 'a') + "☺" + std::string(99, 'b') + "...\n"
+     "      | " + std::string(103, ' ') + "^"},
+    {"NegativeTime", Line + "at = -0.5\n",
+     "scene.toml:6:6: error: \"at\" is -0.5; a line's time cannot be negative\n"
+     "    6 | at = -0.5\n"
+     "      |      ^~~~"},
+    {"InfiniteTime", Line + "at = inf\n",
+     "scene.toml:6:6: error: \"at\" is inf; a line's time must be a finite number of seconds\n"
+     "    6 | at = inf\n"
+     "      |      ^~~"},
+    {"TimeNotANumber", Line + "at = nan\n",
+     "scene.toml:6:6: error: \"at\" is nan; a line's time must be a finite number of seconds\n"
+     "    6 | at = nan\n"
+     "      |      ^~~"},
+    {"TimeAfterADay", Line + "at = 86401\n",
+     "scene.toml:6:6: error: \"at\" is 86401; a line's time is at most 86400 seconds (a day)\n"
+     "    6 | at = 86401\n"
+     "      |      ^~~~~"},
+    {"EmptyFile", "", "scene.toml: error: the scene has no lines; add a [[line]] table"},
+    {"OnlyAFont", "font = \"Font.bmp\"\n", "scene.toml: error: the scene has no lines; add a [[line]] table"},
+    {"EmptyArrayOfLines", "line = []\n",
+     "scene.toml:1:8: error: the scene has no lines; \"line\" is empty\n"
+     "    1 | line = []\n"
+     "      |        ^~"},
+    // toml++ nests the tables of a dotted key by recursion; so deep a key would overflow the stack.
+    {"DeeplyDottedKey", "a" + Repeat(".a", 300) + " = 1\n",
+     "scene.toml:1:514: error: more than 256 dots outside strings on one line; keys nested this deep are "
+     "refused\n"
+     "    1 | ..." + Repeat(".a", 98) + " = 1\n"
+     "      | " + std::string(111, ' ') + "^"},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Scenes, BadScene, testing::ValuesIn(BadScenes),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Dots in texts and comments do not count towards the limit of dotted keys.
+TEST(SceneReader, ManyDotsInATextOrACommentAreNoKeys) {
+    TScratchDir Scratch;
+    WriteTestStrip(2, 2);
+    const std::string Dots(1000, '.');
+    WriteText("scene.toml",
+              "[[line]] # " + Dots + "\nx = 0\ny = 0\ntext = \"" + Dots + "\\\"" + Dots + "\"\neffect = 1\n");
+    EXPECT_EQ(ReadScene("scene.toml").Lines.at(0).Text.size(), 2001u);
+}
+
+TEST(SceneReader, RefusesFilesItCannotReadAndSaysWhy) {
+    TScratchDir Scratch;
+    WriteTestStrip(2, 2);
+    std::filesystem::create_directory("folder.toml");
+    ASSERT_EQ(mkfifo("fifo.toml", 0600), 0);
+    WriteText("large.toml", Line + "# " + std::string(MaxSceneFileSize, '.') + "\n");
+    EXPECT_EQ(Refusal("none.toml"), "none.toml: error: cannot read the scene: no such file");
+    EXPECT_EQ(Refusal("folder.toml"), "folder.toml: error: cannot read the scene: it is a directory");
+    EXPECT_EQ(Refusal("fifo.toml"),
+              "fifo.toml: error: cannot read the scene: it is a FIFO, not a regular file");
+    EXPECT_EQ(Refusal("large.toml"),
+              "large.toml: error: cannot read the scene: it holds more than 1048576 bytes");
+}
+
+// The font is loaded on a scratch device when the scene is read; the message is the loader's own.
+TEST(SceneReader, RefusesAFontThatDoesNotLoadWhereverItIsNamed) {
+    TScratchDir Scratch;
+    std::filesystem::create_directory("show");
+    WriteText("show/named.toml", "font = \"fonts/none.bmp\"\n" + Line);
+    EXPECT_EQ(Refusal("show/named.toml"),
+              "show/named.toml:1:8: error: " + LoaderMessage("show/fonts/none.bmp") +
+                  "\n"
+                  "    1 | font = \"fonts/none.bmp\"\n"
+                  "      |        ^~~~~~~~~~~~~~~~");
+    // No font named: Font.bmp in the working directory, for the whole file.
+    WriteText("show/default.toml", Line);
+    WriteFile("Font.bmp", {});
+    EXPECT_EQ(Refusal("show/default.toml"), "show/default.toml: error: " + LoaderMessage("Font.bmp"));
+    // A font given in the scene's place belongs to no scene: the program's name starts the message.
+    EXPECT_EQ(Refusal("show/default.toml", "other.bmp"),
+              std::string(program_invocation_short_name) + ": error: " + LoaderMessage("other.bmp"));
+}
+
+TEST(SceneReader, TakesTheFontBesideTheSceneOrTheOneGivenInItsPlace) {
+    TScratchDir Scratch;
+    std::filesystem::create_directories("show/fonts");
+    WriteTestStrip(2, 2);
+    std::filesystem::rename("Font.bmp", "show/fonts/Small.bmp");
+    WriteText("show/scene.toml", "font = \"fonts/Small.bmp\"\n" + Line);
+    EXPECT_EQ(ReadScene("show/scene.toml").Font, "show/fonts/Small.bmp");
+
+    WriteText("show/broken.toml", "font = \"fonts/none.bmp\"\n" + Line);
+    EXPECT_EQ(ReadScene("show/broken.toml", "show/fonts/Small.bmp").Font, "show/fonts/Small.bmp")
+        << "the scene's own font is not loaded when another is given";
+
+    WriteText("show/default.toml", Line);
+    WriteTestStrip(2, 2);
+    EXPECT_EQ(ReadScene("show/default.toml").Font, "Font.bmp")
+        << "the working directory's, as without a scene";
+}
+
+TEST(SceneReader, UseFontKeepsTheSceneWhenTheFontDoesNotLoad) {
+    TScratchDir Scratch;
+    TScene Scene = ReadBuiltInScene();
+    EXPECT_THROW(UseFont(Scene, "none.bmp"), ESceneError);
+    EXPECT_EQ(Scene.Font, "Font.bmp");
+    WriteTestStrip(2, 2);
+    std::filesystem::rename("Font.bmp", "Small.bmp");
+    UseFont(Scene, "Small.bmp");
+    EXPECT_EQ(Scene.Font, "Small.bmp");
+}
+
+TEST(SceneReader, TheSummaryIsTheMessagesFirstLine) {
+    TScratchDir Scratch;
+    WriteText("scene.toml", "[[line]]\nx = 'a'\n");
+    try {
+        ReadScene("scene.toml");
+        FAIL() << "the scene must be refused";
+    } catch (const ESceneError& Error) {
+        EXPECT_EQ(Error.Summary(), "scene.toml:2:5: error: \"x\" must be an integer, not a string");
+    }
+}
+
+// A good scene, and what the engine holds once its lines are added: place, text, effect and successor.
+struct TEngineLine {
+    int32_t X, Y;
+    std::string Text; // Windows-1251
+    uint8_t Effect, NextEffect;
+};
+
+struct TGoodScene {
+    const char* Name;
+    std::string Text;
+    std::vector<TEngineLine> Lines;
+    // The frame before which the player adds each line, at 60 and at 50 frames a second; 0 for never.
+    std::vector<int64_t> StartsAt60, StartsAt50;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TGoodScene& Case) { return Out << Case.Name; }
+
+class GoodScene : public TLinesFixture, public testing::WithParamInterface<TGoodScene> {};
+
+TEST_P(GoodScene, GivesTheEngineItsLines) {
+    WriteText("scene.toml", GetParam().Text);
+    const TScene Scene = ReadScene("scene.toml");
+    for (const TSceneLine& Line : Scene.Lines) AddSceneLine(*Lines, Line);
+    const std::vector<TEngineLine>& Expected = GetParam().Lines;
+    ASSERT_EQ(Lines->FList.size(), Expected.size());
+    for (size_t I = 0; I < Expected.size(); ++I) {
+        const TKelvra& Effect = *Lines->FList[I];
+        EXPECT_EQ(Effect.FX, Expected[I].X) << "line " << I;
+        EXPECT_EQ(Effect.FY, Expected[I].Y) << "line " << I;
+        EXPECT_EQ(Effect.FText, Expected[I].Text) << "line " << I;
+        EXPECT_EQ(Effect.FEffect, Expected[I].Effect) << "line " << I;
+        EXPECT_EQ(Effect.FNextEffect, Expected[I].NextEffect) << "line " << I;
+    }
+    const TScenePlayer At60(Scene, 60), At50(Scene, 50);
+    for (size_t I = 0; I < Expected.size(); ++I) {
+        EXPECT_EQ(At60.StartFrame(I), GetParam().StartsAt60.at(I)) << "line " << I;
+        EXPECT_EQ(At50.StartFrame(I), GetParam().StartsAt50.at(I)) << "line " << I;
+    }
+}
+
+// clang-format off
+const TGoodScene GoodScenes[] = {
+    {"NamesAndCodes",
+     "[[line]]\nx = 16\ny = 0\ntext = 'Hi'\neffect = 'drop in'\nthen = 12\n"
+     "[[line]]\nx = 352\ny = 160\ntext = 'mail'\neffect = 2\nthen = 'fade out'\n",
+     {{16, 0, "Hi", 6, 12}, {352, 160, "mail", 2, 11}}, {1, 0}, {1, 0}},
+    {"EveryName",
+     [] {
+         std::string Text;
+         for (const char* Name : {"typewriter", "fade in", "grow in", "shrink in", "drop in", "rise in",
+                                  "random reveal", "shrink away", "grow away", "fade out", "random hide"})
+             Text += std::string("[[line]]\nx = 0\ny = 0\ntext = 'a'\neffect = '") + Name + "'\n";
+         return Text;
+     }(),
+     {{0, 0, "a", 1, 0}, {0, 0, "a", 2, 0}, {0, 0, "a", 4, 0}, {0, 0, "a", 5, 0}, {0, 0, "a", 6, 0},
+      {0, 0, "a", 7, 0}, {0, 0, "a", 8, 0}, {0, 0, "a", 9, 0}, {0, 0, "a", 10, 0}, {0, 0, "a", 11, 0},
+      {0, 0, "a", 12, 0}},
+     {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"NoSuccessorLeftOutOrZero",
+     "[[line]]\nx = 1\ny = 2\ntext = 'a'\neffect = 1\n[[line]]\nx = 3\ny = 4\ntext = 'b'\neffect = 1\nthen = 0\n",
+     {{1, 2, "a", 1, 0}, {3, 4, "b", 1, 0}}, {1, 0}, {1, 0}},
+    {"ThirtyTwoBitExtremes",
+     "[[line]]\nx = -2147483648\ny = 2147483647\ntext = 'a'\neffect = 8\n",
+     {{INT32_MIN, INT32_MAX, "a", 8, 0}}, {1}, {1}},
+    {"InlineTablesAnyKeyOrderComments",
+     "# a show\nline = [\n  {effect = 'grow away', text = 'b', y = -5, x = -7}, # second\n"
+     "  {then = 'random hide', at = 2, effect = 'rise in', text = 'c', y = 9, x = 8},\n]\n",
+     {{-7, -5, "b", 10, 0}, {8, 9, "c", 7, 12}}, {1, 121}, {1, 101}},
+    {"TextsInWindows1251",
+     "[[line]]\nx = 0\ny = 0\ntext = \"Ж\\tя ё№\"\neffect = 1\n"
+     "[[line]]\nx = 0\ny = 0\ntext = '''\nДа\\n'''\neffect = 1\n",
+     {{0, 0, "\xC6\t\xFF \xB8\xB9", 1, 0}, {0, 0, "\xC4\xE0\\n", 1, 0}}, {1, 0}, {1, 0}},
+    {"CrLfLineEnds",
+     "[[line]]\r\nx = 5\r\ny = 6\r\ntext = 'a'\r\neffect = 'typewriter'\r\n",
+     {{5, 6, "a", 1, 0}}, {1}, {1}},
+    // A time T starts its line before frame floor(T * rate + 0.5) + 1: half a frame rounds up.
+    {"Times",
+     "[[line]]\nx = 0\ny = 0\ntext = 'a'\neffect = 1\nat = 0.5\n"
+     "[[line]]\nx = 0\ny = 0\ntext = 'b'\neffect = 1\nat = 0.125\n"
+     "[[line]]\nx = 0\ny = 0\ntext = 'c'\neffect = 1\nat = 0.375\n"
+     "[[line]]\nx = 0\ny = 0\ntext = 'd'\neffect = 1\nat = 0.008\n"
+     "[[line]]\nx = 0\ny = 0\ntext = 'e'\neffect = 1\nat = 86400\n"
+     "[[line]]\nx = 0\ny = 0\ntext = 'f'\neffect = 1\n",
+     {{0, 0, "a", 1, 0}, {0, 0, "b", 1, 0}, {0, 0, "c", 1, 0}, {0, 0, "d", 1, 0}, {0, 0, "e", 1, 0},
+      {0, 0, "f", 1, 0}},
+     {31, 9, 24, 1, 5184001, 0}, {26, 7, 20, 1, 4320001, 0}},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Scenes, GoodScene, testing::ValuesIn(GoodScenes),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
