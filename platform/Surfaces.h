@@ -1,6 +1,8 @@
 // The pixel layer: a device that tracks surfaces, 32-bit surfaces and their colour-keyed copies.
 #pragma once
 
+#include "RegularFile.h" // a picture file read whole, or why it could not be
+
 #include <array>     // the fixed set of row bands and their rectangles
 #include <cstddef>   // std::size_t, the allocator's counts
 #include <cstdint>   // fixed-width pixel and coordinate types
@@ -110,9 +112,13 @@ public:
     // was), and counting starts afresh: what a present must show anew.
     TChangedRects TakeChanged();
 
-    // Reads a BMP file, whatever its content claims to be, and takes the picture's size and pixels.
-    // On failure the surface is left as it was and EDirectDrawSurfaceError names the file and the cause.
+    // Reads a BMP file, whatever its content claims to be, and takes the picture's size and pixels. Only a
+    // regular file is read, opened once and read no further than the largest BMP file accepted (see
+    // ReadBmpFile). On failure the surface is left as it was and EDirectDrawSurfaceError names the file
+    // and the cause.
     void LoadFromFile(const std::string& FileName);
+    // What LoadFromFile does once ReadBmpFile has read the file: the same refusals, the same load.
+    void LoadFromFile(const std::string& FileName, const TFileBytes& File);
     // What LoadFromFile does once it has the file's bytes; FileName only names the picture in messages.
     void LoadFromMemory(const std::string& FileName, const unsigned char* Data, size_t Size);
 
@@ -166,6 +172,10 @@ private:
     std::array<TRect, SurfaceBands> FDirty{};
     std::array<TRect, SurfaceBands> FChanged{};
 };
+
+// Reads a file for LoadFromFile: a regular file only, through one descriptor opened without blocking,
+// and refused as too large once it yields more than the largest BMP file accepted.
+TFileBytes ReadBmpFile(const std::string& FileName);
 
 // What the effect engine may know of the drawing component: where its current device is kept, and its
 // height. The widget implements it; tests use a headless one.

@@ -1,16 +1,11 @@
 // The bounded reader of regular files, on real files of every kind in a scratch folder.
 #include "platform/RegularFile.h"
 
-#include "support/TestSupport.h" // the scratch folder and file writing
+#include "support/TestSupport.h" // the scratch folder, and files, FIFOs and sockets in it
 
 #include <gtest/gtest.h> // the test framework
 
-#include <cstdio>       // snprintf of the socket's path
-#include <functional>   // each case makes its own file
-#include <sys/socket.h> // a socket in the folder
-#include <sys/stat.h>   // mkfifo
-#include <sys/un.h>     // the socket's address
-#include <unistd.h>     // close
+#include <functional> // each case makes its own file
 
 namespace {
 
@@ -20,18 +15,6 @@ std::vector<unsigned char> Counting(size_t Size) {
     std::vector<unsigned char> Bytes(Size);
     for (size_t I = 0; I < Size; ++I) Bytes[I] = static_cast<unsigned char>(I * 7);
     return Bytes;
-}
-
-// Leaves a socket file named Name behind: it stays in the folder after its descriptor is closed.
-void MakeSocket(const char* Name) {
-    const int Fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(Fd, 0);
-    sockaddr_un Address{};
-    Address.sun_family = AF_UNIX;
-    std::snprintf(Address.sun_path, sizeof Address.sun_path, "%s", Name);
-    const int Bound = bind(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address);
-    close(Fd);
-    ASSERT_EQ(Bound, 0) << "cannot make a socket";
 }
 
 struct TReadCase {
@@ -110,7 +93,7 @@ const TReadCase ReadCases[] = {
     // Opening a FIFO without a writer would wait for one for good.
     {"FifoWithoutAWriter",
      [] {
-         EXPECT_EQ(mkfifo("Pipe", 0600), 0);
+         MakeFifo("Pipe");
          return "Pipe";
      },
      100,
