@@ -137,8 +137,9 @@ const TEffectKind* FindEffectKind(uint8_t Code);
 // Owns the glyph strip and the running effects, and runs them once per frame in list order.
 class TKelvraLines {
 public:
-    // Loads "Font.bmp" from the working directory and sets the shared metrics.
-    explicit TKelvraLines(TCustomDXDraw& DXDraw);
+    // Loads the glyph strip, "Font.bmp" in the working directory unless another file is named, and sets the
+    // shared metrics.
+    explicit TKelvraLines(TCustomDXDraw& DXDraw, const std::string& FontFileName = "Font.bmp");
     ~TKelvraLines();
     TKelvraLines(const TKelvraLines&) = delete;
     TKelvraLines& operator=(const TKelvraLines&) = delete;
