@@ -21,20 +21,19 @@ constexpr QSize ShippedCell(CellWidth, CellHeight);
 // A glyph pixel must be clearly visible: the demo draws a near-black one as a dark speck.
 constexpr int MinGlyphChannel = 16;
 
-const QImage &ShippedStrip() {
+const QImage& ShippedStrip() {
     static const QImage Strip = QImage(QStringLiteral(KELVRA_FONT_BMP)).convertToFormat(QImage::Format_RGB32);
     return Strip;
 }
 
 // The colour without the alpha byte, which a BMP without alpha decodes as opaque.
-QRgb ColourAt(const QImage &Strip, int X, int Y) { return Strip.pixel(X, Y) & 0x00FFFFFFu; }
+QRgb ColourAt(const QImage& Strip, int X, int Y) { return Strip.pixel(X, Y) & 0x00FFFFFFu; }
 
-int InkPixels(const QImage &Strip, QSize Cell, int Code) {
+int InkPixels(const QImage& Strip, QSize Cell, int Code) {
     const int Left = (Code - FirstCode) * Cell.width();
     int Count = 0;
     for (int Y = 0; Y < Cell.height(); ++Y)
-        for (int X = Left; X < Left + Cell.width(); ++X)
-            Count += ColourAt(Strip, X, Y) != 0;
+        for (int X = Left; X < Left + Cell.width(); ++X) Count += ColourAt(Strip, X, Y) != 0;
     return Count;
 }
 
@@ -50,7 +49,7 @@ struct TRun {
     QString Errors;
 };
 
-TRun RunFontstrip(const QStringList &Arguments) {
+TRun RunFontstrip(const QStringList& Arguments) {
     QProcess Tool;
     Tool.start(QStringLiteral(FONTSTRIP_EXE), Arguments);
     EXPECT_TRUE(Tool.waitForFinished()) << "fontstrip did not finish";
@@ -68,13 +67,13 @@ TEST(ShippedFontBmp, IsOneRowOf222CellsOf16By32AndTheGlyphOf255) {
 }
 
 TEST(ShippedFontBmp, EachCodeHasItsGlyphOrABlankCell) {
-    const QImage &Strip = ShippedStrip();
+    const QImage& Strip = ShippedStrip();
     ASSERT_EQ(Strip.size(), QSize(GlyphCount * CellWidth, CellHeight));
     // The blank 0x98 between two inked neighbours also catches a strip shifted by one cell.
     const struct {
         int Code;
         bool Inked;
-        const char *Name;
+        const char* Name;
     } Cases[] = {
         {0x21, true, "'!', the first cell"},
         {0x97, true, "em dash, before the gap"},
@@ -88,7 +87,7 @@ TEST(ShippedFontBmp, EachCodeHasItsGlyphOrABlankCell) {
         {0xFE, true, "'ю', the last cell"},
         {0xFF, true, "'я', in the columns right of the last cell"},
     };
-    for (const auto &Case : Cases) {
+    for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         if (Case.Inked)
             EXPECT_GT(InkPixels(Strip, ShippedCell, Case.Code), 0);
@@ -98,7 +97,7 @@ TEST(ShippedFontBmp, EachCodeHasItsGlyphOrABlankCell) {
 }
 
 TEST(ShippedFontBmp, GlyphsKeepInsideTheirCellsOnExactBlack) {
-    const QImage &Strip = ShippedStrip();
+    const QImage& Strip = ShippedStrip();
     ASSERT_EQ(Strip.size(), QSize(GlyphCount * CellWidth, CellHeight));
     // fontstrip keeps a blank pixel to every cell edge, so ink on an edge means a glyph spilled.
     int InkOnEdges = 0, DimPixels = 0;
@@ -123,14 +122,14 @@ TEST(Fontstrip, RefusesBadInputWithANonZeroExit) {
     const QString Font = TestFont();
     const struct {
         QStringList Arguments;
-        const char *Message;
+        const char* Message;
     } Cases[] = {
         {{"--font", Folder.filePath("NoSuchFont.ttf"), "--output", Output}, "NoSuchFont.ttf"},
         {{"--font", Font, "--cell", "16by32", "--output", Output}, "--cell"},
         {{"--font", Font, "--cell", "0x32", "--output", Output}, "--cell"},
         {{"--font", Font, "--output", Folder.filePath("no/such/folder/Font.bmp")}, "cannot write"},
     };
-    for (const auto &Case : Cases) {
+    for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Arguments.join(u' ').toStdString());
         const TRun Run = RunFontstrip(Case.Arguments);
         EXPECT_NE(Run.ExitCode, 0);

@@ -36,7 +36,7 @@ constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
 // Every message, error or warning, goes to stderr under the tool's name.
-void Report(const QString &Message) { std::fprintf(stderr, "fontstrip: %s\n", qPrintable(Message)); }
+void Report(const QString& Message) { std::fprintf(stderr, "fontstrip: %s\n", qPrintable(Message)); }
 
 QString Hex(uint Value, int Digits) {
     return QString::number(Value, 16).toUpper().rightJustified(Digits, u'0');
@@ -53,8 +53,8 @@ public:
     ~TCp1251Decoder() {
         if (Valid()) iconv_close(FHandle);
     }
-    TCp1251Decoder(const TCp1251Decoder &) = delete;
-    TCp1251Decoder &operator=(const TCp1251Decoder &) = delete;
+    TCp1251Decoder(const TCp1251Decoder&) = delete;
+    TCp1251Decoder& operator=(const TCp1251Decoder&) = delete;
 
     bool Valid() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
 
@@ -62,8 +62,8 @@ public:
     std::optional<char32_t> Decode(int Code) {
         char In = static_cast<char>(Code);
         unsigned char Out[4] = {};
-        char *InPtr = &In;
-        char *OutPtr = reinterpret_cast<char *>(Out);
+        char* InPtr = &In;
+        char* OutPtr = reinterpret_cast<char*>(Out);
         size_t InLeft = 1, OutLeft = sizeof Out;
         // Reset the shift state so that a failed byte cannot affect the next one.
         iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
@@ -89,7 +89,7 @@ struct TOptions {
     QString OutputPath;
 };
 
-std::optional<QSize> ParseCell(const QString &Text) {
+std::optional<QSize> ParseCell(const QString& Text) {
     static const QRegularExpression Pattern(QStringLiteral("^(\\d{1,4})[xX](\\d{1,4})$"));
     const QRegularExpressionMatch Match = Pattern.match(Text);
     if (!Match.hasMatch()) return std::nullopt;
@@ -103,7 +103,7 @@ std::optional<QSize> ParseCell(const QString &Text) {
 }
 
 // Fills the options from the command line, or says what is wrong and returns nothing.
-std::optional<TOptions> ParseOptions(const QCoreApplication &App) {
+std::optional<TOptions> ParseOptions(const QCoreApplication& App) {
     QCommandLineParser Parser;
     Parser.setApplicationDescription(
         QStringLiteral("Renders the Windows-1251 codes 33..255 of a font into a one-row glyph strip BMP."));
@@ -158,10 +158,10 @@ std::optional<TOptions> ParseOptions(const QCoreApplication &App) {
 }
 
 // Reads every cell's character and outline, reporting unassigned codes and characters the font lacks.
-std::vector<TCell> CollectCells(const QRawFont &Font, TCp1251Decoder &Decoder) {
+std::vector<TCell> CollectCells(const QRawFont& Font, TCp1251Decoder& Decoder) {
     std::vector<TCell> Cells(GlyphCount);
     for (int K = 0; K < GlyphCount; ++K) {
-        TCell &C = Cells[K];
+        TCell& C = Cells[K];
         C.Code = FirstCode + K;
         C.Unicode = Decoder.Decode(C.Code);
         if (!C.Unicode) {
@@ -188,9 +188,9 @@ struct TInk {
     double Bottom = 0; // below the baseline: positive
 };
 
-TInk MeasureInk(const std::vector<TCell> &Cells) {
+TInk MeasureInk(const std::vector<TCell>& Cells) {
     TInk Ink;
-    for (const TCell &C : Cells) {
+    for (const TCell& C : Cells) {
         if (C.Outline.isEmpty()) continue;
         const QRectF Box = C.Outline.boundingRect();
         Ink.MaxWidth = std::max(Ink.MaxWidth, Box.width());
@@ -201,7 +201,7 @@ TInk MeasureInk(const std::vector<TCell> &Cells) {
 }
 
 // The largest whole pixel size at which every glyph fits inside its cell's margin.
-double FittingPixelSize(const TInk &Ink, QSize Cell) {
+double FittingPixelSize(const TInk& Ink, QSize Cell) {
     const double Room = std::min((Cell.width() - 2 * Margin) / Ink.MaxWidth,
                                  (Cell.height() - 2 * Margin) / (Ink.Bottom - Ink.Top));
     return std::max(1.0, std::floor(Room * ReferencePixelSize));
@@ -222,7 +222,7 @@ QRgb GradientAt(int Y, double BandTop, double BandBottom) {
 }
 
 // Draws the glyphs into the strip and reports those too big for their cell at this size.
-QImage RenderStrip(const std::vector<TCell> &Cells, const TInk &Ink, QSize Cell, double PixelSize) {
+QImage RenderStrip(const std::vector<TCell>& Cells, const TInk& Ink, QSize Cell, double PixelSize) {
     QImage Strip(Cell.width() * GlyphCount, Cell.height(), QImage::Format_RGB32);
     Strip.fill(0);
     const double Scale = PixelSize / ReferencePixelSize;
@@ -233,7 +233,7 @@ QImage RenderStrip(const std::vector<TCell> &Cells, const TInk &Ink, QSize Cell,
 
     QImage Mask(Cell, QImage::Format_ARGB32_Premultiplied);
     for (int K = 0; K < GlyphCount; ++K) {
-        const TCell &C = Cells[K];
+        const TCell& C = Cells[K];
         if (C.Outline.isEmpty()) continue;
         const QRectF Box(C.Outline.boundingRect().topLeft() * Scale, C.Outline.boundingRect().size() * Scale);
         const double Left = Place((Cell.width() - Box.width()) / 2 - Box.left(), Margin - Box.left(),
@@ -261,8 +261,8 @@ QImage RenderStrip(const std::vector<TCell> &Cells, const TInk &Ink, QSize Cell,
         // Colour = gradient × coverage, so the edges fade towards black but never reach it.
         for (int Y = 0; Y < Cell.height(); ++Y) {
             const QRgb Colour = GradientAt(Y, Baseline + Top, Baseline + Bottom);
-            const auto *In = reinterpret_cast<const QRgb *>(Mask.constScanLine(Y));
-            auto *Out = reinterpret_cast<QRgb *>(Strip.scanLine(Y)) + K * Cell.width();
+            const auto* In = reinterpret_cast<const QRgb*>(Mask.constScanLine(Y));
+            auto* Out = reinterpret_cast<QRgb*>(Strip.scanLine(Y)) + K * Cell.width();
             for (int X = 0; X < Cell.width(); ++X) {
                 const int Coverage = qAlpha(In[X]);
                 if (Coverage < MinCoverage) continue;
@@ -276,7 +276,7 @@ QImage RenderStrip(const std::vector<TCell> &Cells, const TInk &Ink, QSize Cell,
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     // QRawFont needs a platform plugin; the offscreen one lets the tool run without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication App(argc, argv);
