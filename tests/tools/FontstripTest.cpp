@@ -1,13 +1,16 @@
 // Tests of the shipped glyph strip assets/Font.bmp and of the fontstrip tool that makes it.
 #include <gtest/gtest.h> // the test framework
 
+#include <QFile>         // a font file that is not one, and the local name of a path
 #include <QFileInfo>     // whether the tool left an output file behind, whether the font is installed
 #include <QImage>        // decodes the strips
 #include <QImageReader>  // tells what format a file really is
 #include <QProcess>      // runs the tool
 #include <QTemporaryDir> // a place for the tool's output
 
-#include <algorithm> // std::max over the channels
+#include <algorithm>  // std::max over the channels
+#include <string>     // the messages expected
+#include <sys/stat.h> // mkfifo
 
 namespace {
 
@@ -120,11 +123,29 @@ TEST(Fontstrip, RefusesBadInputWithANonZeroExit) {
     ASSERT_TRUE(Folder.isValid());
     const QString Output = Folder.filePath(QStringLiteral("Font.bmp"));
     const QString Font = TestFont();
+    // Font files that are not plain files: a FIFO without a writer would hold the tool for good, and a
+    // device or a file of /proc that reports no size would be read without end.
+    const QString Fifo = Folder.filePath(QStringLiteral("Pipe.ttf"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    const QString Text = Folder.filePath(QStringLiteral("Text.ttf"));
+    QFile TextFile(Text);
+    ASSERT_TRUE(TextFile.open(QIODevice::WriteOnly) && TextFile.write("not a font") > 0);
+    TextFile.close();
     const struct {
         QStringList Arguments;
-        const char* Message;
+        std::string Message;
     } Cases[] = {
-        {{"--font", Folder.filePath("NoSuchFont.ttf"), "--output", Output}, "NoSuchFont.ttf"},
+        {{"--font", Folder.filePath("NoSuchFont.ttf"), "--output", Output},
+         "cannot load the font file \"" + Folder.filePath("NoSuchFont.ttf").toStdString() +
+             "\": no such file"},
+        {{"--font", Folder.path(), "--output", Output}, "it is a directory"},
+        {{"--font", Fifo, "--output", Output},
+         "\"" + Fifo.toStdString() + "\": it is a FIFO, not a regular file"},
+        {{"--font", "/dev/zero", "--output", Output}, "it is a character device, not a regular file"},
+        {{"--font", "/proc/self/pagemap", "--output", Output}, "it holds more than 268435456 bytes"},
+        // A read that fails is not a file that Qt cannot read.
+        {{"--font", "/proc/self/mem", "--output", Output}, "cannot read it: Input/output error"},
+        {{"--font", Text, "--output", Output}, "is not a font file Qt can read"},
         {{"--font", Font, "--cell", "16by32", "--output", Output}, "--cell"},
         {{"--font", Font, "--cell", "0x32", "--output", Output}, "--cell"},
         {{"--font", Font, "--output", Folder.filePath("no/such/folder/Font.bmp")}, "cannot write"},
@@ -133,7 +154,7 @@ TEST(Fontstrip, RefusesBadInputWithANonZeroExit) {
         SCOPED_TRACE(Case.Arguments.join(u' ').toStdString());
         const TRun Run = RunFontstrip(Case.Arguments);
         EXPECT_NE(Run.ExitCode, 0);
-        EXPECT_TRUE(Run.Errors.contains(QLatin1String(Case.Message))) << Run.Errors.toStdString();
+        EXPECT_TRUE(Run.Errors.contains(QString::fromStdString(Case.Message))) << Run.Errors.toStdString();
         EXPECT_FALSE(QFileInfo::exists(Output));
     }
 }

@@ -1,6 +1,9 @@
 // fontstrip: renders the Windows-1251 codes 33..255 of a font file into the demo's glyph strip BMP.
+#include "platform/RegularFile.h" // reads the font file: regular files only, once, with a bound
+
+#include <QByteArray>         // the font file's bytes for QRawFont
 #include <QCommandLineParser> // the command line options
-#include <QFileInfo>          // tells a missing font file from a directory
+#include <QFile>              // the local form of the font file's name
 #include <QGuiApplication>    // QRawFont needs the platform font database
 #include <QImage>             // the strip and the per-glyph coverage mask
 #include <QImageWriter>       // saves as BMP and says why when it cannot
@@ -31,6 +34,10 @@ constexpr int Margin = 1;
 constexpr double ReferencePixelSize = 100.0;
 // Coverage below this (of 255) would be a near-black speck the demo draws as a dark dot: it stays background.
 constexpr int MinCoverage = 32;
+
+// The largest font file read: beyond the biggest font collections, and a bound on what a file that yields
+// without end can cost.
+constexpr size_t MaxFontFileSize = size_t(256) << 20;
 
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
@@ -274,6 +281,19 @@ QImage RenderStrip(const std::vector<TCell>& Cells, const TInk& Ink, QSize Cell,
     return Strip;
 }
 
+// The font file's bytes, or nothing once it has said why they cannot be had. The file is read here, not
+// by QRawFont, which would open a FIFO and wait, or read a device without end.
+std::optional<QByteArray> ReadFontFile(const QString& Path) {
+    const TFileBytes File = ReadRegularFile(QFile::encodeName(Path).toStdString(), MaxFontFileSize);
+    if (File.Problem != TFileProblem::None) {
+        Report(QStringLiteral("cannot load the font file \"%1\": %2")
+                   .arg(Path, QString::fromStdString(File.Cause)));
+        return std::nullopt;
+    }
+    return QByteArray(reinterpret_cast<const char*>(File.Bytes.data()),
+                      static_cast<qsizetype>(File.Bytes.size()));
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -285,14 +305,9 @@ int main(int argc, char* argv[]) {
     const std::optional<TOptions> Options = ParseOptions(App);
     if (!Options) return ExitUsage;
 
-    const QFileInfo FontInfo(Options->FontPath);
-    if (!FontInfo.exists() || FontInfo.isDir()) {
-        Report(QStringLiteral("cannot open the font file \"%1\": %2")
-                   .arg(Options->FontPath, FontInfo.isDir() ? QStringLiteral("it is a directory")
-                                                            : QStringLiteral("no such file")));
-        return ExitFailure;
-    }
-    const QRawFont Font(Options->FontPath, ReferencePixelSize, QFont::PreferNoHinting);
+    const std::optional<QByteArray> FontData = ReadFontFile(Options->FontPath);
+    if (!FontData) return ExitFailure;
+    const QRawFont Font(*FontData, ReferencePixelSize, QFont::PreferNoHinting);
     if (!Font.isValid()) {
         Report(QStringLiteral("\"%1\" is not a font file Qt can read").arg(Options->FontPath));
         return ExitFailure;
