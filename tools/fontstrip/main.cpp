@@ -1,5 +1,6 @@
 // fontstrip: renders the Windows-1251 codes 33..255 of a font file into the demo's glyph strip BMP.
 #include "platform/RegularFile.h" // reads the font file: regular files only, once, with a bound
+#include "tools/GlyphStrip.h"     // the strip's cells, and whether a strip shows letters
 
 #include <QByteArray>         // the font file's bytes for QRawFont
 #include <QCommandLineParser> // the command line options
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr int FirstCode = 33;
-constexpr int CellCount = 222; // codes 33..254
+constexpr int CellCount = StripCells; // codes 33..254
 // Code 255 (я) has no cell, but shows the columns right of the last cell: the strip carries its glyph
 // there, one cell wide, which leaves the cell width (width div 222) as it is.
 constexpr int GlyphCount = CellCount + 1;
@@ -30,6 +31,11 @@ constexpr int GlyphCount = CellCount + 1;
 constexpr int MaxCellSide = 221;
 // A glyph keeps this many blank pixels to every cell edge, so neighbouring cells never touch.
 constexpr int Margin = 1;
+// The narrowest cell leaves one pixel for the glyph between its margins.
+constexpr int MinCellSide = 2 * Margin + 1;
+// The output check: even the narrowest strip written gives letters at least one pixel wide, so the tool
+// never writes a strip that shows no letters and never has to warn of one.
+static_assert(StripShowsLetters(MinCellSide * GlyphCount), "the narrowest strip must show letters");
 // Outlines are measured once at this size and scaled, since unhinted outlines scale linearly.
 constexpr double ReferencePixelSize = 100.0;
 // Coverage below this (of 255) would be a near-black speck the demo draws as a dark dot: it stays background.
@@ -101,9 +107,7 @@ std::optional<QSize> ParseCell(const QString& Text) {
     const QRegularExpressionMatch Match = Pattern.match(Text);
     if (!Match.hasMatch()) return std::nullopt;
     const QSize Cell(Match.captured(1).toInt(), Match.captured(2).toInt());
-    // The margin on both sides must leave at least one pixel for the glyph.
-    const int MinSide = 2 * Margin + 1;
-    if (Cell.width() < MinSide || Cell.height() < MinSide || Cell.width() > MaxCellSide ||
+    if (Cell.width() < MinCellSide || Cell.height() < MinCellSide || Cell.width() > MaxCellSide ||
         Cell.height() > MaxCellSide)
         return std::nullopt;
     return Cell;
@@ -146,7 +150,7 @@ std::optional<TOptions> ParseOptions(const QCoreApplication& App) {
     if (!CellSize) {
         Report(QStringLiteral("bad --cell value \"%1\": expected WxH, each side %2 to %3 pixels")
                    .arg(Parser.value(Cell))
-                   .arg(2 * Margin + 1)
+                   .arg(MinCellSide)
                    .arg(MaxCellSide));
         return std::nullopt;
     }
