@@ -1,8 +1,9 @@
 // The effect object shared by every kind, the shared metrics and the table of effect codes.
 #include "KelvraUnit.h"
 
-#include <algorithm> // std::find_if over the table
+#include <algorithm> // std::find_if over the table, std::clamp of far-off positions
 #include <array>     // the table of effect codes
+#include <cstdint>   // INT32_MIN and INT32_MAX, the limits a position is held within
 
 int32_t LetterWidth = 0;
 int32_t LetterHeight = 0;
@@ -12,6 +13,12 @@ namespace {
 
 constexpr int32_t LetterDelay = 5;
 constexpr uint8_t FirstGlyph = 33; // the strip's first cell holds code 33, '!'
+
+// A position worked out in 64 bits, held within 32. Beyond them it lies off every surface, and so does the
+// limit it is held at.
+int32_t Clamped(int64_t Position) {
+    return static_cast<int32_t>(std::clamp<int64_t>(Position, INT32_MIN, INT32_MAX));
+}
 
 template <class TKind> std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw) {
     return std::make_unique<TKind>(DDraw);
@@ -68,12 +75,16 @@ void TKelvra::SetEffect(uint8_t Code) {
     FEffect = Code;
     if (const TEffectKind* Kind = FindEffectKind(Code)) FStep = Kind->Step;
     if (Code == 6) InitMove(-LetterHeight, FY, +1);
-    if (Code == 7) InitMove(AreaHeight + LetterHeight, FY, -1);
+    if (Code == 7) InitMove(Clamped(int64_t(AreaHeight) + LetterHeight), FY, -1);
 }
 
 void TKelvra::InitMove(int32_t Offset, int32_t Target, int32_t Delta) {
     for (TLetterData& Letter : FLetters) {
-        Letter.Value += Offset;
+        const int64_t Start = int64_t(Letter.Value) + Offset;
+        // A target behind the start, against the direction of travel, would be moved away from for ever:
+        // the letter starts at rest on it, as a letter with no way to go does, and the line ends at once.
+        const bool Behind = (Target - Start) * Delta < 0;
+        Letter.Value = Behind ? Target : Clamped(Start);
         Letter.Target = Target;
         Letter.Delta = Delta;
     }
