@@ -20,6 +20,9 @@ int32_t Clamped(int64_t Position) {
     return static_cast<int32_t>(std::clamp<int64_t>(Position, INT32_MIN, INT32_MAX));
 }
 
+// The left edge of letter K of a line: a text may be longer than 32 bits can count in pixels.
+int64_t LetterLeft(size_t K) { return static_cast<int64_t>(K) * LetterWidth; }
+
 template <class TKind> std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw) {
     return std::make_unique<TKind>(DDraw);
 }
@@ -65,7 +68,7 @@ void TKelvra::Prepare(const TDirectDrawSurface& FontSurface) {
         // point draw's clipping leaves those cells blank, or shows what lies beyond the last cell.
         const int32_t Glyph = static_cast<unsigned char>(FText[K]) - FirstGlyph;
         const TRect Src{Glyph * LetterWidth, 0, (Glyph + 1) * LetterWidth, LetterHeight};
-        FSurface->Draw(static_cast<int32_t>(K) * LetterWidth, 0, Src, &FontSurface, true);
+        FSurface->Draw(Clamped(LetterLeft(K)), 0, Src, &FontSurface, true);
     }
     FLetters.assign(FText.size(), TLetterData{0, LetterDelay, 0, 0, 0});
     SetActive(true);
@@ -94,22 +97,22 @@ void TKelvra::DrawSimple(TDirectDrawSurface& Surface) {
     // Only the kinds that end with the whole line visible: 1, 2 and 4 to 8.
     const bool EndsVisible = FEffect >= 1 && FEffect <= 8 && FEffect != 3;
     if (EndsVisible)
-        Surface.Draw(FX, FY, {0, 0, static_cast<int32_t>(FText.size()) * LetterWidth, LetterHeight},
-                     FSurface.get(), true);
+        Surface.Draw(FX, FY, {0, 0, Clamped(LetterLeft(FText.size())), LetterHeight}, FSurface.get(), true);
 }
 
 void TKelvra::Error(const std::string& Cause) { throw TKelvraExc("Error! " + Cause); }
 
+TRect TWideRect::ToRect() const { return {Clamped(Left), Clamped(Top), Clamped(Right), Clamped(Bottom)}; }
+
 TRect TKelvra::Cell(size_t I) const {
-    const int32_t Left = static_cast<int32_t>(I) * LetterWidth;
-    return {Left, 0, Left + LetterWidth, LetterHeight};
+    return TWideRect{LetterLeft(I), 0, LetterLeft(I + 1), LetterHeight}.ToRect();
 }
 
-TRect TKelvra::Home(size_t I) const {
-    const int32_t Left = FX + static_cast<int32_t>(I) * LetterWidth;
-    return {Left, FY, Left + LetterWidth, FY + LetterHeight};
+TWideRect TKelvra::Home(size_t I) const {
+    const int64_t Left = FX + LetterLeft(I);
+    return {Left, FY, Left + LetterWidth, int64_t(FY) + LetterHeight};
 }
 
 void TKelvra::DrawLetter(TDirectDrawSurface& Surface, size_t I, int32_t Top) const {
-    Surface.Draw(FX + static_cast<int32_t>(I) * LetterWidth, Top, Cell(I), FSurface.get(), true);
+    Surface.Draw(Clamped(FX + LetterLeft(I)), Top, Cell(I), FSurface.get(), true);
 }

@@ -26,6 +26,17 @@ struct TLetterData {
 static_assert(sizeof(TLetterData) == 5 * sizeof(int32_t) && std::is_standard_layout_v<TLetterData>,
               "the step routines rely on five packed signed 32-bit fields per letter");
 
+// A rectangle worked out in 64 bits, as the engine places its letters: a line may stand anywhere in 32-bit
+// coordinates, and the sum of its place, a letter's offset in it and a scale distance must not wrap
+// before the pixel layer clips the rectangle.
+struct TWideRect {
+    int64_t Left, Top, Right, Bottom;
+    // For the pixel layer: every edge held within 32 bits. An edge held at a limit lies beyond every pixel
+    // a surface can have, so a rectangle off the target stays off it; only one that straddles the limit,
+    // on a surface nearly 2^31 pixels wide, would be drawn narrower than it is.
+    TRect ToRect() const;
+};
+
 // One record per byte of the text; element k belongs to byte k.
 using TLetterDataArray = std::vector<TLetterData>;
 
@@ -78,7 +89,7 @@ public:
     // Cell I of FSurface, the prepared glyph of letter I.
     TRect Cell(size_t I) const;
     // Where letter I stands on the target at full size.
-    TRect Home(size_t I) const;
+    TWideRect Home(size_t I) const;
     // Point-draws cell I with its top-left corner at the letter's own column and the given top edge.
     void DrawLetter(TDirectDrawSurface& Surface, size_t I, int32_t Top) const;
 
