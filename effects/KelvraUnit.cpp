@@ -3,7 +3,7 @@
 
 #include <algorithm> // std::find_if over the table, std::clamp of far-off positions
 #include <array>     // the table of effect codes
-#include <cstdint>   // INT32_MIN and INT32_MAX, the limits a position is held within
+#include <cstdint>   // INT32_MIN and INT32_MAX, the limits of a position and of a line's width
 
 int32_t LetterWidth = 0;
 int32_t LetterHeight = 0;
@@ -58,7 +58,14 @@ TKelvra::TKelvra(TDirectDraw* DDraw) {
 
 void TKelvra::SetText(const std::string& Text) {
     FText = Text;
-    FSurface->SetSize(static_cast<int32_t>(Text.size()) * LetterWidth, LetterHeight);
+    // A line wider than 32 bits can count cannot have a surface: refused as when its memory cannot be had,
+    // and left without pixels as then.
+    const int64_t Width = LetterLeft(Text.size());
+    if (Width > INT32_MAX) {
+        FSurface->SetSize(0, 0);
+        throw EDirectDrawSurfaceError(SurfaceCannotBeMade);
+    }
+    FSurface->SetSize(static_cast<int32_t>(Width), LetterHeight);
     FSurface->Fill(0);
 }
 

@@ -59,10 +59,10 @@ void TDirectDrawSurface::LoadFromMemory(const std::string& FileName, const unsig
     if (!DecodeBmp(Data, Size, Decoded, Error))
         LoadFailed(FileName, "not a readable BMP picture (" + Error.toStdString() + ")");
     const QImage Picture = Decoded.convertToFormat(QImage::Format_RGB32);
-    if (Picture.isNull()) throw EDirectDrawSurfaceError("Surface cannot be made");
+    if (Picture.isNull()) throw EDirectDrawSurfaceError(SurfaceCannotBeMade);
 
     // Build the new pixels aside so that a failure leaves this surface as it was.
-    if (!FDDraw) throw EDirectDrawSurfaceError("Surface cannot be made");
+    if (!FDDraw) throw EDirectDrawSurfaceError(SurfaceCannotBeMade);
     TDirectDrawSurface Loaded(*FDDraw);
     Loaded.SetSize(Picture.width(), Picture.height());
     for (int32_t Y = 0; Y < Loaded.Height(); ++Y) {

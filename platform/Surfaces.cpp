@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const SurfaceCannotBeMade = "Surface cannot be made";
-
 KELVRA_CLONED void Copy(const TBlit& B, bool Transparent) { BlitCopy(B, Transparent); }
 
 // The bounding rectangle of both; an empty one adds nothing.

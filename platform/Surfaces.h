@@ -26,6 +26,8 @@ class EDirectDrawSurfaceError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// The message of a surface whose pixels cannot be had, whoever finds that out.
+inline constexpr const char* SurfaceCannotBeMade = "Surface cannot be made";
 
 // A surface's rows fall into at most this many bands of equal height, each keeping its own account of
 // its writes, so that letters far apart in height do not make one box around them.
