@@ -46,6 +46,11 @@ int32_t CeilDiv(int32_t N, int32_t D) { return (N + D - 1) / D; }
 
 } // namespace
 
+TSurfaceBands::TSurfaceBands(int32_t Height)
+    : FHeight(Height), FRows(CeilDiv(Height, SurfaceBands)), FCount(CeilDiv(Height, FRows)) {}
+
+int32_t TSurfaceBands::Bottom(int32_t B) const { return std::min(FHeight, (B + 1) * FRows); }
+
 TDirectDraw::~TDirectDraw() {
     // Surfaces outlive the device only as empty shells: their owners still free them.
     for (TDirectDrawSurface* Surface : FSurfaces) Surface->Detach();
@@ -77,8 +82,7 @@ TDirectDrawSurface::TDirectDrawSurface(TDirectDraw& DDraw) : FDDraw(&DDraw) { FD
 
 TDirectDrawSurface::TDirectDrawSurface(TDirectDrawSurface&& Other) noexcept
     : FDDraw(Other.FDDraw), FWidth(Other.FWidth), FHeight(Other.FHeight), FBits(std::move(Other.FBits)),
-      FBandRows(Other.FBandRows), FBandCount(Other.FBandCount), FCleanValue(Other.FCleanValue),
-      FDirty(Other.FDirty), FChanged(Other.FChanged) {
+      FBands(Other.FBands), FCleanValue(Other.FCleanValue), FDirty(Other.FDirty), FChanged(Other.FChanged) {
     if (FDDraw) FDDraw->Register(this);
     Other.FWidth = Other.FHeight = 0;
     Other.FBits.clear();
@@ -93,8 +97,7 @@ TDirectDrawSurface& TDirectDrawSurface::operator=(TDirectDrawSurface&& Other) no
     FWidth = Other.FWidth;
     FHeight = Other.FHeight;
     FBits = std::move(Other.FBits);
-    FBandRows = Other.FBandRows;
-    FBandCount = Other.FBandCount;
+    FBands = Other.FBands;
     FCleanValue = Other.FCleanValue;
     FDirty = Other.FDirty;
     FChanged = Other.FChanged;
@@ -125,18 +128,17 @@ void TDirectDrawSurface::SetSize(int32_t Width, int32_t Height) {
     FBits = FDDraw->Allocate(Width, Height);
     FWidth = Width;
     FHeight = Height;
-    FBandRows = CeilDiv(Height, SurfaceBands);
-    FBandCount = CeilDiv(Height, FBandRows);
+    FBands = TSurfaceBands(Height);
     // New pixels are all 0, as if filled with it; all of them are new to a present.
     FCleanValue = 0;
-    for (int32_t B = 0; B < FBandCount; ++B) FChanged[B] = BandBounds(B);
+    for (int32_t B = 0; B < FBands.Count(); ++B) FChanged[B] = BandBounds(B);
 }
 
 void TDirectDrawSurface::Fill(uint32_t Pixel) {
     if (FBits.empty()) return;
     // Outside its dirty rectangle every band holds FCleanValue already.
     const bool Refill = Pixel == FCleanValue;
-    for (int32_t B = 0; B < FBandCount; ++B) {
+    for (int32_t B = 0; B < FBands.Count(); ++B) {
         const TRect Area = Refill ? FDirty[B] : BandBounds(B);
         FillArea(FBits.data(), FWidth, Area, Pixel);
         FChanged[B] = Union(FChanged[B], Area);
@@ -147,35 +149,34 @@ void TDirectDrawSurface::Fill(uint32_t Pixel) {
 
 TChangedRects TDirectDrawSurface::TakeChanged() {
     TChangedRects Changed;
-    for (int32_t B = 0; B < FBandCount; ++B) {
+    for (int32_t B = 0; B < FBands.Count(); ++B) {
         if (!FChanged[B].Empty()) Changed.Rects[Changed.Count++] = FChanged[B];
         FChanged[B] = {};
     }
     return Changed;
 }
 
-TRect TDirectDrawSurface::BandBounds(int32_t B) const {
-    return {0, B * FBandRows, FWidth, std::min(FHeight, (B + 1) * FBandRows)};
-}
+TRect TDirectDrawSurface::BandBounds(int32_t B) const { return {0, FBands.Top(B), FWidth, FBands.Bottom(B)}; }
 
 void TDirectDrawSurface::ForgetWrites() {
-    FBandCount = 0;
+    FBands = {};
     FDirty.fill({});
     FChanged.fill({});
 }
 
 void TDirectDrawSurface::Wrote(const TRect& R) {
     // Each band whose rows R touches takes in R's part in those rows.
-    const int32_t Last = (R.Bottom - 1) / FBandRows;
-    for (int32_t B = R.Top / FBandRows; B <= Last; ++B) {
-        const TRect Part{R.Left, std::max(R.Top, B * FBandRows), R.Right, std::min(R.Bottom, (B + 1) * FBandRows)};
+    const int32_t Last = FBands.Of(R.Bottom - 1);
+    for (int32_t B = FBands.Of(R.Top); B <= Last; ++B) {
+        const TRect Part{R.Left, std::max(R.Top, FBands.Top(B)), R.Right,
+                         std::min(R.Bottom, FBands.Bottom(B))};
         FDirty[B] = Union(FDirty[B], Part);
         FChanged[B] = Union(FChanged[B], Part);
     }
 }
 
 void TDirectDrawSurface::WroteAll() {
-    for (int32_t B = 0; B < FBandCount; ++B) FDirty[B] = FChanged[B] = BandBounds(B);
+    for (int32_t B = 0; B < FBands.Count(); ++B) FDirty[B] = FChanged[B] = BandBounds(B);
 }
 
 void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDirectDrawSurface* Source,

@@ -33,6 +33,26 @@ inline constexpr const char* SurfaceCannotBeMade = "Surface cannot be made";
 // its writes, so that letters far apart in height do not make one box around them.
 constexpr int32_t SurfaceBands = 16;
 
+// How a surface's rows fall into its bands: at most SurfaceBands bands of equal height from the top, the
+// last one shorter where the height is not a multiple of theirs.
+class TSurfaceBands {
+public:
+    TSurfaceBands() = default; // no rows, no bands: a surface without pixels
+    explicit TSurfaceBands(int32_t Height);
+
+    int32_t Count() const { return FCount; }
+    // Band B's first row, and the row after its last.
+    int32_t Top(int32_t B) const { return B * FRows; }
+    int32_t Bottom(int32_t B) const;
+    // The band that holds row Y.
+    int32_t Of(int32_t Y) const { return Y / FRows; }
+
+private:
+    int32_t FHeight = 0;
+    int32_t FRows = 1;
+    int32_t FCount = 0;
+};
+
 // What changed on a surface: at most one rectangle a band, top to bottom, none empty, none overlapping.
 struct TChangedRects {
     std::array<TRect, SurfaceBands> Rects;
@@ -165,9 +185,7 @@ private:
     int32_t FWidth = 0;
     int32_t FHeight = 0;
     TPixels FBits;
-    // Band B holds rows [B * FBandRows, (B + 1) * FBandRows); FBandCount bands cover the surface.
-    int32_t FBandRows = 1;
-    int32_t FBandCount = 0;
+    TSurfaceBands FBands;
     // In band B, every pixel outside FDirty[B] holds FCleanValue, and every pixel written since the last
     // TakeChanged lies inside FChanged[B]. All are bounding rectangles, kept by every write.
     uint32_t FCleanValue = 0;
