@@ -41,15 +41,18 @@ void FillArea(uint32_t* Bits, int32_t Pitch, const TRect& Area, uint32_t Pixel) 
             FillSpan(First + static_cast<size_t>(Row) * Pitch, static_cast<size_t>(Area.Width()), Pixel);
 }
 
-// The integer quotient rounded up, for N >= 0 and D > 0.
-int32_t CeilDiv(int32_t N, int32_t D) { return (N + D - 1) / D; }
+// The integer quotient rounded up, for N >= 0 and D > 0; no sum that could pass 2^31 - 1.
+int32_t CeilDiv(int32_t N, int32_t D) { return N / D + (N % D != 0); }
 
 } // namespace
 
 TSurfaceBands::TSurfaceBands(int32_t Height)
     : FHeight(Height), FRows(CeilDiv(Height, SurfaceBands)), FCount(CeilDiv(Height, FRows)) {}
 
-int32_t TSurfaceBands::Bottom(int32_t B) const { return std::min(FHeight, (B + 1) * FRows); }
+// The last band of a tall surface may reach past 2^31 - 1 before it is cut at the bottom row.
+int32_t TSurfaceBands::Bottom(int32_t B) const {
+    return static_cast<int32_t>(std::min<int64_t>(FHeight, int64_t(B + 1) * FRows));
+}
 
 TDirectDraw::~TDirectDraw() {
     // Surfaces outlive the device only as empty shells: their owners still free them.
