@@ -32,6 +32,9 @@ void TKelvraLines::AddAt(int32_t Index, int32_t X, int32_t Y, const std::string&
         Error("List index out of bounds (" + std::to_string(Index) + ")");
     const TEffectKind* Kind = FindEffectKind(Effect);
     if (!Kind) Error("Unknown effect code " + std::to_string(Effect));
+    // Refused here, where it is given, rather than when the line ends and its successor would start.
+    if (NextEffect != 0 && !FindEffectKind(NextEffect))
+        Error("Unknown next effect code " + std::to_string(NextEffect));
     // Every kind keeps its state in the letter records, and tests the last one for its end.
     if (Text.empty()) Error("A line needs at least one letter");
 

@@ -171,7 +171,7 @@ struct TBadAddCase {
     const char* Name;
     int32_t Index;
     std::string Text;
-    uint8_t Effect;
+    uint8_t Effect, NextEffect;
     const char* Message;
     friend void PrintTo(const TBadAddCase& C, std::ostream* Out) { *Out << C.Name; }
 };
@@ -183,7 +183,7 @@ TEST_P(BadAdd, FailsAndLeavesListAndCountUnchanged) {
     Lines->Add(0, 7, "a", 1, 0);
     const int32_t SurfacesBefore = DXDraw.FDevice.SurfaceCount();
     try {
-        Lines->AddAt(C.Index, 0, 0, C.Text, C.Effect, 0);
+        Lines->AddAt(C.Index, 0, 0, C.Text, C.Effect, C.NextEffect);
         FAIL() << "AddAt must fail";
     } catch (const TKelvraExc& Error) {
         EXPECT_STREQ(Error.what(), C.Message);
@@ -194,16 +194,37 @@ TEST_P(BadAdd, FailsAndLeavesListAndCountUnchanged) {
 }
 
 const TBadAddCase BadAdds[] = {
-    {"CodeZero", -1, "a", 0, "Error! Unknown effect code 0"},
-    {"CodeThree", -1, "a", 3, "Error! Unknown effect code 3"},
-    {"Code13", 0, "a", 13, "Error! Unknown effect code 13"},
-    {"Code255", 1, "a", 255, "Error! Unknown effect code 255"},
-    {"IndexPastTheEnd", 2, "a", 1, "Error! List index out of bounds (2)"},
-    {"IndexBelowMinusOne", -2, "a", 1, "Error! List index out of bounds (-2)"},
-    {"EmptyText", -1, "", 1, "Error! A line needs at least one letter"},
+    {"CodeZero", -1, "a", 0, 0, "Error! Unknown effect code 0"},
+    {"CodeThree", -1, "a", 3, 0, "Error! Unknown effect code 3"},
+    {"Code13", 0, "a", 13, 0, "Error! Unknown effect code 13"},
+    {"Code255", 1, "a", 255, 0, "Error! Unknown effect code 255"},
+    // A successor is refused where its code is given, not when the line ends.
+    {"NextCodeThree", -1, "a", 1, 3, "Error! Unknown next effect code 3"},
+    {"NextCode13", 0, "a", 1, 13, "Error! Unknown next effect code 13"},
+    {"NextCode255", 1, "a", 1, 255, "Error! Unknown next effect code 255"},
+    {"IndexPastTheEnd", 2, "a", 1, 0, "Error! List index out of bounds (2)"},
+    {"IndexBelowMinusOne", -2, "a", 1, 0, "Error! List index out of bounds (-2)"},
+    {"EmptyText", -1, "", 1, 0, "Error! A line needs at least one letter"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, BadAdd, testing::ValuesIn(BadAdds),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The field is open to anyone: a successor code that never went through AddAt still fails when the line
+// ends, after the finished line has been released.
+TEST_F(LinesTest, AnUnknownSuccessorSetAfterAddAtFailsInUpdate) {
+    Lines->Add(0, 0, "a", 1, 0);
+    Lines->FList[0]->FNextEffect = 13;
+    for (int32_t Frame = 1; Frame <= 4; ++Frame) Lines->Update(Target);
+    try {
+        Lines->Update(Target);
+        FAIL() << "the frame in which the line ends must fail";
+    } catch (const TKelvraExc& Error) {
+        EXPECT_STREQ(Error.what(), "Error! Unknown effect code 13");
+    }
+    EXPECT_TRUE(Lines->FList.empty());
+    EXPECT_EQ(Lines->FCount, 0);
+    EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), 2) << "only the font surface and the target remain";
+}
 
 TEST_F(LinesTest, AFailingSurfaceLeavesListAndCountUnchanged) {
     Lines->Add(0, 7, "a", 1, 0);
