@@ -115,7 +115,7 @@ void TForm1::DXTimerTimer(QObject*, int32_t) {
 
 void TForm1::Button1Click(QObject*) {
     Lines.reset();
-    Lines = std::make_unique<TKelvraLines>(*DXDraw);
+    Lines = std::make_unique<TKelvraLines>(*DXDraw, FScene.Font);
     AddScriptLine(0);
     Button3->setEnabled(true);
 }

@@ -27,7 +27,7 @@ void TKelvraAlpha::Draw(TDirectDrawSurface& Surface) {
         if (Value >= FadeDone)
             DrawLetter(Surface, I, FY);
         else
-            Surface.DrawAlpha(Home(I), Cell(I), FSurface.get(), true, Value);
+            Surface.DrawAlpha(Home(I).ToRect(), Cell(I), FSurface.get(), true, Value);
     }
 }
 
@@ -35,6 +35,7 @@ void TKelvraUnAlpha::Draw(TDirectDrawSurface& Surface) {
     FinishThenStep(LastLetterDone(Done));
     for (size_t I = 0; I < FLetters.size(); ++I) {
         const int32_t Value = FLetters[I].Value;
-        if (Value < FadeDone) Surface.DrawAlpha(Home(I), Cell(I), FSurface.get(), true, FadeDone - Value);
+        if (Value < FadeDone)
+            Surface.DrawAlpha(Home(I).ToRect(), Cell(I), FSurface.get(), true, FadeDone - Value);
     }
 }

@@ -1,24 +1,24 @@
 // The line manager: the glyph strip, the list of running effects and the frame's two passes.
 #include "KelvraUnit.h"
 
-#include <filesystem> // the file check: Font.bmp must exist as a file, not a directory
-
 namespace {
 
-const char* const FontFileName = "Font.bmp";
 constexpr int32_t GlyphCells = 222; // codes 33 to 254, side by side
 
 } // namespace
 
-TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw) : FDDraw(&DXDraw.DDraw) {
+TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const std::string& FontFileName) : FDDraw(&DXDraw.DDraw) {
     AreaHeight = DXDraw.Height();
-    std::error_code Ignored;
-    if (!std::filesystem::is_regular_file(FontFileName, Ignored))
-        Error(std::string("Cannot load file \"") + FontFileName + "\"");
+    // Read once, and the bytes read are the ones loaded: a name checked and then opened again could lead
+    // to another file by then. A missing file or a directory is the manager's own error; anything else
+    // that cannot be read is the loader's, below.
+    const TFileBytes Font = ReadBmpFile(FontFileName);
+    if (Font.Problem == TFileProblem::Missing || Font.Problem == TFileProblem::Directory)
+        Error("Cannot load file \"" + FontFileName + "\"");
     // Without a device (its set-up failed) there is nothing to make the font surface on.
     if (!*FDDraw) Error("Cannot create a TDirectDrawSurface");
     FFontSurface = std::make_unique<TDirectDrawSurface>(**FDDraw);
-    FFontSurface->LoadFromFile(FontFileName);
+    FFontSurface->LoadFromFile(FontFileName, Font);
     LetterWidth = FFontSurface->Width() / GlyphCells;
     LetterHeight = FFontSurface->Height();
 }
@@ -32,6 +32,9 @@ void TKelvraLines::AddAt(int32_t Index, int32_t X, int32_t Y, const std::string&
         Error("List index out of bounds (" + std::to_string(Index) + ")");
     const TEffectKind* Kind = FindEffectKind(Effect);
     if (!Kind) Error("Unknown effect code " + std::to_string(Effect));
+    // Refused here, where it is given, rather than when the line ends and its successor would start.
+    if (NextEffect != 0 && !FindEffectKind(NextEffect))
+        Error("Unknown next effect code " + std::to_string(NextEffect));
     // Every kind keeps its state in the letter records, and tests the last one for its end.
     if (Text.empty()) Error("A line needs at least one letter");
 

@@ -1,8 +1,9 @@
 // The effect object shared by every kind, the shared metrics and the table of effect codes.
 #include "KelvraUnit.h"
 
-#include <algorithm> // std::find_if over the table
+#include <algorithm> // std::find_if over the table, std::clamp of far-off positions
 #include <array>     // the table of effect codes
+#include <cstdint>   // INT32_MIN and INT32_MAX, the limits of a position and of a line's width
 
 int32_t LetterWidth = 0;
 int32_t LetterHeight = 0;
@@ -12,6 +13,15 @@ namespace {
 
 constexpr int32_t LetterDelay = 5;
 constexpr uint8_t FirstGlyph = 33; // the strip's first cell holds code 33, '!'
+
+// A position worked out in 64 bits, held within 32. Beyond them it lies off every surface, and so does the
+// limit it is held at.
+int32_t Clamped(int64_t Position) {
+    return static_cast<int32_t>(std::clamp<int64_t>(Position, INT32_MIN, INT32_MAX));
+}
+
+// The left edge of letter K of a line: a text may be longer than 32 bits can count in pixels.
+int64_t LetterLeft(size_t K) { return static_cast<int64_t>(K) * LetterWidth; }
 
 template <class TKind> std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw) {
     return std::make_unique<TKind>(DDraw);
@@ -56,7 +66,14 @@ TKelvra::TKelvra(TDirectDraw* DDraw) {
 
 void TKelvra::SetText(const std::string& Text) {
     FText = Text;
-    FSurface->SetSize(static_cast<int32_t>(Text.size()) * LetterWidth, LetterHeight);
+    // A line wider than 32 bits can count cannot have a surface: refused as when its memory cannot be had,
+    // and left without pixels as then.
+    const int64_t Width = LetterLeft(Text.size());
+    if (Width > INT32_MAX) {
+        FSurface->SetSize(0, 0);
+        throw EDirectDrawSurfaceError(SurfaceCannotBeMade);
+    }
+    FSurface->SetSize(static_cast<int32_t>(Width), LetterHeight);
     FSurface->Fill(0);
 }
 
@@ -66,7 +83,7 @@ void TKelvra::Prepare(const TDirectDrawSurface& FontSurface) {
         // point draw's clipping leaves those cells blank, or shows what lies beyond the last cell.
         const int32_t Glyph = static_cast<unsigned char>(FText[K]) - FirstGlyph;
         const TRect Src{Glyph * LetterWidth, 0, (Glyph + 1) * LetterWidth, LetterHeight};
-        FSurface->Draw(static_cast<int32_t>(K) * LetterWidth, 0, Src, &FontSurface, true);
+        FSurface->Draw(Clamped(LetterLeft(K)), 0, Src, &FontSurface, true);
     }
     FLetters.assign(FText.size(), TLetterData{0, LetterDelay, 0, 0, 0});
     SetActive(true);
@@ -76,12 +93,16 @@ void TKelvra::SetEffect(uint8_t Code) {
     FEffect = Code;
     if (const TEffectKind* Kind = FindEffectKind(Code)) FStep = Kind->Step;
     if (Code == 6) InitMove(-LetterHeight, FY, +1);
-    if (Code == 7) InitMove(AreaHeight + LetterHeight, FY, -1);
+    if (Code == 7) InitMove(Clamped(int64_t(AreaHeight) + LetterHeight), FY, -1);
 }
 
 void TKelvra::InitMove(int32_t Offset, int32_t Target, int32_t Delta) {
     for (TLetterData& Letter : FLetters) {
-        Letter.Value += Offset;
+        const int64_t Start = int64_t(Letter.Value) + Offset;
+        // A target behind the start, against the direction of travel, would be moved away from for ever:
+        // the letter starts at rest on it, as a letter with no way to go does, and the line ends at once.
+        const bool Behind = (Target - Start) * Delta < 0;
+        Letter.Value = Behind ? Target : Clamped(Start);
         Letter.Target = Target;
         Letter.Delta = Delta;
     }
@@ -91,22 +112,22 @@ void TKelvra::DrawSimple(TDirectDrawSurface& Surface) {
     // Only the kinds that end with the whole line visible: 1, 2 and 4 to 8.
     const bool EndsVisible = FEffect >= 1 && FEffect <= 8 && FEffect != 3;
     if (EndsVisible)
-        Surface.Draw(FX, FY, {0, 0, static_cast<int32_t>(FText.size()) * LetterWidth, LetterHeight},
-                     FSurface.get(), true);
+        Surface.Draw(FX, FY, {0, 0, Clamped(LetterLeft(FText.size())), LetterHeight}, FSurface.get(), true);
 }
 
 void TKelvra::Error(const std::string& Cause) { throw TKelvraExc("Error! " + Cause); }
 
+TRect TWideRect::ToRect() const { return {Clamped(Left), Clamped(Top), Clamped(Right), Clamped(Bottom)}; }
+
 TRect TKelvra::Cell(size_t I) const {
-    const int32_t Left = static_cast<int32_t>(I) * LetterWidth;
-    return {Left, 0, Left + LetterWidth, LetterHeight};
+    return TWideRect{LetterLeft(I), 0, LetterLeft(I + 1), LetterHeight}.ToRect();
 }
 
-TRect TKelvra::Home(size_t I) const {
-    const int32_t Left = FX + static_cast<int32_t>(I) * LetterWidth;
-    return {Left, FY, Left + LetterWidth, FY + LetterHeight};
+TWideRect TKelvra::Home(size_t I) const {
+    const int64_t Left = FX + LetterLeft(I);
+    return {Left, FY, Left + LetterWidth, int64_t(FY) + LetterHeight};
 }
 
 void TKelvra::DrawLetter(TDirectDrawSurface& Surface, size_t I, int32_t Top) const {
-    Surface.Draw(FX + static_cast<int32_t>(I) * LetterWidth, Top, Cell(I), FSurface.get(), true);
+    Surface.Draw(Clamped(FX + LetterLeft(I)), Top, Cell(I), FSurface.get(), true);
 }

@@ -28,6 +28,17 @@ struct TLetterData {
 static_assert(sizeof(TLetterData) == 5 * sizeof(int32_t) && std::is_standard_layout_v<TLetterData>,
               "the step routines rely on five packed signed 32-bit fields per letter");
 
+// A rectangle worked out in 64 bits, as the engine places its letters: a line may stand anywhere in 32-bit
+// coordinates, and the sum of its place, a letter's offset in it and a scale distance must not wrap
+// before the pixel layer clips the rectangle.
+struct TWideRect {
+    int64_t Left, Top, Right, Bottom;
+    // For the pixel layer: every edge held within 32 bits. An edge held at a limit lies beyond every pixel
+    // a surface can have, so a rectangle off the target stays off it; only one that straddles the limit,
+    // on a surface nearly 2^31 pixels wide, would be drawn narrower than it is.
+    TRect ToRect() const;
+};
+
 // One record per byte of the text; element k belongs to byte k.
 using TLetterDataArray = std::vector<TLetterData>;
 
@@ -80,7 +91,7 @@ public:
     // Cell I of FSurface, the prepared glyph of letter I.
     TRect Cell(size_t I) const;
     // Where letter I stands on the target at full size.
-    TRect Home(size_t I) const;
+    TWideRect Home(size_t I) const;
     // Point-draws cell I with its top-left corner at the letter's own column and the given top edge.
     void DrawLetter(TDirectDrawSurface& Surface, size_t I, int32_t Top) const;
 
@@ -145,8 +156,9 @@ std::span<const TEffectKind> AllEffectKinds();
 // Owns the glyph strip and the running effects, and runs them once per frame in list order.
 class TKelvraLines {
 public:
-    // Loads "Font.bmp" from the working directory and sets the shared metrics.
-    explicit TKelvraLines(TCustomDXDraw& DXDraw);
+    // Loads the glyph strip, "Font.bmp" in the working directory unless another file is named, and sets the
+    // shared metrics.
+    explicit TKelvraLines(TCustomDXDraw& DXDraw, const std::string& FontFileName = "Font.bmp");
     ~TKelvraLines();
     TKelvraLines(const TKelvraLines&) = delete;
     TKelvraLines& operator=(const TKelvraLines&) = delete;

@@ -11,9 +11,9 @@ constexpr int32_t FullScale = 32;
 
 bool Done(const TLetterData& Letter) { return Letter.Value >= FullScale; }
 
-TRect Inset(const TRect& R, int32_t D) { return {R.Left + D, R.Top + D, R.Right - D, R.Bottom - D}; }
-TRect Outset(const TRect& R, int32_t D) { return Inset(R, -D); }
-using TShape = TRect (*)(const TRect& Home, int32_t Distance);
+TWideRect Inset(const TWideRect& R, int64_t D) { return {R.Left + D, R.Top + D, R.Right - D, R.Bottom - D}; }
+TWideRect Outset(const TWideRect& R, int64_t D) { return Inset(R, -D); }
+using TShape = TWideRect (*)(const TWideRect& Home, int64_t Distance);
 
 // The kinds that bring a line in draw the done letters at home and the current one from its first step,
 // scaled into Shape(home, 32 - Value); the pass stops at the first letter not yet started, which is the
@@ -23,8 +23,8 @@ void DrawComingIn(const TKelvra& Effect, TDirectDrawSurface& Surface, TShape Sha
         if (Done(Effect.FLetters[I]))
             Effect.DrawLetter(Surface, I, Effect.FY);
         else
-            Surface.StretchDraw(Shape(Effect.Home(I), FullScale - Effect.FLetters[I].Value), Effect.Cell(I),
-                                Effect.FSurface.get(), true);
+            Surface.StretchDraw(Shape(Effect.Home(I), FullScale - Effect.FLetters[I].Value).ToRect(),
+                                Effect.Cell(I), Effect.FSurface.get(), true);
     }
 }
 
@@ -32,7 +32,7 @@ void DrawComingIn(const TKelvra& Effect, TDirectDrawSurface& Surface, TShape Sha
 // not yet started stand at full size.
 void DrawGoingAway(const TKelvra& Effect, TDirectDrawSurface& Surface, size_t I, TShape Shape) {
     if (!Done(Effect.FLetters[I]))
-        Surface.StretchDraw(Shape(Effect.Home(I), Effect.FLetters[I].Value), Effect.Cell(I),
+        Surface.StretchDraw(Shape(Effect.Home(I), Effect.FLetters[I].Value).ToRect(), Effect.Cell(I),
                             Effect.FSurface.get(), true);
 }
 

@@ -5,8 +5,6 @@
 #include "BmpDecode.h" // Qt's reader on the checked bytes
 
 #include <QBuffer>      // lets the reader decode the bytes already checked, not a second read of the file
-#include <QFile>        // reads the file whole
-#include <QFileInfo>    // tells a missing file from a directory
 #include <QImage>       // the decoded picture
 #include <QImageReader> // Qt's BMP decoder, forced whatever the content claims
 
@@ -16,18 +14,11 @@ namespace {
     throw EDirectDrawSurfaceError("Cannot load \"" + FileName + "\": " + Cause);
 }
 
-QByteArray ReadWholeFile(const std::string& FileName) {
-    const QString Path = QString::fromStdString(FileName);
-    const QFileInfo Info(Path);
-    if (!Info.exists()) LoadFailed(FileName, "no such file");
-    if (Info.isDir()) LoadFailed(FileName, "it is a directory");
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly)) LoadFailed(FileName, File.errorString().toStdString());
-    if (File.size() > MaxBmpFileSize) LoadFailed(FileName, "the file is too large for a BMP picture");
-    return File.readAll();
-}
-
 } // namespace
+
+TFileBytes ReadBmpFile(const std::string& FileName) {
+    return ReadRegularFile(FileName, static_cast<size_t>(MaxBmpFileSize));
+}
 
 bool DecodeBmp(const unsigned char* Data, size_t Size, QImage& Into, QString& Error) {
     QByteArray Bytes =
@@ -42,9 +33,14 @@ bool DecodeBmp(const unsigned char* Data, size_t Size, QImage& Into, QString& Er
 }
 
 void TDirectDrawSurface::LoadFromFile(const std::string& FileName) {
-    const QByteArray Data = ReadWholeFile(FileName);
-    LoadFromMemory(FileName, reinterpret_cast<const unsigned char*>(Data.constData()),
-                   static_cast<size_t>(Data.size()));
+    LoadFromFile(FileName, ReadBmpFile(FileName));
+}
+
+void TDirectDrawSurface::LoadFromFile(const std::string& FileName, const TFileBytes& File) {
+    if (File.Problem == TFileProblem::TooLarge)
+        LoadFailed(FileName, "the file is too large for a BMP picture");
+    if (File.Problem != TFileProblem::None) LoadFailed(FileName, File.Cause);
+    LoadFromMemory(FileName, File.Bytes.data(), File.Bytes.size());
 }
 
 void TDirectDrawSurface::LoadFromMemory(const std::string& FileName, const unsigned char* Data, size_t Size) {
@@ -63,10 +59,10 @@ void TDirectDrawSurface::LoadFromMemory(const std::string& FileName, const unsig
     if (!DecodeBmp(Data, Size, Decoded, Error))
         LoadFailed(FileName, "not a readable BMP picture (" + Error.toStdString() + ")");
     const QImage Picture = Decoded.convertToFormat(QImage::Format_RGB32);
-    if (Picture.isNull()) throw EDirectDrawSurfaceError("Surface cannot be made");
+    if (Picture.isNull()) throw EDirectDrawSurfaceError(SurfaceCannotBeMade);
 
     // Build the new pixels aside so that a failure leaves this surface as it was.
-    if (!FDDraw) throw EDirectDrawSurfaceError("Surface cannot be made");
+    if (!FDDraw) throw EDirectDrawSurfaceError(SurfaceCannotBeMade);
     TDirectDrawSurface Loaded(*FDDraw);
     Loaded.SetSize(Picture.width(), Picture.height());
     for (int32_t Y = 0; Y < Loaded.Height(); ++Y) {

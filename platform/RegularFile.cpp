@@ -2,6 +2,7 @@
 #include "RegularFile.h"
 
 #include <cerrno>     // the system's error of a failed open or read
+#include <cstdint>    // std::uintmax_t, to compare a file's size with the bound
 #include <cstring>    // strerror
 #include <fcntl.h>    // open and its flags, fcntl
 #include <sys/stat.h> // fstat and the file types
@@ -26,6 +27,10 @@ private:
 };
 
 TFileBytes Refused(TFileProblem Problem, std::string Cause) { return {{}, Problem, std::move(Cause)}; }
+
+TFileBytes TooLarge(std::size_t MaxBytes) {
+    return Refused(TFileProblem::TooLarge, "it holds more than " + std::to_string(MaxBytes) + " bytes");
+}
 
 std::string SystemError(int Error) { return std::strerror(Error); }
 
@@ -61,10 +66,14 @@ TFileBytes ReadRegularFile(const std::string& Path, std::size_t MaxBytes) {
     if (Flags < 0 || fcntl(File.Fd(), F_SETFL, Flags & ~O_NONBLOCK) != 0)
         return Refused(TFileProblem::Failed, SystemError(errno));
 
-    // Whole chunks, whatever size the file system reports: files in /proc report 0 and some yield
-    // without end, and some accept only reads of whole records. Reading stops once the bound is passed.
+    // A size beyond the bound is believed at once; a smaller one is not: files in /proc report 0 and
+    // some yield without end.
+    if (static_cast<std::uintmax_t>(Info.st_size) > MaxBytes) return TooLarge(MaxBytes);
+    // Whole chunks, since some files accept only reads of whole records; reading stops once the bound
+    // is passed. Room for the reported size and the chunk that finds the end spares the copies of growth.
     constexpr std::size_t Chunk = 64 * 1024;
     TFileBytes Result;
+    Result.Bytes.reserve(static_cast<std::size_t>(Info.st_size) + Chunk);
     std::size_t Done = 0;
     while (Done <= MaxBytes) {
         Result.Bytes.resize(Done + Chunk);
@@ -74,8 +83,7 @@ TFileBytes ReadRegularFile(const std::string& Path, std::size_t MaxBytes) {
         if (Got == 0) break;
         Done += static_cast<std::size_t>(Got);
     }
-    if (Done > MaxBytes)
-        return Refused(TFileProblem::TooLarge, "it holds more than " + std::to_string(MaxBytes) + " bytes");
+    if (Done > MaxBytes) return TooLarge(MaxBytes);
     Result.Bytes.resize(Done);
     return Result;
 }

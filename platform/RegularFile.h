@@ -15,7 +15,8 @@ struct TFileBytes {
 };
 
 // Opens Path once, without blocking (a FIFO or a device must not hold the program), checks the opened
-// descriptor rather than the name (which may have been replaced in between) and reads at most
-// MaxBytes + 1 bytes through it, whatever size the file system reports: a file that yields more is
-// refused as too large. A failed open or read carries the system's error.
+// descriptor rather than the name (which may have been replaced in between) and reads through it. A size
+// beyond MaxBytes is refused at once; a smaller one is not trusted: reading goes on until the file ends,
+// and a file that yields more than MaxBytes is refused as too large, having been read no more than one
+// chunk of 64 KiB beyond them. A failed open or read carries the system's error.
 TFileBytes ReadRegularFile(const std::string& Path, std::size_t MaxBytes);

@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const SurfaceCannotBeMade = "Surface cannot be made";
-
 KELVRA_CLONED void Copy(const TBlit& B, bool Transparent) { BlitCopy(B, Transparent); }
 
 // The bounding rectangle of both; an empty one adds nothing.
@@ -43,10 +41,18 @@ void FillArea(uint32_t* Bits, int32_t Pitch, const TRect& Area, uint32_t Pixel) 
             FillSpan(First + static_cast<size_t>(Row) * Pitch, static_cast<size_t>(Area.Width()), Pixel);
 }
 
-// The integer quotient rounded up, for N >= 0 and D > 0.
-int32_t CeilDiv(int32_t N, int32_t D) { return (N + D - 1) / D; }
+// The integer quotient rounded up, for N >= 0 and D > 0; no sum that could pass 2^31 - 1.
+int32_t CeilDiv(int32_t N, int32_t D) { return N / D + (N % D != 0); }
 
 } // namespace
+
+TSurfaceBands::TSurfaceBands(int32_t Height)
+    : FHeight(Height), FRows(CeilDiv(Height, SurfaceBands)), FCount(CeilDiv(Height, FRows)) {}
+
+// The last band of a tall surface may reach past 2^31 - 1 before it is cut at the bottom row.
+int32_t TSurfaceBands::Bottom(int32_t B) const {
+    return static_cast<int32_t>(std::min<int64_t>(FHeight, int64_t(B + 1) * FRows));
+}
 
 TDirectDraw::~TDirectDraw() {
     // Surfaces outlive the device only as empty shells: their owners still free them.
@@ -79,8 +85,7 @@ TDirectDrawSurface::TDirectDrawSurface(TDirectDraw& DDraw) : FDDraw(&DDraw) { FD
 
 TDirectDrawSurface::TDirectDrawSurface(TDirectDrawSurface&& Other) noexcept
     : FDDraw(Other.FDDraw), FWidth(Other.FWidth), FHeight(Other.FHeight), FBits(std::move(Other.FBits)),
-      FBandRows(Other.FBandRows), FBandCount(Other.FBandCount), FCleanValue(Other.FCleanValue),
-      FDirty(Other.FDirty), FChanged(Other.FChanged) {
+      FBands(Other.FBands), FCleanValue(Other.FCleanValue), FDirty(Other.FDirty), FChanged(Other.FChanged) {
     if (FDDraw) FDDraw->Register(this);
     Other.FWidth = Other.FHeight = 0;
     Other.FBits.clear();
@@ -95,8 +100,7 @@ TDirectDrawSurface& TDirectDrawSurface::operator=(TDirectDrawSurface&& Other) no
     FWidth = Other.FWidth;
     FHeight = Other.FHeight;
     FBits = std::move(Other.FBits);
-    FBandRows = Other.FBandRows;
-    FBandCount = Other.FBandCount;
+    FBands = Other.FBands;
     FCleanValue = Other.FCleanValue;
     FDirty = Other.FDirty;
     FChanged = Other.FChanged;
@@ -127,18 +131,17 @@ void TDirectDrawSurface::SetSize(int32_t Width, int32_t Height) {
     FBits = FDDraw->Allocate(Width, Height);
     FWidth = Width;
     FHeight = Height;
-    FBandRows = CeilDiv(Height, SurfaceBands);
-    FBandCount = CeilDiv(Height, FBandRows);
+    FBands = TSurfaceBands(Height);
     // New pixels are all 0, as if filled with it; all of them are new to a present.
     FCleanValue = 0;
-    for (int32_t B = 0; B < FBandCount; ++B) FChanged[B] = BandBounds(B);
+    for (int32_t B = 0; B < FBands.Count(); ++B) FChanged[B] = BandBounds(B);
 }
 
 void TDirectDrawSurface::Fill(uint32_t Pixel) {
     if (FBits.empty()) return;
     // Outside its dirty rectangle every band holds FCleanValue already.
     const bool Refill = Pixel == FCleanValue;
-    for (int32_t B = 0; B < FBandCount; ++B) {
+    for (int32_t B = 0; B < FBands.Count(); ++B) {
         const TRect Area = Refill ? FDirty[B] : BandBounds(B);
         FillArea(FBits.data(), FWidth, Area, Pixel);
         FChanged[B] = Union(FChanged[B], Area);
@@ -149,35 +152,34 @@ void TDirectDrawSurface::Fill(uint32_t Pixel) {
 
 TChangedRects TDirectDrawSurface::TakeChanged() {
     TChangedRects Changed;
-    for (int32_t B = 0; B < FBandCount; ++B) {
+    for (int32_t B = 0; B < FBands.Count(); ++B) {
         if (!FChanged[B].Empty()) Changed.Rects[Changed.Count++] = FChanged[B];
         FChanged[B] = {};
     }
     return Changed;
 }
 
-TRect TDirectDrawSurface::BandBounds(int32_t B) const {
-    return {0, B * FBandRows, FWidth, std::min(FHeight, (B + 1) * FBandRows)};
-}
+TRect TDirectDrawSurface::BandBounds(int32_t B) const { return {0, FBands.Top(B), FWidth, FBands.Bottom(B)}; }
 
 void TDirectDrawSurface::ForgetWrites() {
-    FBandCount = 0;
+    FBands = {};
     FDirty.fill({});
     FChanged.fill({});
 }
 
 void TDirectDrawSurface::Wrote(const TRect& R) {
     // Each band whose rows R touches takes in R's part in those rows.
-    const int32_t Last = (R.Bottom - 1) / FBandRows;
-    for (int32_t B = R.Top / FBandRows; B <= Last; ++B) {
-        const TRect Part{R.Left, std::max(R.Top, B * FBandRows), R.Right, std::min(R.Bottom, (B + 1) * FBandRows)};
+    const int32_t Last = FBands.Of(R.Bottom - 1);
+    for (int32_t B = FBands.Of(R.Top); B <= Last; ++B) {
+        const TRect Part{R.Left, std::max(R.Top, FBands.Top(B)), R.Right,
+                         std::min(R.Bottom, FBands.Bottom(B))};
         FDirty[B] = Union(FDirty[B], Part);
         FChanged[B] = Union(FChanged[B], Part);
     }
 }
 
 void TDirectDrawSurface::WroteAll() {
-    for (int32_t B = 0; B < FBandCount; ++B) FDirty[B] = FChanged[B] = BandBounds(B);
+    for (int32_t B = 0; B < FBands.Count(); ++B) FDirty[B] = FChanged[B] = BandBounds(B);
 }
 
 void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDirectDrawSurface* Source,

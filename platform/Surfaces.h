@@ -1,6 +1,8 @@
 // The pixel layer: a device that tracks surfaces, 32-bit surfaces and their colour-keyed copies.
 #pragma once
 
+#include "RegularFile.h" // a picture file read whole, or why it could not be
+
 #include <array>     // the fixed set of row bands and their rectangles
 #include <cstddef>   // std::size_t, the allocator's counts
 #include <cstdint>   // fixed-width pixel and coordinate types
@@ -24,10 +26,32 @@ class EDirectDrawSurfaceError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// The message of a surface whose pixels cannot be had, whoever finds that out.
+inline constexpr const char* SurfaceCannotBeMade = "Surface cannot be made";
 
 // A surface's rows fall into at most this many bands of equal height, each keeping its own account of
 // its writes, so that letters far apart in height do not make one box around them.
 constexpr int32_t SurfaceBands = 16;
+
+// How a surface's rows fall into its bands: at most SurfaceBands bands of equal height from the top, the
+// last one shorter where the height is not a multiple of theirs.
+class TSurfaceBands {
+public:
+    TSurfaceBands() = default; // no rows, no bands: a surface without pixels
+    explicit TSurfaceBands(int32_t Height);
+
+    int32_t Count() const { return FCount; }
+    // Band B's first row, and the row after its last.
+    int32_t Top(int32_t B) const { return B * FRows; }
+    int32_t Bottom(int32_t B) const;
+    // The band that holds row Y.
+    int32_t Of(int32_t Y) const { return Y / FRows; }
+
+private:
+    int32_t FHeight = 0;
+    int32_t FRows = 1;
+    int32_t FCount = 0;
+};
 
 // What changed on a surface: at most one rectangle a band, top to bottom, none empty, none overlapping.
 struct TChangedRects {
@@ -110,9 +134,13 @@ public:
     // was), and counting starts afresh: what a present must show anew.
     TChangedRects TakeChanged();
 
-    // Reads a BMP file, whatever its content claims to be, and takes the picture's size and pixels.
-    // On failure the surface is left as it was and EDirectDrawSurfaceError names the file and the cause.
+    // Reads a BMP file, whatever its content claims to be, and takes the picture's size and pixels. Only a
+    // regular file is read, opened once and read no further than the largest BMP file accepted (see
+    // ReadBmpFile). On failure the surface is left as it was and EDirectDrawSurfaceError names the file
+    // and the cause.
     void LoadFromFile(const std::string& FileName);
+    // What LoadFromFile does once ReadBmpFile has read the file: the same refusals, the same load.
+    void LoadFromFile(const std::string& FileName, const TFileBytes& File);
     // What LoadFromFile does once it has the file's bytes; FileName only names the picture in messages.
     void LoadFromMemory(const std::string& FileName, const unsigned char* Data, size_t Size);
 
@@ -157,15 +185,17 @@ private:
     int32_t FWidth = 0;
     int32_t FHeight = 0;
     TPixels FBits;
-    // Band B holds rows [B * FBandRows, (B + 1) * FBandRows); FBandCount bands cover the surface.
-    int32_t FBandRows = 1;
-    int32_t FBandCount = 0;
+    TSurfaceBands FBands;
     // In band B, every pixel outside FDirty[B] holds FCleanValue, and every pixel written since the last
     // TakeChanged lies inside FChanged[B]. All are bounding rectangles, kept by every write.
     uint32_t FCleanValue = 0;
     std::array<TRect, SurfaceBands> FDirty{};
     std::array<TRect, SurfaceBands> FChanged{};
 };
+
+// Reads a file for LoadFromFile: a regular file only, through one descriptor opened without blocking,
+// and refused as too large once it yields more than the largest BMP file accepted.
+TFileBytes ReadBmpFile(const std::string& FileName);
 
 // What the effect engine may know of the drawing component: where its current device is kept, and its
 // height. The widget implements it; tests use a headless one.

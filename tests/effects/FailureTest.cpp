@@ -111,6 +111,60 @@ const TSuccessorCase SuccessorCases[] = {
 INSTANTIATE_TEST_SUITE_P(Successors, FailingSuccessor, testing::ValuesIn(SuccessorCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// Cells of 295 pixels, the widest a strip within the loader's bounds gives: a text of a few million letters
+// is wider than 32 bits can count, and cannot have a surface.
+constexpr int32_t WideCell = 295;
+
+struct TTooWideCase {
+    const char* Name;
+    int64_t Width; // the smallest text width in pixels of the row, rounded up to whole letters
+    friend void PrintTo(const TTooWideCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class TooWideText : public testing::TestWithParam<TTooWideCase> {
+protected:
+    TooWideText() : Target(DXDraw.FDevice) {
+        WriteTestStrip(WideCell, 1);
+        Lines = std::make_unique<TKelvraLines>(DXDraw);
+        Lines->Add(0, 7, "a", 1, 0);
+    }
+    std::string Text() const { return std::string((GetParam().Width + WideCell - 1) / WideCell, 'a'); }
+
+    TScratchDir Scratch;
+    THeadlessDXDraw DXDraw;
+    std::unique_ptr<TKelvraLines> Lines;
+    TDirectDrawSurface Target;
+};
+
+TEST_P(TooWideText, CannotHaveASurfaceAndAddAtLeavesTheListAsItWas) {
+    const int32_t SurfacesBefore = DXDraw.FDevice.SurfaceCount();
+    try {
+        Lines->Add(0, 0, Text(), 1, 0);
+        ADD_FAILURE() << "AddAt must fail";
+    } catch (const EDirectDrawSurfaceError& Error) {
+        EXPECT_STREQ(Error.what(), CannotBeMade);
+    }
+    ASSERT_EQ(Lines->FList.size(), 1u);
+    EXPECT_EQ(Lines->FList[0]->FY, 7);
+    EXPECT_EQ(Lines->FCount, 1);
+    EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), SurfacesBefore) << "the new line is released";
+
+    // SetText alone: the text is kept and the surface holds no pixels, as when memory runs out.
+    TKelvraPrint Effect(&DXDraw.FDevice);
+    Effect.SetText("ab");
+    EXPECT_THROW(Effect.SetText(Text()), EDirectDrawSurfaceError);
+    EXPECT_EQ(Effect.FText.size(), Text().size());
+    EXPECT_FALSE(Effect.FSurface->HasPixels());
+}
+
+const TTooWideCase TooWideCases[] = {
+    {"OnePastTheLargestWidth", int64_t(INT32_MAX) + 1},
+    // 32 bits would count this width as 244 pixels: a narrow surface with letters drawn over each other.
+    {"WrappingToANarrowWidth", int64_t(1) << 32},
+};
+INSTANTIATE_TEST_SUITE_P(Widths, TooWideText, testing::ValuesIn(TooWideCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 TEST(FailingConstruction, AFontSurfaceThatCannotBeMadeLeavesNoManagerAndTheMetrics) {
     TScratchDir Scratch;
     WriteTestStrip(3, 4);

@@ -1,9 +1,11 @@
 // The line manager: loading the strip and its metrics, adding lines, the frame's passes and clearing.
 #include "effects/KelvraUnit.h"
 
-#include "support/TestSupport.h" // generated strips, the scratch directory and a headless component
+#include "support/TestSupport.h" // generated strips, FIFOs, sockets, the scratch directory, a headless component
 
 #include <gtest/gtest.h> // the test framework
+
+#include <functional> // each case makes its own file
 
 namespace {
 
@@ -56,11 +58,13 @@ TEST(StripLookup, Byte255IsBlankOnAnExactStrip) {
 }
 
 // Expects the construction to fail with exactly Message and to leave the metrics as they were.
-template <class TException> void ExpectConstructionFails(TCustomDXDraw& DXDraw, const std::string& Message) {
+template <class TException>
+void ExpectConstructionFails(TCustomDXDraw& DXDraw, const std::string& Message,
+                             const std::string& FontFileName = "Font.bmp") {
     LetterWidth = 77;
     LetterHeight = 88;
     try {
-        TKelvraLines Lines(DXDraw);
+        TKelvraLines Lines(DXDraw, FontFileName);
         FAIL() << "construction must fail";
     } catch (const TException& Error) {
         EXPECT_EQ(Error.what(), Message);
@@ -77,6 +81,51 @@ TEST(LinesConstruction, WithoutFontBmpFailsWithTheEngineError) {
     std::filesystem::create_directory("Font.bmp");
     ExpectConstructionFails<TKelvraExc>(DXDraw, "Error! Cannot load file \"Font.bmp\"");
 }
+
+TEST(LinesConstruction, LoadsTheStripItIsGivenAndNamesItWhenItIsMissing) {
+    TScratchDir Scratch;
+    std::filesystem::create_directory("Strips");
+    WriteFile("Strips/Small.bmp", MakeBmp(444, 3, [](int32_t, int32_t) { return 0x123456u; }));
+    THeadlessDXDraw DXDraw;
+    TKelvraLines Lines(DXDraw, "Strips/Small.bmp");
+    EXPECT_EQ(LetterWidth, 2);
+    EXPECT_EQ(LetterHeight, 3);
+    ExpectConstructionFails<TKelvraExc>(DXDraw, "Error! Cannot load file \"Other.bmp\"", "Other.bmp");
+    ExpectConstructionFails<TKelvraExc>(DXDraw, "Error! Cannot load file \"Strips\"", "Strips");
+}
+
+struct TNotAPlainFileCase {
+    const char* Name;
+    std::function<void()> Make; // puts something that is not a plain file at "Font.bmp"
+    const char* Cause;          // the loader's cause after "Cannot load "Font.bmp": "
+    friend void PrintTo(const TNotAPlainFileCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class NotAPlainFont : public testing::TestWithParam<TNotAPlainFileCase> {};
+
+// The strip is opened once, and what was opened is what is checked and read: anything but a regular file
+// gets the loader's own refusal, which names the cause, and nothing waits or reads without end.
+TEST_P(NotAPlainFont, FailsWithTheLoadersMessageAndReleasesTheFontSurface) {
+    TScratchDir Scratch;
+    GetParam().Make();
+    THeadlessDXDraw DXDraw;
+    ExpectConstructionFails<EDirectDrawSurfaceError>(DXDraw, std::string("Cannot load \"Font.bmp\": ") +
+                                                                 GetParam().Cause);
+    EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), 0) << "the font surface is released";
+}
+
+const TNotAPlainFileCase NotAPlainFonts[] = {
+    {"Fifo", [] { MakeFifo("Font.bmp"); }, "it is a FIFO, not a regular file"},
+    {"Socket", [] { MakeSocket("Font.bmp"); }, "it is a socket, not a regular file"},
+    {"DevZero", [] { std::filesystem::create_symlink("/dev/zero", "Font.bmp"); },
+     "it is a character device, not a regular file"},
+    {"ProcPagemap", [] { std::filesystem::create_symlink("/proc/self/pagemap", "Font.bmp"); },
+     "the file is too large for a BMP picture"},
+    {"ProcSelfMem", [] { std::filesystem::create_symlink("/proc/self/mem", "Font.bmp"); },
+     "cannot read it: Input/output error"},
+};
+INSTANTIATE_TEST_SUITE_P(Files, NotAPlainFont, testing::ValuesIn(NotAPlainFonts),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(LinesConstruction, AnUnreadableFilePassesThePlatformErrorThrough) {
     TScratchDir Scratch;
@@ -122,7 +171,7 @@ struct TBadAddCase {
     const char* Name;
     int32_t Index;
     std::string Text;
-    uint8_t Effect;
+    uint8_t Effect, NextEffect;
     const char* Message;
     friend void PrintTo(const TBadAddCase& C, std::ostream* Out) { *Out << C.Name; }
 };
@@ -134,7 +183,7 @@ TEST_P(BadAdd, FailsAndLeavesListAndCountUnchanged) {
     Lines->Add(0, 7, "a", 1, 0);
     const int32_t SurfacesBefore = DXDraw.FDevice.SurfaceCount();
     try {
-        Lines->AddAt(C.Index, 0, 0, C.Text, C.Effect, 0);
+        Lines->AddAt(C.Index, 0, 0, C.Text, C.Effect, C.NextEffect);
         FAIL() << "AddAt must fail";
     } catch (const TKelvraExc& Error) {
         EXPECT_STREQ(Error.what(), C.Message);
@@ -145,16 +194,37 @@ TEST_P(BadAdd, FailsAndLeavesListAndCountUnchanged) {
 }
 
 const TBadAddCase BadAdds[] = {
-    {"CodeZero", -1, "a", 0, "Error! Unknown effect code 0"},
-    {"CodeThree", -1, "a", 3, "Error! Unknown effect code 3"},
-    {"Code13", 0, "a", 13, "Error! Unknown effect code 13"},
-    {"Code255", 1, "a", 255, "Error! Unknown effect code 255"},
-    {"IndexPastTheEnd", 2, "a", 1, "Error! List index out of bounds (2)"},
-    {"IndexBelowMinusOne", -2, "a", 1, "Error! List index out of bounds (-2)"},
-    {"EmptyText", -1, "", 1, "Error! A line needs at least one letter"},
+    {"CodeZero", -1, "a", 0, 0, "Error! Unknown effect code 0"},
+    {"CodeThree", -1, "a", 3, 0, "Error! Unknown effect code 3"},
+    {"Code13", 0, "a", 13, 0, "Error! Unknown effect code 13"},
+    {"Code255", 1, "a", 255, 0, "Error! Unknown effect code 255"},
+    // A successor is refused where its code is given, not when the line ends.
+    {"NextCodeThree", -1, "a", 1, 3, "Error! Unknown next effect code 3"},
+    {"NextCode13", 0, "a", 1, 13, "Error! Unknown next effect code 13"},
+    {"NextCode255", 1, "a", 1, 255, "Error! Unknown next effect code 255"},
+    {"IndexPastTheEnd", 2, "a", 1, 0, "Error! List index out of bounds (2)"},
+    {"IndexBelowMinusOne", -2, "a", 1, 0, "Error! List index out of bounds (-2)"},
+    {"EmptyText", -1, "", 1, 0, "Error! A line needs at least one letter"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, BadAdd, testing::ValuesIn(BadAdds),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The field is open to anyone: a successor code that never went through AddAt still fails when the line
+// ends, after the finished line has been released.
+TEST_F(LinesTest, AnUnknownSuccessorSetAfterAddAtFailsInUpdate) {
+    Lines->Add(0, 0, "a", 1, 0);
+    Lines->FList[0]->FNextEffect = 13;
+    for (int32_t Frame = 1; Frame <= 4; ++Frame) Lines->Update(Target);
+    try {
+        Lines->Update(Target);
+        FAIL() << "the frame in which the line ends must fail";
+    } catch (const TKelvraExc& Error) {
+        EXPECT_STREQ(Error.what(), "Error! Unknown effect code 13");
+    }
+    EXPECT_TRUE(Lines->FList.empty());
+    EXPECT_EQ(Lines->FCount, 0);
+    EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), 2) << "only the font surface and the target remain";
+}
 
 TEST_F(LinesTest, AFailingSurfaceLeavesListAndCountUnchanged) {
     Lines->Add(0, 7, "a", 1, 0);

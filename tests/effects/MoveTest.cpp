@@ -6,6 +6,7 @@
 #include <gtest/gtest.h> // the test framework
 
 #include <algorithm> // std::clamp for the rows of a letter that lie on the target
+#include <cstdint>   // the far-off targets
 #include <string>    // the texts of the table
 #include <vector>    // the frames of the table
 
@@ -62,6 +63,12 @@ const TMoveTimingCase MoveTimingCases[] = {
     {"RiseInWithoutTravel", RiseIn, "ab", 116, 16, 100, {}, 1},
     {"RiseInSpacesOnly", RiseIn, "  ", 30, 16, 100, {}, 2},
     {"EmptyTextEndsAtOnce", DropIn, "", 10, 16, 100, {}, 1},
+    // A target behind the start would be moved away from for ever: such a line starts at rest there, as
+    // one without travel does.
+    {"DropInTargetAboveItsStart", DropIn, "ab", -10, 4, 100, {}, 1},
+    {"DropInTargetFarAboveItsStart", DropIn, "ab", INT32_MIN, 16, 100, {}, 1},
+    {"RiseInTargetBelowItsStart", RiseIn, "ab", 117, 16, 100, {}, 1},
+    {"RiseInTargetFarBelowItsStart", RiseIn, "ab", INT32_MAX, 16, 100, {}, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Table, MoveTiming, testing::ValuesIn(MoveTimingCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });

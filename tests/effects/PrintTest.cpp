@@ -80,6 +80,7 @@ TEST(EffectSetUp, PrepareCopiesGlyphsAndLeavesOtherBytesBlank) {
 struct TStartCase {
     const char* Name;
     uint8_t Code;
+    int32_t Y;
     int32_t Value, Target, Delta;
     friend void PrintTo(const TStartCase& C, std::ostream* Out) { *Out << C.Name; }
 };
@@ -90,7 +91,7 @@ TEST_P(EffectStart, SetEffectGivesEveryLetterItsStartState) {
     const TStartCase& C = GetParam();
     TEffectFixture F(2, 16, 100);
     TKelvraPrint Effect(&F.DXDraw.FDevice);
-    Effect.SetY(30);
+    Effect.SetY(C.Y);
     Effect.SetText("a b");
     Effect.Prepare(F.Font);
     Effect.SetEffect(C.Code);
@@ -103,10 +104,13 @@ TEST_P(EffectStart, SetEffectGivesEveryLetterItsStartState) {
 }
 
 const TStartCase StartCases[] = {
-    {"Typewriter", 1, 0, 0, 0},
-    {"DropIn", 6, -16, 30, +1},
-    {"RiseIn", 7, 116, 30, -1},
-    {"Unassigned", 3, 0, 0, 0},
+    {"Typewriter", 1, 30, 0, 0, 0},
+    {"DropIn", 6, 30, -16, 30, +1},
+    {"RiseIn", 7, 30, 116, 30, -1},
+    // A move whose target lies behind its start starts at rest at the target.
+    {"DropInTargetAboveItsStart", 6, -17, -17, -17, +1},
+    {"RiseInTargetBelowItsStart", 7, 117, 117, 117, -1},
+    {"Unassigned", 3, 30, 0, 0, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Codes, EffectStart, testing::ValuesIn(StartCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });

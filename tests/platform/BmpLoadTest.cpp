@@ -1,7 +1,8 @@
 // Loading a surface from BMP files: the pixels of a good file, and a clear refusal of bad ones.
 #include "platform/Surfaces.h"
 
-#include "support/TestSupport.h" // generated BMP files and a scratch directory
+#include "platform/BmpCheck.h"   // the largest file the loader reads
+#include "support/TestSupport.h" // generated BMP files, FIFOs and sockets in a scratch directory
 
 #include <gtest/gtest.h> // the test framework
 
@@ -82,6 +83,23 @@ const TBadFileCase BadFiles[] = {
     {"ZeroWidth", [] { WriteFile("Font.bmp", With32(GoodBmp(), 18, 0)); }, "the picture has no pixels"},
     {"UnknownCompression", [] { WriteFile("Font.bmp", With32(GoodBmp(), 30, 9)); },
      "unsupported compression 9"},
+    // Files that are not plain files: opening a FIFO without a writer would wait for good, and a device or
+    // a file of /proc that reports no size would be read without end.
+    {"Fifo", [] { MakeFifo("Font.bmp"); }, "it is a FIFO, not a regular file"},
+    {"Socket", [] { MakeSocket("Font.bmp"); }, "it is a socket, not a regular file"},
+    {"DevZero", [] { std::filesystem::create_symlink("/dev/zero", "Font.bmp"); },
+     "it is a character device, not a regular file"},
+    {"ProcPagemap", [] { std::filesystem::create_symlink("/proc/self/pagemap", "Font.bmp"); },
+     "the file is too large for a BMP picture"},
+    {"LargerThanAnyBmp",
+     [] {
+         WriteFile("Font.bmp", GoodBmp());
+         std::filesystem::resize_file("Font.bmp", MaxBmpFileSize + 1);
+     },
+     "the file is too large for a BMP picture"},
+    // A read that fails is not an empty file.
+    {"ProcSelfMem", [] { std::filesystem::create_symlink("/proc/self/mem", "Font.bmp"); },
+     "cannot read it: Input/output error"},
 };
 INSTANTIATE_TEST_SUITE_P(Refusals, BadFile, testing::ValuesIn(BadFiles),
                          [](const auto& Info) { return std::string(Info.param.Name); });

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h> // the test framework
 
 #include <array>      // a rectangle's edges, printable
+#include <cstdint>    // the largest height
 #include <functional> // the writes of a table row
 #include <ostream>    // readable row names
 #include <string>     // row names
@@ -213,5 +214,46 @@ TEST(ChangedRectangle, CoversEveryPixelThatDiffersFromTheLastFrame) {
     Frame(); // clears the last picture
     EXPECT_TRUE(Frame().Empty()) << "once every line has gone, a frame changes nothing";
 }
+
+struct TBandCase {
+    const char* Name;
+    int32_t Height;
+    friend void PrintTo(const TBandCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class BandLayout : public testing::TestWithParam<TBandCase> {};
+
+// A surface as tall as any 32-bit height has bands too: none empty, each starting where the one above it
+// ends, the last ending at the bottom row, and every row found in the band that holds it.
+TEST_P(BandLayout, CoversEveryRowInAtMostSixteenBands) {
+    const int32_t Height = GetParam().Height;
+    const TSurfaceBands Bands(Height);
+    ASSERT_GE(Bands.Count(), 1);
+    ASSERT_LE(Bands.Count(), SurfaceBands);
+    EXPECT_EQ(Bands.Top(0), 0);
+    for (int32_t B = 0; B < Bands.Count(); ++B) {
+        EXPECT_LT(Bands.Top(B), Bands.Bottom(B)) << "band " << B;
+        if (B + 1 < Bands.Count()) {
+            EXPECT_EQ(Bands.Bottom(B), Bands.Top(B + 1)) << "band " << B;
+        }
+        EXPECT_EQ(Bands.Of(Bands.Top(B)), B);
+        EXPECT_EQ(Bands.Of(Bands.Bottom(B) - 1), B);
+    }
+    EXPECT_EQ(Bands.Bottom(Bands.Count() - 1), Height);
+}
+
+const TBandCase BandCases[] = {
+    {"OneRow", 1},
+    {"FewerRowsThanBands", 5},
+    {"OneRowABand", 16},
+    {"OneRowMore", 17},
+    {"TheDrawingArea", 345},
+    // Around 2.02 * 10^9 rows the sums of the layout passed 2^31 - 1.
+    {"JustBelowWhereSumsWrapped", 2'021'161'080},
+    {"JustAboveWhereSumsWrapped", 2'021'161'081},
+    {"TheLargestHeight", INT32_MAX},
+};
+INSTANTIATE_TEST_SUITE_P(Heights, BandLayout, testing::ValuesIn(BandCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h> // fixture failures are test failures
 
-#include <fstream> // writes generated files
-#include <random>  // unique scratch directory names
+#include <cstdio>       // snprintf of a socket's path
+#include <fstream>      // writes generated files
+#include <random>       // unique scratch directory names
+#include <sys/socket.h> // sockets in the scratch directory
+#include <sys/stat.h>   // mkfifo
+#include <sys/un.h>     // a socket's address
+#include <unistd.h>     // close
 
 namespace {
 
@@ -50,6 +55,19 @@ void WriteFile(const std::filesystem::path& Path, const std::vector<unsigned cha
     std::ofstream Out(Path, std::ios::binary);
     Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
     ASSERT_TRUE(Out.good()) << "cannot write " << Path;
+}
+
+void MakeFifo(const std::filesystem::path& Path) { ASSERT_EQ(mkfifo(Path.c_str(), 0600), 0) << Path; }
+
+void MakeSocket(const std::filesystem::path& Path) {
+    const int Fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(Fd, 0) << "no socket";
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    std::snprintf(Address.sun_path, sizeof Address.sun_path, "%s", Path.c_str());
+    const int Bound = bind(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address);
+    close(Fd);
+    ASSERT_EQ(Bound, 0) << "cannot bind a socket to " << Path;
 }
 
 void WriteTestStrip(int32_t CellWidth, int32_t CellHeight, int32_t Extra) {

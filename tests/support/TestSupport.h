@@ -16,6 +16,9 @@
 std::vector<unsigned char> MakeBmp(int32_t Width, int32_t Height,
                                    const std::function<uint32_t(int32_t X, int32_t Y)>& Pixel);
 void WriteFile(const std::filesystem::path& Path, const std::vector<unsigned char>& Bytes);
+// A FIFO, and a socket that stays behind as a file once its descriptor is closed.
+void MakeFifo(const std::filesystem::path& Path);
+void MakeSocket(const std::filesystem::path& Path);
 
 // The glyph pixel of a test strip: never 0, and unique per code, row and column of the cell.
 constexpr uint32_t GlyphPixel(int32_t Code, int32_t Row, int32_t Column) {

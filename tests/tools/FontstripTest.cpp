@@ -1,13 +1,16 @@
 // Tests of the shipped glyph strip assets/Font.bmp and of the fontstrip tool that makes it.
 #include <gtest/gtest.h> // the test framework
 
+#include <QFile>         // a font file that is not one, and the local name of a path
 #include <QFileInfo>     // whether the tool left an output file behind, whether the font is installed
 #include <QImage>        // decodes the strips
 #include <QImageReader>  // tells what format a file really is
 #include <QProcess>      // runs the tool
 #include <QTemporaryDir> // a place for the tool's output
 
-#include <algorithm> // std::max over the channels
+#include <algorithm>  // std::max over the channels
+#include <string>     // the messages expected
+#include <sys/stat.h> // mkfifo
 
 namespace {
 
@@ -21,20 +24,19 @@ constexpr QSize ShippedCell(CellWidth, CellHeight);
 // A glyph pixel must be clearly visible: the demo draws a near-black one as a dark speck.
 constexpr int MinGlyphChannel = 16;
 
-const QImage &ShippedStrip() {
+const QImage& ShippedStrip() {
     static const QImage Strip = QImage(QStringLiteral(KELVRA_FONT_BMP)).convertToFormat(QImage::Format_RGB32);
     return Strip;
 }
 
 // The colour without the alpha byte, which a BMP without alpha decodes as opaque.
-QRgb ColourAt(const QImage &Strip, int X, int Y) { return Strip.pixel(X, Y) & 0x00FFFFFFu; }
+QRgb ColourAt(const QImage& Strip, int X, int Y) { return Strip.pixel(X, Y) & 0x00FFFFFFu; }
 
-int InkPixels(const QImage &Strip, QSize Cell, int Code) {
+int InkPixels(const QImage& Strip, QSize Cell, int Code) {
     const int Left = (Code - FirstCode) * Cell.width();
     int Count = 0;
     for (int Y = 0; Y < Cell.height(); ++Y)
-        for (int X = Left; X < Left + Cell.width(); ++X)
-            Count += ColourAt(Strip, X, Y) != 0;
+        for (int X = Left; X < Left + Cell.width(); ++X) Count += ColourAt(Strip, X, Y) != 0;
     return Count;
 }
 
@@ -50,7 +52,7 @@ struct TRun {
     QString Errors;
 };
 
-TRun RunFontstrip(const QStringList &Arguments) {
+TRun RunFontstrip(const QStringList& Arguments) {
     QProcess Tool;
     Tool.start(QStringLiteral(FONTSTRIP_EXE), Arguments);
     EXPECT_TRUE(Tool.waitForFinished()) << "fontstrip did not finish";
@@ -68,13 +70,13 @@ TEST(ShippedFontBmp, IsOneRowOf222CellsOf16By32AndTheGlyphOf255) {
 }
 
 TEST(ShippedFontBmp, EachCodeHasItsGlyphOrABlankCell) {
-    const QImage &Strip = ShippedStrip();
+    const QImage& Strip = ShippedStrip();
     ASSERT_EQ(Strip.size(), QSize(GlyphCount * CellWidth, CellHeight));
     // The blank 0x98 between two inked neighbours also catches a strip shifted by one cell.
     const struct {
         int Code;
         bool Inked;
-        const char *Name;
+        const char* Name;
     } Cases[] = {
         {0x21, true, "'!', the first cell"},
         {0x97, true, "em dash, before the gap"},
@@ -88,7 +90,7 @@ TEST(ShippedFontBmp, EachCodeHasItsGlyphOrABlankCell) {
         {0xFE, true, "'ю', the last cell"},
         {0xFF, true, "'я', in the columns right of the last cell"},
     };
-    for (const auto &Case : Cases) {
+    for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         if (Case.Inked)
             EXPECT_GT(InkPixels(Strip, ShippedCell, Case.Code), 0);
@@ -98,7 +100,7 @@ TEST(ShippedFontBmp, EachCodeHasItsGlyphOrABlankCell) {
 }
 
 TEST(ShippedFontBmp, GlyphsKeepInsideTheirCellsOnExactBlack) {
-    const QImage &Strip = ShippedStrip();
+    const QImage& Strip = ShippedStrip();
     ASSERT_EQ(Strip.size(), QSize(GlyphCount * CellWidth, CellHeight));
     // fontstrip keeps a blank pixel to every cell edge, so ink on an edge means a glyph spilled.
     int InkOnEdges = 0, DimPixels = 0;
@@ -121,20 +123,38 @@ TEST(Fontstrip, RefusesBadInputWithANonZeroExit) {
     ASSERT_TRUE(Folder.isValid());
     const QString Output = Folder.filePath(QStringLiteral("Font.bmp"));
     const QString Font = TestFont();
+    // Font files that are not plain files: a FIFO without a writer would hold the tool for good, and a
+    // device or a file of /proc that reports no size would be read without end.
+    const QString Fifo = Folder.filePath(QStringLiteral("Pipe.ttf"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    const QString Text = Folder.filePath(QStringLiteral("Text.ttf"));
+    QFile TextFile(Text);
+    ASSERT_TRUE(TextFile.open(QIODevice::WriteOnly) && TextFile.write("not a font") > 0);
+    TextFile.close();
     const struct {
         QStringList Arguments;
-        const char *Message;
+        std::string Message;
     } Cases[] = {
-        {{"--font", Folder.filePath("NoSuchFont.ttf"), "--output", Output}, "NoSuchFont.ttf"},
+        {{"--font", Folder.filePath("NoSuchFont.ttf"), "--output", Output},
+         "cannot load the font file \"" + Folder.filePath("NoSuchFont.ttf").toStdString() +
+             "\": no such file"},
+        {{"--font", Folder.path(), "--output", Output}, "it is a directory"},
+        {{"--font", Fifo, "--output", Output},
+         "\"" + Fifo.toStdString() + "\": it is a FIFO, not a regular file"},
+        {{"--font", "/dev/zero", "--output", Output}, "it is a character device, not a regular file"},
+        {{"--font", "/proc/self/pagemap", "--output", Output}, "it holds more than 268435456 bytes"},
+        // A read that fails is not a file that Qt cannot read.
+        {{"--font", "/proc/self/mem", "--output", Output}, "cannot read it: Input/output error"},
+        {{"--font", Text, "--output", Output}, "is not a font file Qt can read"},
         {{"--font", Font, "--cell", "16by32", "--output", Output}, "--cell"},
         {{"--font", Font, "--cell", "0x32", "--output", Output}, "--cell"},
         {{"--font", Font, "--output", Folder.filePath("no/such/folder/Font.bmp")}, "cannot write"},
     };
-    for (const auto &Case : Cases) {
+    for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Arguments.join(u' ').toStdString());
         const TRun Run = RunFontstrip(Case.Arguments);
         EXPECT_NE(Run.ExitCode, 0);
-        EXPECT_TRUE(Run.Errors.contains(QLatin1String(Case.Message))) << Run.Errors.toStdString();
+        EXPECT_TRUE(Run.Errors.contains(QString::fromStdString(Case.Message))) << Run.Errors.toStdString();
         EXPECT_FALSE(QFileInfo::exists(Output));
     }
 }

@@ -1,5 +1,5 @@
 // Tests of kelvra-pictures: every frame it writes is the engine's frame of the same line, seed and number.
-#include "support/TestSupport.h"          // the scratch directory and the headless drawing component
+#include "support/TestSupport.h" // the scratch directory, generated strips, the headless drawing component
 #include "tools/pictures/PictureScript.h" // the lines, the seed, the frames and the crops the tool uses
 
 #include <gtest/gtest.h> // the test framework
@@ -103,6 +103,20 @@ TEST(PicturesTool, WritesTheContactSheet) {
     ASSERT_EQ(ToolRun().Result.ExitCode, 0) << ToolRun().Result.Errors.toStdString();
     const QImage Sheet(QString::fromStdString((ToolRun().Out() / "effects.png").string()));
     EXPECT_FALSE(Sheet.isNull()) << "no readable effects.png";
+    EXPECT_FALSE(ToolRun().Result.Errors.contains(QLatin1String("warning")))
+        << ToolRun().Result.Errors.toStdString();
+}
+
+// The engine loads a strip narrower than its 222 cells with letters 0 pixels wide, and the pictures show
+// nothing: the tool does its work all the same, and says why they are empty.
+TEST(PicturesTool, WarnsThatAStripNarrowerThan222PixelsShowsNoLetters) {
+    TScratchDir Scratch;
+    WriteFile("Font.bmp", MakeBmp(221, 7, [](int32_t, int32_t) { return 0xFFFFFFu; }));
+    const TRun Run = RunTool(QString::fromStdString(Scratch.Path().string()), {"--out", "out"});
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    EXPECT_TRUE(Run.Errors.contains(QLatin1String("kelvra-pictures: Font.bmp: warning: ")) &&
+                Run.Errors.contains(QLatin1String("shows no letters")))
+        << Run.Errors.toStdString();
 }
 
 // The replay is the window's frame: fill with 0, one Update, on a line manager of its own.

@@ -1,6 +1,10 @@
 // fontstrip: renders the Windows-1251 codes 33..255 of a font file into the demo's glyph strip BMP.
+#include "platform/RegularFile.h" // reads the font file: regular files only, once, with a bound
+#include "tools/GlyphStrip.h"     // the strip's cells, and whether a strip shows letters
+
+#include <QByteArray>         // the font file's bytes for QRawFont
 #include <QCommandLineParser> // the command line options
-#include <QFileInfo>          // tells a missing font file from a directory
+#include <QFile>              // the local form of the font file's name
 #include <QGuiApplication>    // QRawFont needs the platform font database
 #include <QImage>             // the strip and the per-glyph coverage mask
 #include <QImageWriter>       // saves as BMP and says why when it cannot
@@ -19,7 +23,7 @@
 namespace {
 
 constexpr int FirstCode = 33;
-constexpr int CellCount = 222; // codes 33..254
+constexpr int CellCount = StripCells; // codes 33..254
 // Code 255 (я) has no cell, but shows the columns right of the last cell: the strip carries its glyph
 // there, one cell wide, which leaves the cell width (width div 222) as it is.
 constexpr int GlyphCount = CellCount + 1;
@@ -27,16 +31,25 @@ constexpr int GlyphCount = CellCount + 1;
 constexpr int MaxCellSide = 221;
 // A glyph keeps this many blank pixels to every cell edge, so neighbouring cells never touch.
 constexpr int Margin = 1;
+// The narrowest cell leaves one pixel for the glyph between its margins.
+constexpr int MinCellSide = 2 * Margin + 1;
+// The output check: even the narrowest strip written gives letters at least one pixel wide, so the tool
+// never writes a strip that shows no letters and never has to warn of one.
+static_assert(StripShowsLetters(MinCellSide * GlyphCount), "the narrowest strip must show letters");
 // Outlines are measured once at this size and scaled, since unhinted outlines scale linearly.
 constexpr double ReferencePixelSize = 100.0;
 // Coverage below this (of 255) would be a near-black speck the demo draws as a dark dot: it stays background.
 constexpr int MinCoverage = 32;
 
+// The largest font file read: beyond the biggest font collections, and a bound on what a file that yields
+// without end can cost.
+constexpr size_t MaxFontFileSize = size_t(256) << 20;
+
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
 // Every message, error or warning, goes to stderr under the tool's name.
-void Report(const QString &Message) { std::fprintf(stderr, "fontstrip: %s\n", qPrintable(Message)); }
+void Report(const QString& Message) { std::fprintf(stderr, "fontstrip: %s\n", qPrintable(Message)); }
 
 QString Hex(uint Value, int Digits) {
     return QString::number(Value, 16).toUpper().rightJustified(Digits, u'0');
@@ -53,8 +66,8 @@ public:
     ~TCp1251Decoder() {
         if (Valid()) iconv_close(FHandle);
     }
-    TCp1251Decoder(const TCp1251Decoder &) = delete;
-    TCp1251Decoder &operator=(const TCp1251Decoder &) = delete;
+    TCp1251Decoder(const TCp1251Decoder&) = delete;
+    TCp1251Decoder& operator=(const TCp1251Decoder&) = delete;
 
     bool Valid() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
 
@@ -62,8 +75,8 @@ public:
     std::optional<char32_t> Decode(int Code) {
         char In = static_cast<char>(Code);
         unsigned char Out[4] = {};
-        char *InPtr = &In;
-        char *OutPtr = reinterpret_cast<char *>(Out);
+        char* InPtr = &In;
+        char* OutPtr = reinterpret_cast<char*>(Out);
         size_t InLeft = 1, OutLeft = sizeof Out;
         // Reset the shift state so that a failed byte cannot affect the next one.
         iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
@@ -89,21 +102,19 @@ struct TOptions {
     QString OutputPath;
 };
 
-std::optional<QSize> ParseCell(const QString &Text) {
+std::optional<QSize> ParseCell(const QString& Text) {
     static const QRegularExpression Pattern(QStringLiteral("^(\\d{1,4})[xX](\\d{1,4})$"));
     const QRegularExpressionMatch Match = Pattern.match(Text);
     if (!Match.hasMatch()) return std::nullopt;
     const QSize Cell(Match.captured(1).toInt(), Match.captured(2).toInt());
-    // The margin on both sides must leave at least one pixel for the glyph.
-    const int MinSide = 2 * Margin + 1;
-    if (Cell.width() < MinSide || Cell.height() < MinSide || Cell.width() > MaxCellSide ||
+    if (Cell.width() < MinCellSide || Cell.height() < MinCellSide || Cell.width() > MaxCellSide ||
         Cell.height() > MaxCellSide)
         return std::nullopt;
     return Cell;
 }
 
 // Fills the options from the command line, or says what is wrong and returns nothing.
-std::optional<TOptions> ParseOptions(const QCoreApplication &App) {
+std::optional<TOptions> ParseOptions(const QCoreApplication& App) {
     QCommandLineParser Parser;
     Parser.setApplicationDescription(
         QStringLiteral("Renders the Windows-1251 codes 33..255 of a font into a one-row glyph strip BMP."));
@@ -139,7 +150,7 @@ std::optional<TOptions> ParseOptions(const QCoreApplication &App) {
     if (!CellSize) {
         Report(QStringLiteral("bad --cell value \"%1\": expected WxH, each side %2 to %3 pixels")
                    .arg(Parser.value(Cell))
-                   .arg(2 * Margin + 1)
+                   .arg(MinCellSide)
                    .arg(MaxCellSide));
         return std::nullopt;
     }
@@ -158,10 +169,10 @@ std::optional<TOptions> ParseOptions(const QCoreApplication &App) {
 }
 
 // Reads every cell's character and outline, reporting unassigned codes and characters the font lacks.
-std::vector<TCell> CollectCells(const QRawFont &Font, TCp1251Decoder &Decoder) {
+std::vector<TCell> CollectCells(const QRawFont& Font, TCp1251Decoder& Decoder) {
     std::vector<TCell> Cells(GlyphCount);
     for (int K = 0; K < GlyphCount; ++K) {
-        TCell &C = Cells[K];
+        TCell& C = Cells[K];
         C.Code = FirstCode + K;
         C.Unicode = Decoder.Decode(C.Code);
         if (!C.Unicode) {
@@ -188,9 +199,9 @@ struct TInk {
     double Bottom = 0; // below the baseline: positive
 };
 
-TInk MeasureInk(const std::vector<TCell> &Cells) {
+TInk MeasureInk(const std::vector<TCell>& Cells) {
     TInk Ink;
-    for (const TCell &C : Cells) {
+    for (const TCell& C : Cells) {
         if (C.Outline.isEmpty()) continue;
         const QRectF Box = C.Outline.boundingRect();
         Ink.MaxWidth = std::max(Ink.MaxWidth, Box.width());
@@ -201,7 +212,7 @@ TInk MeasureInk(const std::vector<TCell> &Cells) {
 }
 
 // The largest whole pixel size at which every glyph fits inside its cell's margin.
-double FittingPixelSize(const TInk &Ink, QSize Cell) {
+double FittingPixelSize(const TInk& Ink, QSize Cell) {
     const double Room = std::min((Cell.width() - 2 * Margin) / Ink.MaxWidth,
                                  (Cell.height() - 2 * Margin) / (Ink.Bottom - Ink.Top));
     return std::max(1.0, std::floor(Room * ReferencePixelSize));
@@ -222,7 +233,7 @@ QRgb GradientAt(int Y, double BandTop, double BandBottom) {
 }
 
 // Draws the glyphs into the strip and reports those too big for their cell at this size.
-QImage RenderStrip(const std::vector<TCell> &Cells, const TInk &Ink, QSize Cell, double PixelSize) {
+QImage RenderStrip(const std::vector<TCell>& Cells, const TInk& Ink, QSize Cell, double PixelSize) {
     QImage Strip(Cell.width() * GlyphCount, Cell.height(), QImage::Format_RGB32);
     Strip.fill(0);
     const double Scale = PixelSize / ReferencePixelSize;
@@ -233,7 +244,7 @@ QImage RenderStrip(const std::vector<TCell> &Cells, const TInk &Ink, QSize Cell,
 
     QImage Mask(Cell, QImage::Format_ARGB32_Premultiplied);
     for (int K = 0; K < GlyphCount; ++K) {
-        const TCell &C = Cells[K];
+        const TCell& C = Cells[K];
         if (C.Outline.isEmpty()) continue;
         const QRectF Box(C.Outline.boundingRect().topLeft() * Scale, C.Outline.boundingRect().size() * Scale);
         const double Left = Place((Cell.width() - Box.width()) / 2 - Box.left(), Margin - Box.left(),
@@ -261,8 +272,8 @@ QImage RenderStrip(const std::vector<TCell> &Cells, const TInk &Ink, QSize Cell,
         // Colour = gradient × coverage, so the edges fade towards black but never reach it.
         for (int Y = 0; Y < Cell.height(); ++Y) {
             const QRgb Colour = GradientAt(Y, Baseline + Top, Baseline + Bottom);
-            const auto *In = reinterpret_cast<const QRgb *>(Mask.constScanLine(Y));
-            auto *Out = reinterpret_cast<QRgb *>(Strip.scanLine(Y)) + K * Cell.width();
+            const auto* In = reinterpret_cast<const QRgb*>(Mask.constScanLine(Y));
+            auto* Out = reinterpret_cast<QRgb*>(Strip.scanLine(Y)) + K * Cell.width();
             for (int X = 0; X < Cell.width(); ++X) {
                 const int Coverage = qAlpha(In[X]);
                 if (Coverage < MinCoverage) continue;
@@ -274,9 +285,22 @@ QImage RenderStrip(const std::vector<TCell> &Cells, const TInk &Ink, QSize Cell,
     return Strip;
 }
 
+// The font file's bytes, or nothing once it has said why they cannot be had. The file is read here, not
+// by QRawFont, which would open a FIFO and wait, or read a device without end.
+std::optional<QByteArray> ReadFontFile(const QString& Path) {
+    const TFileBytes File = ReadRegularFile(QFile::encodeName(Path).toStdString(), MaxFontFileSize);
+    if (File.Problem != TFileProblem::None) {
+        Report(QStringLiteral("cannot load the font file \"%1\": %2")
+                   .arg(Path, QString::fromStdString(File.Cause)));
+        return std::nullopt;
+    }
+    return QByteArray(reinterpret_cast<const char*>(File.Bytes.data()),
+                      static_cast<qsizetype>(File.Bytes.size()));
+}
+
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     // QRawFont needs a platform plugin; the offscreen one lets the tool run without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication App(argc, argv);
@@ -285,14 +309,9 @@ int main(int argc, char *argv[]) {
     const std::optional<TOptions> Options = ParseOptions(App);
     if (!Options) return ExitUsage;
 
-    const QFileInfo FontInfo(Options->FontPath);
-    if (!FontInfo.exists() || FontInfo.isDir()) {
-        Report(QStringLiteral("cannot open the font file \"%1\": %2")
-                   .arg(Options->FontPath, FontInfo.isDir() ? QStringLiteral("it is a directory")
-                                                            : QStringLiteral("no such file")));
-        return ExitFailure;
-    }
-    const QRawFont Font(Options->FontPath, ReferencePixelSize, QFont::PreferNoHinting);
+    const std::optional<QByteArray> FontData = ReadFontFile(Options->FontPath);
+    if (!FontData) return ExitFailure;
+    const QRawFont Font(*FontData, ReferencePixelSize, QFont::PreferNoHinting);
     if (!Font.isValid()) {
         Report(QStringLiteral("\"%1\" is not a font file Qt can read").arg(Options->FontPath));
         return ExitFailure;

@@ -1,5 +1,6 @@
 // kelvra-pictures: plays a line of every effect kind without a window and writes frames of it as PNG files,
 // with a contact sheet of them all.
+#include "tools/GlyphStrip.h"             // the warning for a strip that shows no letters
 #include "tools/pictures/PictureScript.h" // the rows, the seed, the frames taken and the crops
 
 #include "effects/KelvraUnit.h" // the line manager that plays the lines
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
         TDirectDrawSurface Back(*DXDraw.DDraw);
         Back.SetSize(PictureScript::BackWidth, PictureScript::BackHeight);
         TKelvraLines Lines(DXDraw);
+        // Letters 0 pixels wide: the strip is narrower than its cells, and every picture will be empty.
+        if (LetterWidth == 0) std::cerr << "kelvra-pictures: " << NarrowStripWarning("Font.bmp") << "\n";
         std::filesystem::create_directories(Out);
         std::vector<TStrip> Strips;
         for (const TRow& Row : PictureScript::Rows) {
