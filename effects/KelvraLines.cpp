@@ -1,12 +1,6 @@
 // The line manager: the glyph strip, the list of running effects and the frame's two passes.
 #include "KelvraUnit.h"
 
-namespace {
-
-constexpr int32_t GlyphCells = 222; // codes 33 to 254, side by side
-
-} // namespace
-
 TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const std::string& FontFileName) : FDDraw(&DXDraw.DDraw) {
     AreaHeight = DXDraw.Height();
     // Read once, and the bytes read are the ones loaded: a name checked and then opened again could lead

@@ -12,6 +12,10 @@
 #include <type_traits> // the layout checks on TLetterData
 #include <vector>      // letter records and the list of running effects
 
+// The glyph strip holds one cell for each of the codes 33 to 254, side by side: a letter is as wide as the
+// strip divided by this, the remainder dropped, and as high as the strip.
+constexpr int32_t GlyphCells = 222;
+
 // Metrics shared by every effect: set by the line manager's construction, zero before it.
 extern int32_t LetterWidth;  // width of one glyph cell and of one letter on every surface
 extern int32_t LetterHeight; // height of a glyph cell, of a line and of every effect's surface

@@ -68,10 +68,15 @@ public:
 constexpr std::size_t MaxSceneFileSize = 1 << 20;
 // The latest time a line may start at, in seconds: a day, so that every show ends.
 constexpr double MaxLineTime = 86400;
+// The most pixels a line's own surface may take: 64 MiB at four bytes a pixel, the bound the loader puts on
+// a glyph strip. A file of 1 MiB may hold a text of a million letters, which would make a surface of
+// gigabytes; once the font is known, a text of more letters than its letters' size allows is refused at
+// the text (with the shipped 16 × 32 letters, 32,768 letters).
+constexpr int64_t MaxLinePixels = int64_t(1) << 24;
 
 // Reads and checks a scene file, and loads its font once on a scratch device to see that it loads (the
-// loader's own message if not). With FontFile, that font is used and checked instead of the scene's.
-// Throws ESceneError.
+// loader's own message if not) and that no line's surface would take more than MaxLinePixels with it.
+// With FontFile, that font is used and checked instead of the scene's. Throws ESceneError.
 TScene ReadScene(const std::string& FileName, const std::string& FontFile = "");
 // Reads a scene from Text as if it had been read from FileName: every check, but the font is only named,
 // not loaded. For callers that hold the text already, and for tests and fuzzing.
@@ -81,8 +86,9 @@ TScene ReadSceneText(const std::string& FileName, std::string_view Text);
 // Font.bmp when "Создать" is pressed, as it always has. Call UseFont to check a font before playing.
 TScene ReadBuiltInScene();
 // Makes Scene use FontFile (as given, relative to the working directory), after loading it once on a
-// scratch device; UseFont(Scene, Scene.Font) only checks. Throws ESceneError "PROGRAM: error: ..."
-// with the loader's message, and leaves Scene as it was.
+// scratch device; UseFont(Scene, Scene.Font) only checks. Throws ESceneError, and leaves Scene as it was:
+// "PROGRAM: error: ..." with the loader's message, or "FILE: error: line N: ..." for a line whose surface
+// would take more than MaxLinePixels with this font.
 void UseFont(TScene& Scene, const std::string& FontFile);
 
 // Adds Line to Lines at the end of its list, as the buttons and the player do.

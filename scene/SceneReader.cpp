@@ -191,17 +191,35 @@ std::vector<std::pair<const toml::key*, const toml::node*>> InFileOrder(const to
     return Entries;
 }
 
-// The loader's message when FontFile does not load, or "" when it does. The strip is loaded on a device
-// of its own, which goes away with it.
-std::string FontProblem(const std::string& FontFile) {
+// What loading a font once tells: the loader's message when it does not load, else its letters' size.
+struct TFontCheck {
+    std::string Problem;
+    int64_t LetterWidth = 0, LetterHeight = 0;
+};
+
+// The strip is loaded on a device of its own, which goes away with it.
+TFontCheck CheckFontFile(const std::string& FontFile) {
     TDirectDraw Scratch;
     TDirectDrawSurface Strip(Scratch);
     try {
         Strip.LoadFromFile(FontFile);
     } catch (const EDirectDrawSurfaceError& Error) {
-        return Error.what();
+        return {Error.what()};
     }
-    return "";
+    return {"", Strip.Width() / GlyphCells, Strip.Height()};
+}
+
+// Why a text of Letters letters of Font is refused, or "" when its line's surface stays within bounds. The
+// product is taken in 64 bits: letters up to the file's size, cells up to the loader's bound.
+std::string SurfaceProblem(std::size_t Letters, const TFontCheck& Font) {
+    const int64_t Pixels = int64_t(Letters) * Font.LetterWidth * Font.LetterHeight;
+    if (Pixels <= MaxLinePixels) return "";
+    const int64_t Most = MaxLinePixels / (Font.LetterWidth * Font.LetterHeight);
+    return "the text has " + std::to_string(Letters) + " letters; with letters of " +
+           std::to_string(Font.LetterWidth) + " × " + std::to_string(Font.LetterHeight) +
+           " pixels its line would take " + std::to_string(Pixels) + " pixels, more than the " +
+           std::to_string(MaxLinePixels) + " a line may take (at most " + std::to_string(Most) +
+           " letters with this font)";
 }
 
 // Reads one scene's text; the font is named, not loaded.
@@ -230,8 +248,17 @@ public:
     // Loads the scene's font once; a problem is shown at its `font` key, or for the whole file when the
     // scene names none.
     void CheckFont(const TScene& Scene) const {
-        const std::string Problem = FontProblem(Scene.Font);
-        if (!Problem.empty()) FSource.Fail(FFontSpot, Problem);
+        const TFontCheck Font = CheckFontFile(Scene.Font);
+        if (!Font.Problem.empty()) FSource.Fail(FFontSpot, Font.Problem);
+        CheckSurfaces(Scene, Font);
+    }
+
+    // Refuses, at its text, the first line whose surface would be too large with Font's letters.
+    void CheckSurfaces(const TScene& Scene, const TFontCheck& Font) const {
+        for (std::size_t I = 0; I < Scene.Lines.size(); ++I) {
+            const std::string Problem = SurfaceProblem(Scene.Lines[I].Text.size(), Font);
+            if (!Problem.empty()) FSource.Fail(FTextSpots.at(I), Problem);
+        }
     }
 
 private:
@@ -284,7 +311,7 @@ private:
         return (FFolder / Name->get()).string();
     }
 
-    std::vector<TSceneLine> ReadLines(const toml::node& Node) const {
+    std::vector<TSceneLine> ReadLines(const toml::node& Node) {
         const toml::array* Array = Node.as_array();
         if (!Array) WrongType(Node, "\"line\" must be an array of tables ([[line]])");
         if (Array->empty()) Fail(Node, "the scene has no lines; \"line\" is empty");
@@ -297,7 +324,7 @@ private:
         return Lines;
     }
 
-    TSceneLine ReadLine(const toml::table& Table) const {
+    TSceneLine ReadLine(const toml::table& Table) {
         TSceneLine Line;
         std::vector<std::string_view> Seen;
         for (const auto& [Key, Node] : InFileOrder(Table)) {
@@ -321,6 +348,7 @@ private:
         for (const std::string_view Required : RequiredLineKeys)
             if (std::find(Seen.begin(), Seen.end(), Required) == Seen.end())
                 Fail(Table, "missing key " + Quoted(Required) + " in this line");
+        FTextSpots.push_back(SpotOf(Table["text"].node()->source()));
         return Line;
     }
 
@@ -398,7 +426,8 @@ private:
 
     TSourceText FSource;
     std::filesystem::path FFolder;
-    TSourceSpot FFontSpot; // where the font is named; no place while the scene names none
+    TSourceSpot FFontSpot;               // where the font is named; no place while the scene names none
+    std::vector<TSourceSpot> FTextSpots; // where each line's text stands, for problems found with the font
 };
 
 // The name a program's own messages start with, as GNU tools print it.
@@ -413,10 +442,14 @@ TScene ReadScene(const std::string& FileName, const std::string& FontFile) {
     TSceneReader Reader(
         FileName, std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()));
     TScene Scene = Reader.Read();
-    if (FontFile.empty())
+    if (FontFile.empty()) {
         Reader.CheckFont(Scene);
-    else
-        UseFont(Scene, FontFile);
+        return Scene;
+    }
+    const TFontCheck Font = CheckFontFile(FontFile);
+    if (!Font.Problem.empty()) throw ESceneError(ProgramName() + ": error: " + Font.Problem);
+    Reader.CheckSurfaces(Scene, Font);
+    Scene.Font = FontFile;
     return Scene;
 }
 
@@ -434,8 +467,14 @@ TScene ReadBuiltInScene() {
 }
 
 void UseFont(TScene& Scene, const std::string& FontFile) {
-    const std::string Problem = FontProblem(FontFile);
-    if (!Problem.empty()) throw ESceneError(ProgramName() + ": error: " + Problem);
+    const TFontCheck Font = CheckFontFile(FontFile);
+    if (!Font.Problem.empty()) throw ESceneError(ProgramName() + ": error: " + Font.Problem);
+    // Without the file at hand, the line is named by its number.
+    for (std::size_t I = 0; I < Scene.Lines.size(); ++I) {
+        const std::string Problem = SurfaceProblem(Scene.Lines[I].Text.size(), Font);
+        if (!Problem.empty())
+            throw ESceneError(Scene.FileName + ": error: line " + std::to_string(I + 1) + ": " + Problem);
+    }
     Scene.Font = FontFile;
 }
 

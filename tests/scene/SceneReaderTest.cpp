@@ -314,6 +314,41 @@ TEST(SceneReader, UseFontKeepsTheSceneWhenTheFontDoesNotLoad) {
     EXPECT_EQ(Scene.Font, "Small.bmp");
 }
 
+// A line's own surface holds its text at the font's letter size. With letters of 64 × 64 pixels, 4,096
+// letters take the most pixels a line may take; one letter more is refused at its text, whichever font it
+// would be drawn with.
+TEST(SceneReader, RefusesATextWhoseSurfaceWouldTakeTooManyPixelsWithItsFont) {
+    TScratchDir Scratch;
+    WriteTestStrip(64, 64);
+    std::filesystem::rename("Font.bmp", "Big.bmp");
+    WriteTestStrip(2, 2);
+    const auto SceneOf = [](int Letters) {
+        return Line + "[[line]]\nx = 0\ny = 0\neffect = 1\ntext = '" + std::string(Letters, 'a') + "'\n";
+    };
+    const std::string Cause =
+        "error: the text has 4097 letters; with letters of 64 × 64 pixels its line would take 16781312 "
+        "pixels, more than the 16777216 a line may take (at most 4096 letters with this font)";
+    const auto Summary = [](const std::string& Message) { return Message.substr(0, Message.find('\n')); };
+
+    WriteText("big.toml", "font = 'Big.bmp'\n" + SceneOf(4096));
+    EXPECT_EQ(ReadScene("big.toml").Lines.at(1).Text.size(), 4096u);
+    WriteText("big.toml", "font = 'Big.bmp'\n" + SceneOf(4097));
+    EXPECT_EQ(Summary(Refusal("big.toml")), "big.toml:11:8: " + Cause);
+
+    WriteText("small.toml", SceneOf(4097));
+    EXPECT_EQ(ReadScene("small.toml").Lines.at(1).Text.size(), 4097u) << "2 × 2 letters";
+    EXPECT_EQ(Summary(Refusal("small.toml", "Big.bmp")), "small.toml:10:8: " + Cause) << "a font given";
+    TScene Scene = ReadScene("small.toml");
+    try {
+        UseFont(Scene, "Big.bmp");
+        ADD_FAILURE() << "the font must be refused";
+    } catch (const ESceneError& Error) {
+        EXPECT_EQ(std::string(Error.what()),
+                  "small.toml: " + Cause.substr(0, 7) + "line 2: " + Cause.substr(7));
+    }
+    EXPECT_EQ(Scene.Font, "Font.bmp");
+}
+
 TEST(SceneReader, TheSummaryIsTheMessagesFirstLine) {
     TScratchDir Scratch;
     WriteText("scene.toml", "[[line]]\nx = 'a'\n");
