@@ -4,12 +4,18 @@
 #include "platform/DXDrawAccessible.h" // what a screen reader reads of the drawing area
 #include "scene/Cp1251.h"              // the lines' texts in UTF-8 for assistive technology
 
-#include <QCloseEvent>  // FormClose runs when the window is closed
-#include <QIcon>        // the window's icon
-#include <QImage>       // the icon's pictures
-#include <QPainter>     // renders the icon's pictures
-#include <QStringList>  // the running lines' texts
-#include <QSvgRenderer> // the icon is an SVG
+#include <QCloseEvent>      // FormClose runs when the window is closed
+#include <QIcon>            // the window's icon
+#include <QImage>           // the icon's pictures
+#include <QLoggingCategory> // the first frame of a reloaded scene, for measurements of the reload
+#include <QPainter>         // renders the icon's pictures
+#include <QStringList>      // the running lines' texts
+#include <QSvgRenderer>     // the icon is an SVG
+
+#include <iostream> // a failed reload's message on stderr
+#include <utility>  // std::exchange of the pending "Создать"
+
+Q_LOGGING_CATEGORY(lcScene, "kelvra.scene", QtWarningMsg)
 
 const QString TForm1::Title = QStringLiteral("Kelvra: эффекты текста");
 
@@ -45,12 +51,12 @@ QPushButton* MakeButton(QWidget* Parent, const QString& Caption, int X, int Y, i
 
 } // namespace
 
-TForm1::TForm1(QWidget* Parent) : TForm1(ReadBuiltInScene(), Parent) {}
+TForm1::TForm1(QWidget* Parent) : TForm1(ReadBuiltInScene(), {}, Parent) {}
 
-TForm1::TForm1(TScene Scene, QWidget* Parent)
+TForm1::TForm1(TScene Scene, TPlayOptions Play, QWidget* Parent)
     : QWidget(Parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      FScene(std::move(Scene)) {
+      FScene(std::move(Scene)), FPlay(std::move(Play)) {
     setWindowTitle(Title);
     setWindowIcon(ProgramIcon());
     QFont Small = font();
@@ -87,7 +93,9 @@ TForm1::TForm1(TScene Scene, QWidget* Parent)
     DXTimer->OnTimer = [this](QObject* Sender, int32_t LagCount) {
         Guarded([&] { DXTimerTimer(Sender, LagCount); });
     };
+    if (FPlay.Watch) WatchScene();
     FormCreate(this);
+    if (FPlay.AutoPlay) FPendingCreate = TPendingCreate::Start;
     DXTimer->SetEnabled(true);
 }
 
@@ -106,17 +114,33 @@ void TForm1::FormClose(QObject*) { Lines.reset(); }
 void TForm1::DXTimerTimer(QObject*, int32_t) {
     // LagCount is not used: each frame is one step of every animation, however long it took.
     if (!DXDraw->CanDraw()) return;
+    const TPendingCreate Pending = std::exchange(FPendingCreate, TPendingCreate::None);
+    const bool Create = Pending != TPendingCreate::None || LoopDue();
+    if (Create) {
+        // The lines it replaces are gone even when the new manager cannot be made.
+        Lines.reset();
+        ShowRunningText();
+        Button1Click(Button1);
+    }
     const size_t Running = Lines ? Lines->FList.size() : 0;
-    DrawSceneFrame(DXDraw->Surface(), Lines.get());
-    // A line that ended has left the list; a successor took its place with the same text.
+    DrawSceneFrame(DXDraw->Surface(), Lines.get(), Player.get());
+    // A line that ended has left the list; a successor took its place with the same text; the player
+    // added lines.
     if (Lines && Lines->FList.size() != Running) ShowRunningText();
     DXDraw->Flip();
+    if (Pending == TPendingCreate::Reload) qCDebug(lcScene, "first frame of the reloaded scene");
 }
 
 void TForm1::Button1Click(QObject*) {
     Lines.reset();
+    Player.reset();
     Lines = std::make_unique<TKelvraLines>(*DXDraw, FScene.Font);
-    AddScriptLine(0);
+    // A self-playing show starts from its beginning: its player adds line 0 in the next frame, or at its
+    // time, and the other lines at theirs.
+    if (FPlay.AutoPlay)
+        Player = std::make_unique<TScenePlayer>(FScene, DXTimer->Rate());
+    else
+        AddScriptLine(0);
     Button3->setEnabled(true);
 }
 
@@ -140,6 +164,41 @@ void TForm1::Button3Click(QObject* Sender) {
 
 void TForm1::AddScriptLine(int32_t Index) {
     AddSceneLine(*Lines, FScene.Lines.at(static_cast<size_t>(Index)));
+}
+
+void TForm1::WatchScene() {
+    // The strip below the buttons, in the window's font; the layout above it stays as it is.
+    StatusText = new QLabel(this);
+    StatusText->setGeometry(8, 412, 693, 17);
+    FWatch = std::make_unique<TSceneWatch>();
+    FWatch->OnChange = [this] { Guarded([this] { ReloadScene(); }); };
+    FWatch->Watch({FScene.FileName, FScene.Font});
+}
+
+bool TForm1::LoopDue() const { return FPlay.Loop && Player && Lines && ShowEnded(*Player, Lines.get()); }
+
+void TForm1::ReloadScene() {
+    try {
+        FScene = ReadScene(FScene.FileName, FPlay.FontFile);
+    } catch (const ESceneError& Error) {
+        // No box: it would stop the show until someone closes it.
+        std::cerr << Error.what() << '\n';
+        ShowStatus(QString::fromStdString(Error.Summary()));
+        return;
+    }
+    ShowStatus({});
+    // The new scene may name another font.
+    FWatch->Watch({FScene.FileName, FScene.Font});
+    // From its beginning: the buttons walk from line 0, and once something has been created (always in a
+    // self-playing show), the next frame presses "Создать" with the new scene.
+    LineIndex = 0;
+    if (Lines || FPlay.AutoPlay) FPendingCreate = TPendingCreate::Reload;
+}
+
+void TForm1::ShowStatus(const QString& Text) {
+    // One line: a message too long for the strip loses its start, the file's folder, before its cause.
+    StatusText->setText(StatusText->fontMetrics().elidedText(Text, Qt::ElideLeft, StatusText->width()));
+    StatusText->setToolTip(Text);
 }
 
 template <class THandler> void TForm1::Press(THandler&& Handler) {

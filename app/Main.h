@@ -1,29 +1,46 @@
 // The demonstration window: drawing area, frame loop, three buttons and the scene they walk through.
 #pragma once
 
+#include "SceneWatch.h"         // the watch on the scene file and its font
 #include "effects/KelvraUnit.h" // the line manager the window drives
 #include "platform/DXDraw.h"    // the drawing component
 #include "platform/DXTimer.h"   // the frame timer
-#include "scene/Scene.h"        // the lines the buttons add, and the frame loop
+#include "scene/Scene.h"        // the lines the buttons add, the player and the frame loop
 
 #include <QFrame>      // Bevel1, the sunken frame around the drawing area
+#include <QLabel>      // the status text below the buttons
 #include <QMessageBox> // the kinds of box the window shows
 #include <QPushButton> // the three buttons
 #include <QWidget>     // the window itself
 
 #include <exception> // what a handler lets escape
-#include <memory>    // owns the line manager
+#include <memory>    // owns the line manager, the player and the watch
+#include <string>    // a font given in the scene's place
+
+// How the window plays its scene beyond the buttons. All off, it is the demonstration as it always was.
+struct TPlayOptions {
+    // The scene plays by itself: "Создать" is pressed in the first frame, and a fresh player adds every
+    // line with a time in its frame, line 0 included. Each "Создать" starts the show again.
+    bool AutoPlay = false;
+    // With AutoPlay: once the show has ended, "Создать" is pressed again.
+    bool Loop = false;
+    // The scene file and its font are read again when they change, and the scene starts again from its
+    // beginning; a reload that fails leaves the old scene playing and says why in StatusText.
+    bool Watch = false;
+    // The font given in the scene's place, which a reload keeps; "" for the scene's own.
+    std::string FontFile;
+};
 
 class TForm1 final : public QWidget {
     Q_OBJECT
 public:
     // The window of the built-in seven-line scene.
     explicit TForm1(QWidget* Parent = nullptr);
-    // The window of another scene: the buttons walk through its lines.
-    explicit TForm1(TScene Scene, QWidget* Parent = nullptr);
+    // The window of another scene: the buttons walk through its lines, and Play says what else it does.
+    explicit TForm1(TScene Scene, TPlayOptions Play = {}, QWidget* Parent = nullptr);
     ~TForm1() override;
 
-    // The frame: fill, one Update of the lines, present.
+    // The frame: a pending "Создать", the lines due, fill, one Update of the lines, present.
     void DXTimerTimer(QObject* Sender, int32_t LagCount);
     void Button1Click(QObject* Sender);
     void FormClose(QObject* Sender);
@@ -43,6 +60,10 @@ public:
     std::unique_ptr<TKelvraLines> Lines;
     // The script position: the next press of Button3 adds the scene's line LineIndex + 1.
     int32_t LineIndex = 0;
+    // The player of a self-playing show, made afresh by each "Создать"; none without AutoPlay.
+    std::unique_ptr<TScenePlayer> Player;
+    // One line in the strip below the buttons, made only with Watch: why the last reload failed, or empty.
+    QLabel* StatusText = nullptr;
 
     // The application's title: the window caption and the caption of every message box.
     static const QString Title;
@@ -50,6 +71,11 @@ public:
     static constexpr int32_t ScriptLength = 7;
 
     const TScene& Scene() const { return FScene; }
+    const TPlayOptions& Play() const { return FPlay; }
+
+    // Reads the scene file and its font again: on success the new scene starts from its beginning, on
+    // failure the old one goes on and StatusText and stderr say why. The watch calls it after a change.
+    void ReloadScene();
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -65,6 +91,16 @@ private:
     // Tells assistive technology the texts of the running lines, one a line, in the order of the list.
     void ShowRunningText();
     void AddScriptLine(int32_t Index);
+    // Makes the status text and the watch that calls ReloadScene.
+    void WatchScene();
+    // Whether a looping show has ended, so that the next frame starts it again.
+    bool LoopDue() const;
+    void ShowStatus(const QString& Text);
 
     TScene FScene;
+    TPlayOptions FPlay;
+    std::unique_ptr<TSceneWatch> FWatch;
+    // Why "Создать" is pressed at the start of the next frame, if it is: the first frame of a self-playing
+    // show (the drawing component has its device only once the window is shown), or a reload.
+    enum class TPendingCreate { None, Start, Reload } FPendingCreate = TPendingCreate::None;
 };

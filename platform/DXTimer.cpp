@@ -37,11 +37,12 @@ void TDXTimer::Restart() {
     Arm();
 }
 
-qint64 TDXTimer::PeriodNs() const {
+qreal TDXTimer::Rate() const {
     const QScreen* Screen = FWindow->screen();
-    const qreal Rate = Screen && Screen->refreshRate() >= 1 ? Screen->refreshRate() : 60.0;
-    return static_cast<qint64>(1e9 / Rate);
+    return Screen && Screen->refreshRate() >= 1 ? Screen->refreshRate() : 60.0;
 }
+
+qint64 TDXTimer::PeriodNs() const { return static_cast<qint64>(1e9 / Rate()); }
 
 void TDXTimer::Arm() {
     const qint64 Remaining = FDeadlineNs - FClock.nsecsElapsed();

@@ -24,6 +24,10 @@ public:
     // With ActiveOnly, no ticks while the application is inactive.
     bool ActiveOnly = true;
 
+    // The ticks a second it aims at: the refresh rate of the window's screen, 60 where the screen reports
+    // none (a virtual display, the offscreen platform).
+    qreal Rate() const;
+
     // Called once per tick with the milliseconds since the previous tick (at least 1).
     std::function<void(QObject* Sender, int32_t LagCount)> OnTimer;
 

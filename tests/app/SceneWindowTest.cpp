@@ -1,12 +1,17 @@
-// The window given a scene other than the built-in one: its buttons walk through that scene's lines.
+// The window given a scene other than the built-in one: its buttons walk through that scene's lines, it
+// plays the scene by itself and in a loop, and it reloads the scene file when it changes.
 #include "app/Main.h"
 
 #include "support/BoxCloser.h"   // closes the wait message and tells what it said
 #include "support/TestSupport.h" // the scratch directory and a small glyph strip
 
-#include <QTest> // real mouse clicks
+#include <QTest> // real mouse clicks, and waits for the file system's notifications
 
 #include <gtest/gtest.h> // the test framework
+
+#include <filesystem> // scene files saved by renaming, as editors do
+#include <fstream>    // scene files written in place
+#include <optional>   // lines with and without a time
 
 namespace {
 
@@ -16,14 +21,24 @@ TScene Typed(std::vector<std::string> Texts) {
     return Scene;
 }
 
+TPlayOptions SelfPlaying(bool Loop = false) {
+    TPlayOptions Play;
+    Play.AutoPlay = true;
+    Play.Loop = Loop;
+    return Play;
+}
+
 class SceneWindow : public testing::Test {
 protected:
-    void Show(TScene Scene) {
-        WriteTestStrip(2, 2);
-        Form = std::make_unique<TForm1>(std::move(Scene));
+    void Show(TScene Scene, TPlayOptions Play = {}) {
+        if (!std::filesystem::exists("Font.bmp")) WriteTestStrip(2, 2);
+        Form = std::make_unique<TForm1>(std::move(Scene), std::move(Play));
         Form->DXTimer->SetEnabled(false);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
+    void Frames(int32_t Count) {
+        for (int32_t I = 0; I < Count; ++I) Form->DXTimerTimer(Form->DXTimer, 16);
     }
     // The texts of the boxes a click opened.
     std::vector<QString> Click(QPushButton* Button) {
@@ -34,7 +49,8 @@ protected:
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> Result;
-        for (const auto& Effect : Form->Lines->FList) Result.push_back(Effect->FText);
+        if (Form->Lines)
+            for (const auto& Effect : Form->Lines->FList) Result.push_back(Effect->FText);
         return Result;
     }
     void FramesUntilAllEnded() {
@@ -69,6 +85,173 @@ TEST_F(SceneWindow, ASceneOfOneLineWaitsAtTheFirstPress) {
     Click(Form->Button1);
     EXPECT_EQ(Click(Form->Button3), std::vector<QString>{WaitMessage});
     EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
+}
+
+// A self-playing show: line 0 without a time before frame 1, two lines of the same time in file order in
+// the frame their time gives at the timer's rate, a line without a time only by the button.
+TEST_F(SceneWindow, AutoplayPressesCreateAndAddsEachTimedLineInItsFrame) {
+    TScene Scene = Typed({"ab", "cd", "ef", "gh"});
+    Scene.Lines[1].At = Scene.Lines[2].At = 0.05;
+    Show(Scene, SelfPlaying());
+    EXPECT_EQ(Form->Lines, nullptr) << "nothing before the first frame";
+    Frames(1);
+    ASSERT_NE(Form->Player, nullptr);
+    EXPECT_DOUBLE_EQ(Form->Player->Rate(), Form->DXTimer->Rate()) << "frames counted at the timer's rate";
+    EXPECT_TRUE(Form->Button3->isEnabled());
+    EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
+    const int64_t Due = Form->Player->StartFrame(1);
+    ASSERT_GT(Due, 2);
+    Frames(int32_t(Due) - 2);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
+    Frames(1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"ab", "cd", "ef"})) << "in frame " << Due;
+
+    // The buttons keep working: the next line of the walk, then the show again from its beginning.
+    Click(Form->Button3);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"ab", "cd", "ef", "cd"}));
+    Click(Form->Button1);
+    EXPECT_EQ(Form->LineIndex, 1) << "\"Создать\" leaves the walk where it stood";
+    EXPECT_TRUE(Texts().empty()) << "line 0 waits for the show's first frame";
+    Frames(1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
+    Frames(int32_t(Due) - 1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"ab", "cd", "ef"}));
+    for (int32_t I = 0; I < 500 && Form->Lines->FCount != 0; ++I) {
+        Frames(1);
+        for (const std::string& Text : Texts()) ASSERT_NE(Text, "gh") << "only the button adds it";
+    }
+    EXPECT_TRUE(ShowEnded(*Form->Player, Form->Lines.get()));
+    Frames(200);
+    EXPECT_TRUE(Texts().empty()) << "without --loop the show stays ended";
+}
+
+// Each round of a looping show begins with a fresh manager and plays the same frames again.
+TEST_F(SceneWindow, LoopStartsTheShowAgainOnceEveryLineHasEnded) {
+    TScene Scene = Typed({"ab", "c"});
+    Scene.Lines[1].At = 0.1;
+    Show(Scene, SelfPlaying(true));
+    std::vector<int32_t> RoundStarts;
+    std::vector<std::vector<std::string>> Round, FirstRound;
+    for (int32_t Frame = 1; Frame <= 300; ++Frame) {
+        Frames(1);
+        if (Form->Player->Frame() == 1) {
+            RoundStarts.push_back(Frame);
+            if (RoundStarts.size() == 2) FirstRound = Round;
+            if (RoundStarts.size() == 3) {
+                EXPECT_EQ(Round, FirstRound) << "the second round";
+            }
+            Round.clear();
+        }
+        Round.push_back(Texts());
+    }
+    ASSERT_GE(RoundStarts.size(), 3u);
+    EXPECT_EQ(FirstRound.front(), std::vector<std::string>{"ab"});
+    EXPECT_TRUE(FirstRound.back().empty()) << "a round ends when its last line has ended";
+    EXPECT_EQ(RoundStarts[2] - RoundStarts[1], RoundStarts[1] - RoundStarts[0]);
+}
+
+// A scene file watched on disk; saves wait for the file system's notification, frames come from the test.
+class WatchedScene : public SceneWindow {
+protected:
+    static std::string SceneText(const std::string& Text, const std::string& Font = "") {
+        return (Font.empty() ? "" : "font = '" + Font + "'\n") + "[[line]]\nx = 0\ny = 0\ntext = '" + Text +
+               "'\neffect = 'typewriter'\n[[line]]\nx = 0\ny = 10\ntext = 'second'\neffect = 1\n";
+    }
+    // As most editors save: the new text under another name, renamed over the old file.
+    static void SaveByRenaming(const std::string& Text) {
+        std::ofstream("scene.toml.new", std::ios::binary) << Text;
+        std::filesystem::rename("scene.toml.new", "scene.toml");
+    }
+    static void SaveInPlace(const std::string& Text) {
+        std::ofstream("scene.toml", std::ios::binary) << Text;
+    }
+    void StartWatching(const std::string& Text, TPlayOptions Play = {}) {
+        SaveInPlace(Text);
+        WriteTestStrip(2, 2);
+        Play.Watch = true;
+        Show(ReadScene("scene.toml"), std::move(Play));
+    }
+    // Waits for the reload that makes line 0's text Text.
+    testing::AssertionResult ReloadedTo(const std::string& Text) {
+        if (QTest::qWaitFor([&] { return Form->Scene().Lines.at(0).Text == Text; }, 5000))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "no reload to \"" << Text << "\"";
+    }
+};
+
+TEST_F(WatchedScene, EverySaveReplacesTheSceneAndStartsItAgain) {
+    StartWatching(SceneText("one"));
+    ASSERT_NE(Form->StatusText, nullptr);
+    EXPECT_TRUE(Form->StatusText->text().isEmpty());
+    EXPECT_EQ(Form->StatusText->font(), Form->font());
+    EXPECT_TRUE(QRect(0, 401, 709, 53).contains(Form->StatusText->geometry()))
+        << "the strip below the buttons";
+    EXPECT_EQ(Form->size(), QSize(709, 454));
+    Click(Form->Button1);
+    Click(Form->Button3);
+    Frames(3);
+
+    // Written in place, then twice renamed over the old file: the watch must follow the new files.
+    SaveInPlace(SceneText("two"));
+    ASSERT_TRUE(ReloadedTo("two"));
+    EXPECT_EQ(Form->LineIndex, 0) << "the walk starts again";
+    Frames(1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"two"}) << "\"Создать\" with the new scene";
+    SaveByRenaming(SceneText("three"));
+    ASSERT_TRUE(ReloadedTo("three"));
+    SaveByRenaming(SceneText("four"));
+    ASSERT_TRUE(ReloadedTo("four"));
+    Frames(1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"four"});
+    Click(Form->Button3);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"four", "second"}));
+
+    // The scene's font is watched too, and a new scene may name another.
+    WriteTestStrip(3, 3);
+    std::filesystem::rename("Font.bmp", "Other.bmp");
+    SaveByRenaming(SceneText("five", "Other.bmp"));
+    ASSERT_TRUE(ReloadedTo("five"));
+    Frames(1);
+    EXPECT_EQ(LetterWidth, 3);
+    WriteTestStrip(4, 4);
+    std::filesystem::rename("Font.bmp", "Other.bmp");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            Frames(1);
+            return LetterWidth == 4;
+        },
+        5000))
+        << "the font's change";
+    EXPECT_EQ(Texts(), std::vector<std::string>{"five"});
+}
+
+TEST_F(WatchedScene, ABrokenSaveKeepsTheOldSceneAndSaysWhyUntilAGoodOne) {
+    StartWatching(SceneText("one"), SelfPlaying());
+    Frames(1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"one"});
+    testing::internal::CaptureStderr();
+    SaveByRenaming(SceneText("one") + "efect = 1\n");
+    const bool Shown = QTest::qWaitFor([&] { return !Form->StatusText->text().isEmpty(); }, 5000);
+    const std::string Printed = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(Shown);
+    const std::string Error =
+        "scene.toml:11:1: error: unknown key \"efect\" in a line; did you mean \"effect\"?";
+    EXPECT_EQ(Form->StatusText->text().toStdString(), Error);
+    EXPECT_EQ(Printed, Error + "\n   11 | efect = 1\n      | ^~~~~\n");
+    EXPECT_EQ(Form->Scene().Lines.at(0).Text, "one");
+    Frames(1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"one"}) << "the old show goes on, not again";
+    EXPECT_EQ(Form->Player->Frame(), 2);
+
+    // Removed, then made anew: only the folder can tell of its return.
+    std::filesystem::remove("scene.toml");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->StatusText->text().endsWith("no such file"); }, 5000));
+    SaveInPlace(SceneText("two"));
+    ASSERT_TRUE(ReloadedTo("two"));
+    EXPECT_TRUE(Form->StatusText->text().isEmpty());
+    Frames(1);
+    EXPECT_EQ(Form->Player->Frame(), 1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"two"});
 }
 
 } // namespace
