@@ -1,0 +1,129 @@
+// The command line of kelvra-demo: the options, their help, and the scene and font they name.
+#include "CommandLine.h"
+
+#include <QCommandLineParser> // the options
+#include <QFile>              // file names in the system's encoding
+#include <QFileInfo>          // the program's name from its path
+
+namespace {
+
+const QString Description = QStringLiteral(
+    "Animated text effects, drawn letter by letter. Without options, the window's\n"
+    "buttons walk through the seven built-in lines.");
+
+// Options of every Qt program, handled by the application object after this parser: the ones that take a
+// value, then the flags.
+const char* const QtValueOptions[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "geometry", "qwindowicon",        "qwindowtitle",  "session", "display",
+    "style",    "stylesheet",         "qmljsdebugger"};
+const char* const QtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+struct TParser {
+    QCommandLineParser Parser;
+    QCommandLineOption Help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Displays this help.")};
+    QCommandLineOption Version{QStringLiteral("version"), QStringLiteral("Displays the version.")};
+    QCommandLineOption Scene{QStringLiteral("scene"),
+                             QStringLiteral("Plays the scene FILE, a TOML file of lines, in place of the "
+                                            "built-in lines."),
+                             QStringLiteral("FILE")};
+    QCommandLineOption Font{QStringLiteral("font"),
+                            QStringLiteral("Draws with the glyph strip FILE in place of the scene's font."),
+                            QStringLiteral("FILE")};
+    QCommandLineOption AutoPlay{QStringLiteral("autoplay"),
+                                QStringLiteral("Plays the scene by itself: presses \"Создать\" at start and "
+                                               "starts every line that has a time (at) at it.")};
+    QCommandLineOption Loop{QStringLiteral("loop"),
+                            QStringLiteral("Plays the scene by itself over and over: once every line has "
+                                           "ended, from its beginning again. Implies --autoplay.")};
+    QCommandLineOption Watch{QStringLiteral("watch"),
+                             QStringLiteral("Reloads the scene file and its font when they change, and "
+                                            "plays the scene again from its beginning. Needs --scene.")};
+
+    TParser() {
+        // Qt's options are words after a single dash: -platform is no bundle of -p, -l, -a, ...
+        Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        Parser.setApplicationDescription(Description);
+        Parser.addOptions({Help, Version, Scene, Font, AutoPlay, Loop, Watch});
+        for (const char* Name : QtValueOptions)
+            AddHidden(QCommandLineOption(Name, {}, QStringLiteral("value")));
+        for (const char* Name : QtFlags) AddHidden(QCommandLineOption(Name));
+    }
+    void AddHidden(QCommandLineOption Option) {
+        Option.setFlags(QCommandLineOption::HiddenFromHelp);
+        Parser.addOption(Option);
+    }
+};
+
+std::string Utf8(const QString& Text) { return Text.toStdString(); }
+
+TProgramStart Exit(int Status, const std::string& Output) { return {Status, Output, {}, {}}; }
+
+// "PROGRAM: cause", and where to learn more, as GNU tools say it.
+TProgramStart BadUsage(const QString& Program, const QString& Cause) {
+    return Exit(BadUsageStatus, Utf8(Program + QStringLiteral(": ") + Cause + QStringLiteral("\nTry '") +
+                                     Program + QStringLiteral(" --help' for more information.\n")));
+}
+
+// Qt's "Unknown option 'x'." in the form of the messages around it.
+QString Cause(QString Error) {
+    if (Error.endsWith(QLatin1Char('.'))) Error.chop(1);
+    if (!Error.isEmpty()) Error[0] = Error[0].toLower();
+    return Error;
+}
+
+// The parser names the program only through the application object, which does not exist yet.
+std::string HelpText(const QCommandLineParser& Parser, const QString& Program) {
+    const QString Text = Parser.helpText();
+    return Utf8(QStringLiteral("Usage: ") + Program + QStringLiteral(" [options]") +
+                Text.mid(Text.indexOf(QLatin1Char('\n'))) +
+                QStringLiteral("\nQt's own options, such as -platform NAME, are accepted too.\n"));
+}
+
+std::string FileName(const QString& Name) { return QFile::encodeName(Name).toStdString(); }
+
+// The scene the options name, checked with its font. Throws ESceneError.
+TScene SceneOf(const TParser& Options, const TPlayOptions& Play) {
+    if (Options.Parser.isSet(Options.Scene))
+        return ReadScene(FileName(Options.Parser.value(Options.Scene)), Play.FontFile);
+    TScene Scene = ReadBuiltInScene();
+    // A show that starts by itself checks its font before the window opens, as one given by name is.
+    if (!Play.FontFile.empty() || Play.AutoPlay)
+        UseFont(Scene, Play.FontFile.empty() ? Scene.Font : Play.FontFile);
+    return Scene;
+}
+
+} // namespace
+
+TProgramStart ReadCommandLine(const QStringList& Arguments) {
+    TParser Options;
+    QCommandLineParser& Parser = Options.Parser;
+    const QString Program =
+        Arguments.isEmpty() ? QStringLiteral("kelvra-demo") : QFileInfo(Arguments[0]).fileName();
+    if (!Parser.parse(Arguments)) return BadUsage(Program, Cause(Parser.errorText()));
+    if (Parser.isSet(Options.Help)) return Exit(0, HelpText(Parser, Program));
+    if (Parser.isSet(Options.Version)) return Exit(0, Utf8(Program) + " " KELVRA_VERSION "\n");
+    if (!Parser.positionalArguments().isEmpty())
+        return BadUsage(Program,
+                        QStringLiteral("unexpected argument '%1' (a scene is given with --scene FILE)")
+                            .arg(Parser.positionalArguments().first()));
+    for (const QCommandLineOption* Named : {&Options.Scene, &Options.Font})
+        if (Parser.isSet(*Named) && Parser.value(*Named).isEmpty())
+            return BadUsage(Program, QStringLiteral("--%1 needs a file name").arg(Named->names().first()));
+    if (Parser.isSet(Options.Watch) && !Parser.isSet(Options.Scene))
+        return BadUsage(Program,
+                        QStringLiteral("--watch needs --scene FILE: the built-in scene has no file"));
+
+    TProgramStart Start;
+    Start.Play.Loop = Parser.isSet(Options.Loop);
+    Start.Play.AutoPlay = Start.Play.Loop || Parser.isSet(Options.AutoPlay);
+    Start.Play.Watch = Parser.isSet(Options.Watch);
+    if (Parser.isSet(Options.Font)) Start.Play.FontFile = FileName(Parser.value(Options.Font));
+    try {
+        Start.Scene = SceneOf(Options, Start.Play);
+    } catch (const ESceneError& Error) {
+        return Exit(BadUsageStatus, std::string(Error.what()) + "\n");
+    }
+    return Start;
+}

@@ -1,0 +1,109 @@
+// The command line of kelvra-demo: what each one ends with or plays, read before any application object.
+#include "app/CommandLine.h"
+
+#include "support/TestSupport.h" // the scratch directory, glyph strips and files written into it
+
+#include <gtest/gtest.h> // the test framework
+
+#include <cerrno>     // program_invocation_short_name, which starts the reader's messages of no file
+#include <filesystem> // the fonts beside the scenes
+#include <fstream>    // the scene files
+#include <string>     // arguments and messages
+#include <vector>     // the arguments of a case
+
+namespace {
+
+const std::string Try = "\nTry 'kelvra-demo --help' for more information.\n";
+const std::string Program = program_invocation_short_name;
+
+struct TCommandLine {
+    const char* Name;
+    std::vector<const char*> Arguments; // after the program's name
+    int Status;                         // -1: the window opens
+    std::string Output;                 // all of it; the help's start
+    // When the window opens: what it plays.
+    std::string SceneFile = ":/scene/BuiltIn.toml", Font = "Font.bmp", FontFile = "";
+    bool AutoPlay = false, Loop = false, Watch = false;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TCommandLine& Case) { return Out << Case.Name; }
+
+class CommandLine : public testing::TestWithParam<TCommandLine> {
+protected:
+    // A scene and a font beside it, a broken scene and a second font; no Font.bmp in the working folder.
+    CommandLine() {
+        std::filesystem::create_directory("show");
+        WriteTestStrip(2, 2);
+        std::filesystem::copy_file("Font.bmp", "Small.bmp");
+        std::filesystem::rename("Font.bmp", "show/Font.bmp");
+        std::ofstream("show/scene.toml")
+            << "font = 'Font.bmp'\n[[line]]\nx = 0\ny = 0\ntext = 'a'\neffect = 1\n";
+        std::ofstream("show/bad.toml") << "[[line]]\nx = 0\n";
+    }
+    TScratchDir Scratch;
+};
+
+TEST_P(CommandLine, EndsWithItsMessageOrPlaysWhatItNames) {
+    const TCommandLine& Case = GetParam();
+    QStringList Arguments{QStringLiteral("/usr/bin/kelvra-demo")};
+    for (const char* Argument : Case.Arguments) Arguments << QString::fromUtf8(Argument);
+    const TProgramStart Start = ReadCommandLine(Arguments);
+    if (Case.Status >= 0) {
+        ASSERT_EQ(Start.ExitStatus, Case.Status);
+        // The help is checked by its start; every other text whole.
+        const bool Help = Case.Output.rfind("Usage:", 0) == 0;
+        EXPECT_EQ(Help ? Start.Output.substr(0, Case.Output.size()) : Start.Output, Case.Output);
+        return;
+    }
+    ASSERT_EQ(Start.ExitStatus, std::nullopt) << Start.Output;
+    EXPECT_EQ(Start.Scene.FileName, Case.SceneFile);
+    EXPECT_EQ(Start.Scene.Font, Case.Font);
+    EXPECT_EQ(Start.Play.FontFile, Case.FontFile);
+    EXPECT_EQ(Start.Play.AutoPlay, Case.AutoPlay);
+    EXPECT_EQ(Start.Play.Loop, Case.Loop);
+    EXPECT_EQ(Start.Play.Watch, Case.Watch);
+}
+
+// clang-format off
+const TCommandLine Cases[] = {
+    // Without options, the seven lines; their Font.bmp is missing, which only "Создать" tells.
+    {"NoOptions", {}, -1, ""},
+    {"QtsOwnOptionsAreLetThrough", {"-platform", "offscreen", "-style=fusion", "-reverse"}, -1, ""},
+    {"Scene", {"--scene", "show/scene.toml"}, -1, "", "show/scene.toml", "show/Font.bmp"},
+    {"SceneWithAnotherFont", {"--scene=show/scene.toml", "--font", "Small.bmp"}, -1, "", "show/scene.toml",
+     "Small.bmp", "Small.bmp"},
+    {"BuiltInSceneWithAnotherFont", {"--font", "Small.bmp"}, -1, "", ":/scene/BuiltIn.toml", "Small.bmp",
+     "Small.bmp"},
+    {"EveryOption", {"--scene", "show/scene.toml", "--autoplay", "--loop", "--watch"}, -1, "",
+     "show/scene.toml", "show/Font.bmp", "", true, true, true},
+    {"LoopPlaysByItself", {"--scene", "show/scene.toml", "--loop"}, -1, "", "show/scene.toml", "show/Font.bmp",
+     "", true, true},
+
+    {"Help", {"--help"}, 0, "Usage: kelvra-demo [options]\nAnimated text effects"},
+    {"ShortHelpAmongOthers", {"--autoplay", "-h"}, 0, "Usage: kelvra-demo [options]\n"},
+    {"Version", {"--version"}, 0, "kelvra-demo 1.0.0\n"},
+
+    {"UnknownOption", {"--scnee", "show/scene.toml"}, 2, "kelvra-demo: unknown option 'scnee'" + Try},
+    {"MissingValue", {"--scene"}, 2, "kelvra-demo: missing value after '--scene'" + Try},
+    {"EmptyFileName", {"--font="}, 2, "kelvra-demo: --font needs a file name" + Try},
+    {"AnArgument", {"show/scene.toml"}, 2,
+     "kelvra-demo: unexpected argument 'show/scene.toml' (a scene is given with --scene FILE)" + Try},
+    {"WatchWithoutAScene", {"--watch"}, 2,
+     "kelvra-demo: --watch needs --scene FILE: the built-in scene has no file" + Try},
+
+    // The reader's own messages, whole.
+    {"BadScene", {"--scene", "show/bad.toml"}, 2,
+     "show/bad.toml:1:1: error: missing key \"y\" in this line\n    1 | [[line]]\n      | ^~~~~~~~\n"},
+    {"MissingScene", {"--scene", "none.toml", "--autoplay"}, 2,
+     "none.toml: error: cannot read the scene: no such file\n"},
+    {"BadFont", {"--scene", "show/scene.toml", "--font", "none.bmp"}, 2,
+     Program + ": error: Cannot load \"none.bmp\": no such file\n"},
+    // Nobody may be there to close a box: a show that starts by itself has its font checked first.
+    {"SelfPlayingBuiltInSceneWithoutFontBmp", {"--autoplay"}, 2,
+     Program + ": error: Cannot load \"Font.bmp\": no such file\n"},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Program, CommandLine, testing::ValuesIn(Cases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
