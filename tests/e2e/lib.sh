@@ -20,11 +20,12 @@ start_xvfb() {
     export DISPLAY=":$(cat "$work/display")"
 }
 
-# Starts the demo BINARY in working directory DIR and waits for its window; sets $window and $demo_pid.
+# Starts the demo BINARY in working directory DIR, with the ARGUMENTS after them, and waits for its window;
+# sets $window and $demo_pid.
 start_demo() {
     local binary
     binary=$(realpath "$1")
-    (cd "$2" && exec "$binary") > "$work/demo.log" 2>&1 &
+    (cd "$2" && exec "$binary" "${@:3}") > "$work/demo.log" 2>&1 &
     demo_pid=$!
     pids+=("$demo_pid")
     window=$(find_window "Kelvra") || fail "the demo's window did not appear"
