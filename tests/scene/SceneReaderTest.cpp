@@ -349,6 +349,15 @@ TEST(SceneReader, RefusesATextWhoseSurfaceWouldTakeTooManyPixelsWithItsFont) {
     EXPECT_EQ(Scene.Font, "Font.bmp");
 }
 
+// The scene the README shows, with the shipped strip beside it in the tree: five timed lines, one for
+// the button.
+TEST(SceneReader, ReadsTheExampleSceneOfTheReadme) {
+    const TScene Scene = ReadScene(KELVRA_EXAMPLE_SCENE);
+    ASSERT_EQ(Scene.Lines.size(), 6u);
+    EXPECT_EQ(Scene.Lines[0].At, 0.0);
+    EXPECT_EQ(Scene.Lines[5].At, std::nullopt);
+}
+
 TEST(SceneReader, TheSummaryIsTheMessagesFirstLine) {
     TScratchDir Scratch;
     WriteText("scene.toml", "[[line]]\nx = 'a'\n");
