@@ -7,9 +7,9 @@
 
 namespace {
 
-const QString Description = QStringLiteral(
-    "Animated text effects, drawn letter by letter. Without options, the window's\n"
-    "buttons walk through the seven built-in lines.");
+const QString Description =
+    QStringLiteral("Animated text effects, drawn letter by letter. Without options, the window's\n"
+                   "buttons walk through the seven built-in lines.");
 
 // Options of every Qt program, handled by the application object after this parser: the ones that take a
 // value, then the flags.
