@@ -47,7 +47,8 @@ using TColourMap = std::unique_ptr<ColorMapObject, TFree<ColorMapObject, GifFree
 
 // libimagequant's palette of at most 256 colours for a picture's pixels, without dithering: a letter's
 // colours stay put from picture to picture instead of shimmering, and the runs of equal indices that LZW
-// packs stay long. A picture with 256 colours or fewer keeps them exactly.
+// packs stay long. A picture of 256 colours or fewer, its transparent one counted, keeps them exactly: all
+// but 7 of the built-in show's 2,264 pictures.
 class TQuantiser {
 public:
     TQuantiser() : FAttr(liq_attr_create()) {

@@ -61,7 +61,7 @@ struct TShowTiming {
 };
 
 // A writer of Format, which starts on its temporary file at once: an output that cannot be written fails
-// here, before any frame is drawn. Throws EOutputError.
+// here, before the show is played for it. Throws EOutputError.
 std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show);
 // The writers behind it, one for each format, with their clocks.
 std::unique_ptr<TFrameWriter> MakeWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock);
