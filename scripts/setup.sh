@@ -6,14 +6,16 @@ cd "$(dirname "$0")/.."
 
 # The demo's window plugins for X11 and the offscreen platform come with qt6-base-dev's libqt6gui6;
 # Wayland's is qt6-wayland. qt6-svg-dev renders the window's icon; libtomlplusplus-dev reads scene files.
+# kelvra-render writes WebP (libwebp-dev), GIF (libgif-dev) with libimagequant's palettes, found through
+# pkg-config (pkgconf).
 build_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev qt6-wayland fonts-dejavu-core
-                libtomlplusplus-dev)
+                libtomlplusplus-dev libwebp-dev libgif-dev libimagequant-dev pkgconf)
 # The package test needs file (cpack's Debian generator), dpkg-dev (dpkg-shlibdeps), lintian, appstream
 # and desktop-file-utils (the validators); the accessibility test a D-Bus session with the AT-SPI bus;
-# the Wayland test weston.
+# the Wayland test weston; the exporter's benchmark reads a WebP's length with webp's webpinfo.
 test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils libbenchmark-dev
                libsdl2-dev clang libclang-rt-14-dev file dpkg-dev lintian appstream desktop-file-utils
-               dbus-daemon at-spi2-core weston)
+               dbus-daemon at-spi2-core weston webp)
 # The bare-root check makes a root and a clone; it builds inside the root.
 bare_check_packages=(debootstrap git)
 

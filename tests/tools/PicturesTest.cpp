@@ -1,6 +1,8 @@
-// Tests of kelvra-pictures: every frame it writes is the engine's frame of the same line, seed and number.
+// Tests of kelvra-render --contact-sheet: every frame it writes is the engine's frame of the same line,
+// seed and number.
 #include "support/TestSupport.h" // the scratch directory, generated strips, the headless drawing component
-#include "tools/pictures/PictureScript.h" // the lines, the seed, the frames and the crops the tool uses
+#include "tools/render/PictureScript.h" // the lines, the frames and the crops the tool uses
+#include "tools/render/Stage.h"         // the seed the tool uses
 
 #include <gtest/gtest.h> // the test framework
 
@@ -28,9 +30,9 @@ struct TRun {
 TRun RunTool(const QString& WorkDir, const QStringList& Arguments) {
     QProcess Tool;
     Tool.setWorkingDirectory(WorkDir);
-    Tool.start(QStringLiteral(PICTURES_EXE), Arguments);
-    EXPECT_TRUE(Tool.waitForFinished()) << "kelvra-pictures did not finish";
-    EXPECT_EQ(Tool.exitStatus(), QProcess::NormalExit) << "kelvra-pictures crashed";
+    Tool.start(QStringLiteral(RENDER_EXE), Arguments);
+    EXPECT_TRUE(Tool.waitForFinished()) << "kelvra-render did not finish";
+    EXPECT_EQ(Tool.exitStatus(), QProcess::NormalExit) << "kelvra-render crashed";
     return {Tool.exitCode(), QString::fromLocal8Bit(Tool.readAllStandardError())};
 }
 
@@ -39,7 +41,7 @@ TRun RunTool(const QString& WorkDir, const QStringList& Arguments) {
 struct TToolRun {
     TToolRun() {
         fs::copy_file(KELVRA_FONT_BMP, Scratch.Path() / "Font.bmp");
-        Result = RunTool(QString::fromStdString(Scratch.Path().string()), {"--out", "out"});
+        Result = RunTool(QString::fromStdString(Scratch.Path().string()), {"--contact-sheet", "out"});
     }
     TScratchDir Scratch;
     TRun Result{};
@@ -112,9 +114,9 @@ TEST(PicturesTool, WritesTheContactSheet) {
 TEST(PicturesTool, WarnsThatAStripNarrowerThan222PixelsShowsNoLetters) {
     TScratchDir Scratch;
     WriteFile("Font.bmp", MakeBmp(221, 7, [](int32_t, int32_t) { return 0xFFFFFFu; }));
-    const TRun Run = RunTool(QString::fromStdString(Scratch.Path().string()), {"--out", "out"});
+    const TRun Run = RunTool(QString::fromStdString(Scratch.Path().string()), {"--contact-sheet", "out"});
     EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
-    EXPECT_TRUE(Run.Errors.contains(QLatin1String("kelvra-pictures: Font.bmp: warning: ")) &&
+    EXPECT_TRUE(Run.Errors.contains(QLatin1String("kelvra-render: Font.bmp: warning: ")) &&
                 Run.Errors.contains(QLatin1String("shows no letters")))
         << Run.Errors.toStdString();
 }
@@ -130,7 +132,7 @@ TEST_P(PicturesRow, EachFrameWrittenIsTheEnginesFrameOfTheSameLine) {
     TDirectDrawSurface Back(DXDraw.FDevice);
     Back.SetSize(PictureScript::BackWidth, PictureScript::BackHeight);
     TKelvraLines Lines(DXDraw);
-    const PictureScript::TSeededPlay Seeded;
+    const Stage::TSeededPlay Seeded(Stage::DefaultSeed);
     Lines.Add(Row.X, Row.Y, Row.Text, Row.Code, 0);
     int32_t Last = 0;
     while (Lines.FCount != 0) {
@@ -167,7 +169,8 @@ struct TFailureCase {
 
 class PicturesFailure : public testing::TestWithParam<TFailureCase> {};
 
-// Both in a directory without Font.bmp: the option is refused before the strip is looked for.
+// Both in a directory without Font.bmp: a bad option is refused before the strip is looked for, and a
+// missing strip is bad input, reported as the scene reader reports it.
 TEST_P(PicturesFailure, StopsWithAMessageAndWritesNothing) {
     const TFailureCase& C = GetParam();
     QTemporaryDir Empty;
@@ -180,6 +183,12 @@ TEST_P(PicturesFailure, StopsWithAMessageAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tool, PicturesFailure,
-    testing::Values(TFailureCase{"NoFontBmp", {}, 1, "Error! Cannot load file \"Font.bmp\""},
-                    TFailureCase{"UnknownOption", {"--font", "Font.bmp"}, 2, "usage: kelvra-pictures"}),
+    testing::Values(TFailureCase{"NoFontBmp",
+                                 {"--contact-sheet", "out"},
+                                 2,
+                                 "kelvra-render: error: Cannot load \"Font.bmp\": no such file"},
+                    TFailureCase{"UnknownOption",
+                                 {"--contact-sheet", "out", "--out", "x"},
+                                 2,
+                                 "kelvra-render: error: Unknown option 'out'."}),
     [](const testing::TestParamInfo<TFailureCase>& Info) { return std::string(Info.param.Name); });

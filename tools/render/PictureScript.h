@@ -1,26 +1,25 @@
-// What the effect pictures show: each kind's line and place, the seed of the random kinds, the frames
-// taken and the part of the drawing area kept. Shared by kelvra-pictures and its test.
+// What the effect pictures of the contact sheet show: each kind's line and place, the frames taken and
+// the part of the drawing area kept. Shared by kelvra-render --contact-sheet and its test.
 #pragma once
 
-#include "effects/KelvraRandom.h" // the seeded generator installed while a line plays
-#include "effects/KelvraUnit.h"   // effect codes, the glyph metrics and TRect
+#include "Stage.h" // the drawing area's size
+
+#include "effects/KelvraUnit.h" // effect codes, the glyph metrics and TRect
 
 #include <algorithm> // std::clamp of the crop to the drawing area
 #include <array>     // the rows
 #include <cmath>     // std::lround for the evenly spaced frames
 #include <cstdint>   // codes, positions and frame numbers
-#include <random>    // std::mt19937 behind the seeded generator
 #include <string>    // the lines' texts
 #include <vector>    // the frame numbers of a row
 
 namespace PictureScript {
 
 // The drawing area's back surface, as in the window.
-constexpr int32_t BackWidth = 673;
-constexpr int32_t BackHeight = 345;
+constexpr int32_t BackWidth = Stage::Width;
+constexpr int32_t BackHeight = Stage::Height;
 // Frames taken of each line, evenly spaced from its first frame to its last.
 constexpr int32_t FramesPerRow = 6;
-constexpr std::mt19937::result_type Seed = 1251;
 
 // One line per effect kind. Name is also the stem of the frame files. Text is Windows-1251.
 struct TRow {
@@ -49,30 +48,6 @@ inline constexpr std::array<TRow, 11> Rows{{
     {11, "fade-out", MiddleX, MiddleY, "Kelvra"},
     {12, "random-hide", MiddleX, MiddleY, Effekt},
 }};
-
-// The same picks on every run: Randomize keeps the sequence instead of re-seeding from the clock.
-class TSeededRandom final : public TRandomGenerator {
-public:
-    void Randomize() override {}
-    int32_t Random(int32_t Range) override {
-        return std::uniform_int_distribution<int32_t>(0, Range - 1)(FEngine);
-    }
-
-private:
-    std::mt19937 FEngine{Seed};
-};
-
-// Installs a freshly seeded generator for one line's play, and puts the standard one back afterwards.
-class TSeededPlay {
-public:
-    TSeededPlay() { SetKelvraRandom(&FRandom); }
-    ~TSeededPlay() { SetKelvraRandom(nullptr); }
-    TSeededPlay(const TSeededPlay&) = delete;
-    TSeededPlay& operator=(const TSeededPlay&) = delete;
-
-private:
-    TSeededRandom FRandom;
-};
 
 // The frames taken of a line that lasts Last frames: the first, the last and evenly spaced ones between.
 inline std::vector<int32_t> Frames(int32_t Last) {

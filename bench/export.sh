@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The exporter's speed: kelvra-render of the bench preset writes the built-in show as an animated WebP and
+# as a GIF, RUNS times each (default 7), pinned to one core, as a user runs it (program start and the
+# count of the show's frames included). Reports per format the file's size and the frames a second, min /
+# median / max, beside the show's 60 frames a second of playback.
+# Usage: bench/export.sh [RUNS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-7}
+
+cd "$root"
+cmake --preset bench > /dev/null
+cmake --build --preset bench --target kelvra-render > /dev/null
+render="$root/build/bench/tools/render/kelvra-render"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$root/assets/Font.bmp" "$work/"
+cd "$work"
+
+now() { date +%s.%N; }
+
+# The show's frames, from the WebP's length: frame n starts at the first millisecond not before
+# (n - 1) / 60 s, so the file lasts ceil(frames × 1000 / 60) ms.
+"$render" -o show.webp
+ms=$(webpinfo show.webp | awk '/Duration:/ { total += $2 } END { print total }')
+frames=$((ms * 60 / 1000))
+
+printf '%-6s %8s %10s %10s %10s %10s\n' format frames size "min fps" "median" "max fps"
+for format in webp gif; do
+    rates=()
+    for _ in $(seq "$runs"); do
+        start=$(now)
+        taskset -c 0 "$render" -o "show.$format"
+        rates+=("$(awk -v n="$frames" -v a="$start" -v b="$(now)" 'BEGIN { printf "%.0f", n / (b - a) }')")
+    done
+    sorted=$(printf '%s\n' "${rates[@]}" | sort -n)
+    min=$(head -n 1 <<< "$sorted")
+    max=$(tail -n 1 <<< "$sorted")
+    median=$(sed -n "$(((runs + 1) / 2))p" <<< "$sorted")
+    size=$(stat -c %s "show.$format")
+    printf '%-6s %8d %10d %10d %10d %10d\n' "$format" "$frames" "$size" "$min" "$median" "$max"
+done
+echo "playback: 60 frames a second"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Makes the README's pictures from the tree, with the programs of the default build: the built-in show as
+# an animated WebP (docs/pictures/show.webp, 15 pictures a second, to stay under half a megabyte), the
+# effect pictures and their contact sheet (docs/pictures/<kind>-<frame>.png, effects.png), and the window
+# four seconds into the script, shot under Xvfb from the real demo (docs/pictures/window.png).
+# Usage: scripts/pictures.sh   (installs what is missing, as scripts/test.sh does, and builds first)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+# Xvfb, xdotool and ImageMagick come with the test tools.
+scripts/setup.sh test
+out="$root/docs/pictures"
+render="$root/build/default/tools/render/kelvra-render"
+
+# Both played with the shipped glyph strip and the fixed seed, so the same tree makes the same files.
+(cd assets && "$render" -o "$out/show.webp" --fps 15)
+(cd assets && "$render" --contact-sheet "$out")
+
+# The window: "Создать", then the six other lines a quarter of a second apart, shot four seconds after
+# "Создать". Its random picks follow the clock, as they do for anyone who clicks.
+source tests/e2e/lib.sh
+cp assets/Font.bmp "$work/"
+start_xvfb
+start_demo build/default/kelvra-demo "$work"
+click_create
+for _ in 1 2 3 4 5 6; do
+    sleep 0.25
+    click_add
+done
+sleep 2.5
+shoot
+# Without the time stamps ImageMagick writes into a PNG.
+convert "$work/shot.png" -strip "$out/window.png"
+echo "wrote $out/show.webp, the effect pictures and $out/window.png"

@@ -1,0 +1,556 @@
+// Tests of kelvra-render: what it writes decodes to the engine's own frames, each at its time; the same
+// seed gives the same file; and every way it can fail says why and leaves nothing behind.
+#include "support/TestSupport.h" // the scratch directory, written files and generated strips
+#include "tools/render/Stage.h"  // the drawing area and the seeded picks the tool plays with
+#include "tools/render/Timing.h" // which frame each picture shows (pinned down in TimingTest)
+
+#include <gtest/gtest.h> // the test framework
+
+#include <gif_lib.h>    // giflib's reader
+#include <webp/demux.h> // WebPAnimDecoder
+
+#include <QByteArray> // the files written
+#include <QFile>      // reads them
+#include <QImage>     // reads the PNG frames
+#include <QProcess>   // runs the tool
+
+#include <fcntl.h>  // the terminal's descriptors
+#include <signal.h> // the signal that interrupts a run
+#include <stdlib.h> // posix_openpt and the terminal's name
+#include <unistd.h> // reads from the terminal
+
+#include <algorithm>  // std::max of a picture's error
+#include <chrono>     // waiting for the temporary file
+#include <filesystem> // the scratch folder's files
+#include <memory>     // owns the decoders
+#include <optional>   // a row without a scene file
+#include <set>        // the files in a folder
+#include <sstream>    // the description of a difference
+#include <string>     // file names and messages
+#include <thread>     // waiting for the temporary file
+#include <vector>     // frames, pictures and cases
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every kind of effect, as first effect or successor, in lines that overlap in time. The last line has
+// no time: only the window's button adds it, the exporter never does.
+constexpr const char* TestScene = R"(
+[[line]]
+x = 16
+y = 0
+text = "Kelvra"
+effect = "drop in"
+then = "random hide"
+at = 0
+
+[[line]]
+x = 16
+y = 48
+text = "Эффект"
+effect = "grow in"
+then = "shrink away"
+at = 0.25
+
+[[line]]
+x = 16
+y = 96
+text = "ab cd"
+effect = "random reveal"
+then = "fade out"
+at = 0.5
+
+[[line]]
+x = 320
+y = 120
+text = "Текст"
+effect = "typewriter"
+then = "grow away"
+at = 0.1
+
+[[line]]
+x = 320
+y = 290
+text = "Kel"
+effect = "rise in"
+then = "random hide"
+at = 0.3
+
+[[line]]
+x = 320
+y = 200
+text = "va"
+effect = "fade in"
+then = "shrink in"
+at = 0.7
+
+[[line]]
+x = 0
+y = 250
+text = "never"
+effect = "typewriter"
+)";
+
+struct TRun {
+    int ExitCode = -1;
+    bool Crashed = false;
+    std::string Errors;
+};
+
+// Runs the tool in the working directory, stderr to a pipe (not a terminal) unless ErrorsTo names one.
+TRun RunTool(const QStringList& Arguments, const QString& ErrorsTo = {}) {
+    QProcess Tool;
+    if (!ErrorsTo.isEmpty()) Tool.setStandardErrorFile(ErrorsTo);
+    Tool.start(QStringLiteral(RENDER_EXE), Arguments);
+    EXPECT_TRUE(Tool.waitForFinished(120000)) << "kelvra-render did not finish";
+    return {Tool.exitCode(), Tool.exitStatus() != QProcess::NormalExit,
+            Tool.readAllStandardError().toStdString()};
+}
+
+// The engine's own frames of a scene: the scene unit's player and frame loop, on a manager of its own,
+// with the random effects seeded as the tool seeds them.
+class TReplay {
+public:
+    TReplay(TScene Scene, double Rate, uint32_t Seed)
+        : FSeeded(Seed), FBack(FDXDraw.FDevice), FLines(FDXDraw, Scene.Font),
+          FPlayer(std::move(Scene), Rate) {
+        FBack.SetSize(Stage::Width, Stage::Height);
+    }
+
+    // Frame N, for N from 1 up, never back.
+    const TDirectDrawSurface& Frame(int64_t N) {
+        EXPECT_GE(N, FFrame) << "a replay cannot go back";
+        while (FFrame < N) {
+            DrawSceneFrame(FBack, &FLines, &FPlayer);
+            ++FFrame;
+        }
+        return FBack;
+    }
+    // The frame in which every line has ended, from the start.
+    int64_t EndOfLines() {
+        Frame(1);
+        while (!ShowEnded(FPlayer, &FLines)) Frame(FFrame + 1);
+        return FFrame;
+    }
+
+private:
+    Stage::TSeededPlay FSeeded;
+    THeadlessDXDraw FDXDraw;
+    TDirectDrawSurface FBack;
+    TKelvraLines FLines;
+    TScenePlayer FPlayer;
+    int64_t FFrame = 0;
+};
+
+// A decoded animation, one picture at a time: the whole area as 0x00RRGGBB, and when it shows.
+class TAnimation {
+public:
+    virtual ~TAnimation() = default;
+    // The next picture, or false after the last.
+    virtual bool Next() = 0;
+    std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(Stage::Width) * Stage::Height);
+    int64_t Start = 0, End = 0; // in the file's units; each picture starts where the one before ended
+};
+
+QByteArray ReadAll(const fs::path& Path) {
+    QFile File(QString::fromStdString(Path.string()));
+    EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << "cannot read " << Path;
+    return File.readAll();
+}
+
+class TWebP final : public TAnimation {
+public:
+    explicit TWebP(const fs::path& Path) : FBytes(ReadAll(Path)) {
+        WebPAnimDecoderOptions Options;
+        EXPECT_TRUE(WebPAnimDecoderOptionsInit(&Options));
+        Options.color_mode = MODE_RGBA;
+        const WebPData Data{reinterpret_cast<const uint8_t*>(FBytes.constData()), size_t(FBytes.size())};
+        FDecoder.reset(WebPAnimDecoderNew(&Data, &Options));
+        EXPECT_TRUE(FDecoder) << Path << " is no animated WebP";
+        WebPAnimInfo Info{};
+        if (FDecoder) WebPAnimDecoderGetInfo(FDecoder.get(), &Info);
+        EXPECT_EQ(Info.canvas_width, uint32_t(Stage::Width));
+        EXPECT_EQ(Info.canvas_height, uint32_t(Stage::Height));
+        EXPECT_EQ(Info.loop_count, 0u) << "it plays forever";
+    }
+    bool Next() override {
+        uint8_t* Rgba = nullptr;
+        int Timestamp = 0; // where the picture ends
+        if (!FDecoder || !WebPAnimDecoderHasMoreFrames(FDecoder.get()) ||
+            !WebPAnimDecoderGetNext(FDecoder.get(), &Rgba, &Timestamp))
+            return false;
+        Start = End;
+        End = Timestamp;
+        for (size_t I = 0; I < Pixels.size(); ++I) {
+            const uint8_t* P = Rgba + 4 * I;
+            // A transparent pixel would show the page behind: count it as wrong.
+            Pixels[I] = P[3] != 255 ? 0xFF000000u : uint32_t(P[0]) << 16 | uint32_t(P[1]) << 8 | P[2];
+        }
+        return true;
+    }
+
+private:
+    struct TDelete {
+        void operator()(WebPAnimDecoder* Decoder) const { WebPAnimDecoderDelete(Decoder); }
+    };
+    QByteArray FBytes;
+    std::unique_ptr<WebPAnimDecoder, TDelete> FDecoder;
+};
+
+// giflib reads the file whole; the pictures are laid over each other as a browser does.
+class TGif final : public TAnimation {
+public:
+    explicit TGif(const fs::path& Path) {
+        int Error = 0;
+        FGif.reset(DGifOpenFileName(Path.c_str(), &Error));
+        EXPECT_TRUE(FGif) << GifErrorString(Error);
+        if (!FGif) return;
+        EXPECT_EQ(DGifSlurp(FGif.get()), GIF_OK) << GifErrorString(FGif->Error);
+        EXPECT_EQ(FGif->SWidth, Stage::Width);
+        EXPECT_EQ(FGif->SHeight, Stage::Height);
+    }
+    bool Next() override {
+        if (!FGif || FNext >= FGif->ImageCount) return false;
+        const SavedImage& Image = FGif->SavedImages[FNext++];
+        GraphicsControlBlock Control{};
+        EXPECT_EQ(DGifSavedExtensionToGCB(FGif.get(), FNext - 1, &Control), GIF_OK)
+            << "picture without delay";
+        EXPECT_GE(Control.DelayTime, 2) << "browsers play a shorter delay as 10 hundredths";
+        EXPECT_EQ(Control.DisposalMode, DISPOSE_DO_NOT);
+        const GifImageDesc& D = Image.ImageDesc;
+        const ColorMapObject* Map = D.ColorMap ? D.ColorMap : FGif->SColorMap;
+        EXPECT_TRUE(Map) << "picture without colours";
+        if (!Map) return false;
+        for (int Y = 0; Y < D.Height; ++Y)
+            for (int X = 0; X < D.Width; ++X) {
+                const int Index = Image.RasterBits[size_t(Y) * D.Width + X];
+                if (Index == Control.TransparentColor) continue;
+                const GifColorType& C = Map->Colors[Index];
+                Pixels[size_t(D.Top + Y) * Stage::Width + D.Left + X] =
+                    uint32_t(C.Red) << 16 | uint32_t(C.Green) << 8 | C.Blue;
+            }
+        Start = End;
+        End += Control.DelayTime;
+        return true;
+    }
+
+private:
+    struct TClose {
+        void operator()(GifFileType* Gif) const { DGifCloseFile(Gif, nullptr); }
+    };
+    std::unique_ptr<GifFileType, TClose> FGif;
+    int FNext = 0;
+};
+
+// The numbered frames of a folder, one unit each.
+class TPngFolder final : public TAnimation {
+public:
+    explicit TPngFolder(const fs::path& Folder) : FFolder(Folder) {}
+    bool Next() override {
+        char Name[32];
+        std::snprintf(Name, sizeof Name, "frame_%05d.png", FNext++);
+        if (!fs::exists(FFolder / Name)) return false;
+        const QImage Image =
+            QImage(QString::fromStdString((FFolder / Name).string())).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(Image.size(), QSize(Stage::Width, Stage::Height)) << Name;
+        for (int Y = 0; Y < Image.height() && Y < Stage::Height; ++Y)
+            for (int X = 0; X < Image.width() && X < Stage::Width; ++X)
+                Pixels[size_t(Y) * Stage::Width + X] = Image.pixel(X, Y) & 0x00FFFFFFu;
+        Start = End++;
+        return true;
+    }
+
+private:
+    fs::path FFolder;
+    int FNext = 1;
+};
+
+// How far a picture is from the engine's frame: the largest difference of a colour channel, and the
+// pixels that differ at all. A wrong place or a lost letter differs by a whole letter's colours.
+struct TError {
+    int Largest = 0;
+    int64_t Pixels = 0;
+    std::string First; // where the first difference is
+};
+
+TError ErrorOf(const TAnimation& Picture, const TDirectDrawSurface& Frame) {
+    TError Error;
+    for (int32_t Y = 0; Y < Stage::Height; ++Y)
+        for (int32_t X = 0; X < Stage::Width; ++X) {
+            const uint32_t Seen = Picture.Pixels[size_t(Y) * Stage::Width + X], Wanted = Frame.Pixel(X, Y);
+            if (Seen == Wanted) continue;
+            int Largest = Seen > 0xFFFFFFu ? 255 : 0;
+            for (const int Shift : {0, 8, 16})
+                Largest =
+                    std::max(Largest, std::abs(int(Seen >> Shift & 0xFF) - int(Wanted >> Shift & 0xFF)));
+            if (Error.Pixels++ == 0) {
+                std::ostringstream Out;
+                Out << "(" << X << ", " << Y << "): engine " << std::hex << Wanted << ", file " << Seen;
+                Error.First = Out.str();
+            }
+            Error.Largest = std::max(Error.Largest, Largest);
+        }
+    return Error;
+}
+
+enum class TKind { WebP, Gif, Png };
+
+struct TFormatCase {
+    const char* Name;
+    TKind Kind;
+    const char* Output;
+    double Rate;
+    uint32_t Seed;
+    QStringList Extra;    // more options
+    bool BuiltIn = false; // the built-in scene instead of the test scene
+    friend std::ostream& operator<<(std::ostream& Out, const TFormatCase& C) { return Out << C.Name; }
+};
+
+void WriteText(const fs::path& Path, const std::string& Text) {
+    WriteFile(Path, std::vector<unsigned char>(Text.begin(), Text.end()));
+}
+
+// A scratch working directory with the shipped Font.bmp, the test scene and an empty folder.
+struct TStageDir {
+    TStageDir() {
+        fs::copy_file(KELVRA_FONT_BMP, "Font.bmp");
+        WriteText("scene.toml", TestScene);
+        fs::create_directory("empty");
+    }
+    TScratchDir Scratch;
+};
+
+class Render : public testing::TestWithParam<TFormatCase> {};
+
+// The tool's pictures at their times are the engine's frames on screen at those times: exactly for WebP
+// and PNG, within the palette's error for GIF. Frames the clock keeps (TimingTest) are the ones shown.
+TEST_P(Render, EachPictureIsTheEnginesFrameOnScreenAtItsTime) {
+    const TFormatCase& C = GetParam();
+    const TStageDir Dir;
+    QStringList Arguments{C.BuiltIn ? "-" : "scene.toml", "-o", C.Output, "--rate", QString::number(C.Rate)};
+    if (C.Seed != Stage::DefaultSeed) Arguments << "--seed" << QString::number(C.Seed);
+    Arguments << C.Extra;
+    const TRun Run = RunTool(Arguments);
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+    EXPECT_EQ(Run.Errors, "") << "a run whose stderr is no terminal says nothing";
+
+    // Without --frames: until every line has ended, and a second more.
+    const int FramesAt = int(C.Extra.indexOf("--frames"));
+    const int64_t Frames =
+        FramesAt >= 0 ? C.Extra[FramesAt + 1].toLongLong()
+                      : TReplay(ReadScene("scene.toml"), C.Rate, C.Seed).EndOfLines() + std::lround(C.Rate);
+    TReplay Replay(C.BuiltIn ? ReadBuiltInScene() : ReadScene("scene.toml"), C.Rate, C.Seed);
+    const int FpsAt = int(C.Extra.indexOf("--fps"));
+    const double Fps = FpsAt >= 0 ? C.Extra[FpsAt + 1].toDouble() : C.Rate;
+    const int64_t Units = C.Kind == TKind::Gif ? 100 : 1000;
+    const Timing::TSampleClock Clock(C.Rate, Frames, C.Kind == TKind::Gif ? std::min(Fps, 50.0) : Fps, Units,
+                                     C.Kind == TKind::Gif ? 2 : 1);
+
+    std::unique_ptr<TAnimation> File;
+    if (C.Kind == TKind::WebP) File = std::make_unique<TWebP>(C.Output);
+    if (C.Kind == TKind::Gif) File = std::make_unique<TGif>(C.Output);
+    if (C.Kind == TKind::Png) File = std::make_unique<TPngFolder>(C.Output);
+    ASSERT_TRUE(File->Next()) << "no picture in " << C.Output;
+    int64_t LitPictures = 0;
+    for (int64_t K = 1; K <= Clock.Samples(); ++K) {
+        // The picture on show when sample K is due: a still stretch is one longer picture.
+        const int64_t At = C.Kind == TKind::Png ? K - 1 : Clock.SampleStart(K);
+        while (File->End <= At) ASSERT_TRUE(File->Next()) << "the file ends before " << At;
+        const TDirectDrawSurface& Frame = Replay.Frame(Clock.SampleFrame(K));
+        LitPictures += LitPixels(Frame) > 0;
+        const TError Error = ErrorOf(*File, Frame);
+        // A GIF's palette keeps every colour of a picture of 256 or fewer; beyond, libimagequant's are
+        // within 6 of each channel over the whole built-in show. A wrong or lost letter is far beyond.
+        const int Allowed = C.Kind == TKind::Gif ? 8 : 0;
+        ASSERT_LE(Error.Largest, Allowed) << "frame " << Clock.SampleFrame(K) << " at " << At << ": "
+                                          << Error.Pixels << " pixels differ, first " << Error.First;
+    }
+    EXPECT_FALSE(File->Next()) << "the file has more pictures than the show";
+    EXPECT_GT(LitPictures, Clock.Samples() / 2) << "the show shows nothing: the test proves nothing";
+    if (C.Kind == TKind::Png) return;
+    // The whole animation lasts as long as the show, to the unit.
+    const double Length = double(Frames) * double(Units) / C.Rate;
+    EXPECT_GE(double(File->End), Length - 1e-9);
+    EXPECT_LT(double(File->End), Length + 1);
+}
+
+// clang-format off
+const TFormatCase FormatCases[] = {
+    {"WebP", TKind::WebP, "show.webp", 60, Stage::DefaultSeed, {}},
+    {"WebPAt144HzWithAnotherSeed", TKind::WebP, "show.webp", 144, 7, {}},
+    {"WebPAt15PicturesASecond", TKind::WebP, "show.webp", 60, Stage::DefaultSeed, {"--fps", "15"}},
+    {"WebPOfTheBuiltInShowsStart", TKind::WebP, "show.webp", 60, Stage::DefaultSeed, {"--frames", "300"}, true},
+    {"Gif", TKind::Gif, "show.gif", 60, Stage::DefaultSeed, {}},
+    {"GifAt25HzKeepsEveryFrame", TKind::Gif, "show.gif", 25, Stage::DefaultSeed, {}},
+    {"GifAt12PicturesASecond", TKind::Gif, "SHOW.GIF", 60, 7, {"--fps", "12"}},
+    {"PngFrames", TKind::Png, "frames/", 60, Stage::DefaultSeed, {}},
+    {"PngFramesIntoAnEmptyFolder", TKind::Png, "empty/", 30, Stage::DefaultSeed, {"--frames", "40"}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Formats, Render, testing::ValuesIn(FormatCases),
+                         [](const testing::TestParamInfo<TFormatCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+std::set<std::string> FilesIn(const fs::path& Folder) {
+    std::set<std::string> Names;
+    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Folder))
+        Names.insert(fs::relative(Entry.path(), Folder).string());
+    return Names;
+}
+
+// Runs of the same scene and seed are the same file: nothing depends on the clock or the machine.
+TEST(RenderSeed, TheSameSeedGivesTheSameFileAndAnotherOtherPicks) {
+    const TStageDir Dir;
+    for (const char* Output : {"a.webp", "b.webp", "c.webp", "a.gif", "b.gif", "c.gif"}) {
+        const bool Other = Output[0] == 'c';
+        const TRun Run = RunTool({"scene.toml", "-o", Output, "--seed", Other ? "7" : "1251"});
+        ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+    }
+    for (const char* Extension : {".webp", ".gif"}) {
+        const std::string A = std::string("a") + Extension, B = std::string("b") + Extension,
+                          Other = std::string("c") + Extension;
+        EXPECT_EQ(ReadAll(A), ReadAll(B)) << A << " and " << B << " differ";
+        EXPECT_NE(ReadAll(A), ReadAll(Other)) << "seed 7 picks the same letters as seed 1251";
+    }
+}
+
+struct TFailureCase {
+    const char* Name;
+    QStringList Arguments;
+    int ExitCode;
+    const char* Message;
+    const char* Setup = ""; // "no font", "full folder", "folder named like the output", "narrow font"
+    friend std::ostream& operator<<(std::ostream& Out, const TFailureCase& C) { return Out << C.Name; }
+};
+
+class RenderFailure : public testing::TestWithParam<TFailureCase> {};
+
+TEST_P(RenderFailure, SaysWhyAndLeavesNothingBehind) {
+    const TFailureCase& C = GetParam();
+    const TStageDir Dir;
+    const std::string Setup = C.Setup;
+    if (Setup == "no font") fs::remove("Font.bmp");
+    if (Setup == "full folder") {
+        fs::create_directory("full");
+        WriteFile("full/mine.txt", {'x'});
+    }
+    if (Setup == "folder named like the output") fs::create_directory("folder.webp");
+    if (Setup == "bad scene")
+        WriteText("bad.toml", "[[line]]\nx = 1\ny = 2\ntext = \"a\"\neffect = \"typewritter\"\n");
+    const std::set<std::string> Before = FilesIn(".");
+    const TRun Run = RunTool(C.Arguments);
+    EXPECT_FALSE(Run.Crashed);
+    EXPECT_EQ(Run.ExitCode, C.ExitCode) << Run.Errors;
+    EXPECT_NE(Run.Errors.find(C.Message), std::string::npos) << Run.Errors;
+    EXPECT_EQ(FilesIn("."), Before) << "the run left files behind, or took some away";
+}
+
+// clang-format off
+const TFailureCase FailureCases[] = {
+    // Bad usage and bad input: status 2, before anything is written.
+    {"NoOutput", {"scene.toml"}, 2, "kelvra-render: error: no output: name one with -o (see --help)"},
+    {"UnknownFormat", {"-o", "show.mp4"}, 2,
+     "kelvra-render: error: cannot tell the format of \"show.mp4\": name an animated WebP (NAME.webp), a GIF "
+     "(NAME.gif) or a folder of PNG frames (NAME/)"},
+    {"UnknownOption", {"-o", "show.webp", "--speed", "2"}, 2, "kelvra-render: error: Unknown option 'speed'."},
+    {"TwoScenes", {"scene.toml", "scene.toml", "-o", "show.webp"}, 2, "kelvra-render: error: one scene at most"},
+    {"RateOfZero", {"-o", "show.webp", "--rate", "0"}, 2,
+     "kelvra-render: error: bad --rate value \"0\": expected a number above 0, up to 1000"},
+    {"SeedNotANumber", {"-o", "show.webp", "--seed", "x"}, 2,
+     "kelvra-render: error: bad --seed value \"x\": expected a whole number from 0 to 4294967295"},
+    {"NoFrames", {"-o", "show.webp", "--frames", "0"}, 2,
+     "kelvra-render: error: bad --frames value \"0\": expected a whole number from 1 to 2147483647"},
+    {"GifFasterThanBrowsersPlay", {"-o", "show.gif", "--fps", "60"}, 2,
+     "kelvra-render: error: a GIF plays at most 50 pictures a second in real time"},
+    {"ContactSheetAndOutput", {"--contact-sheet", "sheet", "-o", "show.webp"}, 2,
+     "kelvra-render: error: --contact-sheet takes no scene, --output, --rate, --frames or --fps"},
+    {"MissingScene", {"missing.toml", "-o", "show.webp"}, 2, "missing.toml: error: cannot read the scene: no such file"},
+    {"BadScene", {"bad.toml", "-o", "show.webp"}, 2,
+     "bad.toml:5:10: error: unknown effect \"typewritter\"; did you mean \"typewriter\"?", "bad scene"},
+    {"MissingFontForTheBuiltInScene", {"-o", "show.webp"}, 2,
+     "kelvra-render: error: Cannot load \"Font.bmp\": no such file", "no font"},
+    {"MissingFontGiven", {"scene.toml", "--font", "none.bmp", "-o", "show.gif"}, 2,
+     "kelvra-render: error: Cannot load \"none.bmp\": no such file"},
+    // Outputs that cannot be written: status 1, and no temporary file left.
+    {"NoSuchFolder", {"-o", "nowhere/show.webp"}, 1, "nowhere/show.webp: error: cannot write: No such file or directory"},
+    {"FolderIsAFile", {"-o", "Font.bmp/show.gif"}, 1, "Font.bmp/show.gif: error: cannot write: Not a directory"},
+    {"OutputIsAFolder", {"-o", "folder.webp", "--frames", "5"}, 1, "folder.webp: error: cannot write: ",
+     "folder named like the output"},
+    {"PngIntoAFolderWithFiles", {"-o", "full/", "--frames", "5"}, 1,
+     "full/: error: the folder exists and is not empty; name a new or empty one", "full folder"},
+    {"PngUnderNoSuchFolder", {"-o", "nowhere/frames/", "--frames", "5"}, 1, "nowhere/frames/: error: cannot write: "},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Render, RenderFailure, testing::ValuesIn(FailureCases),
+                         [](const testing::TestParamInfo<TFailureCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+// A strip narrower than 222 pixels loads with letters 0 pixels wide: the show is written all the same,
+// empty, and the tool says why.
+TEST(RenderWarning, AStripNarrowerThan222PixelsShowsNoLetters) {
+    const TStageDir Dir;
+    WriteFile("Font.bmp", MakeBmp(221, 7, [](int32_t, int32_t) { return 0xFFFFFFu; }));
+    const TRun Run = RunTool({"-o", "show.webp", "--frames", "3"});
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;
+    EXPECT_NE(Run.Errors.find("kelvra-render: Font.bmp: warning: "), std::string::npos) << Run.Errors;
+    EXPECT_NE(Run.Errors.find("shows no letters"), std::string::npos) << Run.Errors;
+    EXPECT_TRUE(fs::exists("show.webp"));
+}
+
+// A run ended by a signal removes its temporary file and leaves nothing under the output's name.
+TEST(RenderInterrupted, LeavesNothingBehind) {
+    const TStageDir Dir;
+    const std::set<std::string> Before = FilesIn(".");
+    QProcess Tool;
+    Tool.start(QStringLiteral(RENDER_EXE), {"-o", "long.webp", "--frames", "10000000"});
+    ASSERT_TRUE(Tool.waitForStarted());
+    // The output is open once the show's frames are being encoded: its temporary file, which may have no
+    // name at all (Linux's O_TMPFILE), is among the tool's descriptors.
+    const fs::path Descriptors = "/proc/" + std::to_string(Tool.processId()) + "/fd";
+    const std::string Here = fs::current_path().string();
+    bool Writing = false;
+    for (int I = 0; I < 600 && !Writing; ++I) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::error_code Error;
+        for (const fs::directory_entry& Fd : fs::directory_iterator(Descriptors, Error)) {
+            const std::string File = fs::read_symlink(Fd.path(), Error).string();
+            Writing |= File.rfind(Here + "/", 0) == 0 && File.find("Font.bmp") == std::string::npos;
+        }
+    }
+    EXPECT_TRUE(Writing) << "the output was never opened";
+    kill(pid_t(Tool.processId()), SIGTERM);
+    ASSERT_TRUE(Tool.waitForFinished(60000));
+    EXPECT_EQ(Tool.exitStatus(), QProcess::CrashExit) << "it ends as the signal ends a program";
+    EXPECT_EQ(FilesIn("."), Before) << "the run left files behind";
+}
+
+// On a terminal: one line rewritten in place, frames done of the total and the time left, ended by a
+// newline. (Every other run's stderr is a pipe, and says nothing.)
+TEST(RenderProgress, IsOneLineRewrittenOnATerminal) {
+    const TStageDir Dir;
+    const int Master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(Master, 0);
+    ASSERT_EQ(grantpt(Master), 0);
+    ASSERT_EQ(unlockpt(Master), 0);
+    const TRun Run =
+        RunTool({"scene.toml", "-o", "show.gif", "--frames", "120"}, QString::fromLocal8Bit(ptsname(Master)));
+    ASSERT_EQ(Run.ExitCode, 0);
+    // The child has closed the terminal: what it wrote is still there to read, then the end.
+    fcntl(Master, F_SETFL, O_NONBLOCK);
+    std::string Screen;
+    char Buffer[4096];
+    for (ssize_t N; (N = read(Master, Buffer, sizeof Buffer)) > 0;) Screen.append(Buffer, size_t(N));
+    close(Master);
+    EXPECT_EQ(Screen.rfind("\rkelvra-render: frame 1 of 120 (0 %), ", 0), 0u) << Screen;
+    EXPECT_NE(Screen.find("\rkelvra-render: frame 120 of 120 (100 %), 0:00 left"), std::string::npos)
+        << Screen;
+    // A terminal shows a newline as a carriage return and a line feed.
+    EXPECT_EQ(Screen.find('\n'), Screen.size() - 1) << "one line, and the newline at its end";
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+// The output file, the choice of format by the output's name, and the samples handed to the writers.
+#include "OutputFile.h"
+
+#include <QString> // file names for Qt
+
+#include <algorithm> // std::equal of a name's end, std::min of a GIF's pictures a second
+#include <cctype>    // std::tolower: the extension in any case
+
+TOutputFile::TOutputFile(const std::string& FileName)
+    : FName(FileName), FFile(QString::fromStdString(FileName)) {
+    if (!FFile.open(QIODevice::WriteOnly)) Fail();
+}
+
+void TOutputFile::Write(const void* Bytes, std::size_t Size) {
+    if (FFile.write(static_cast<const char*>(Bytes), static_cast<qint64>(Size)) != static_cast<qint64>(Size))
+        Fail();
+}
+
+void TOutputFile::Commit() {
+    if (!FFile.commit()) Fail();
+}
+
+void TOutputFile::Fail() const {
+    throw EOutputError(FName + ": error: cannot write: " + FFile.errorString().toStdString());
+}
+
+namespace {
+
+bool EndsWith(const std::string& Name, const std::string& End) {
+    return Name.size() >= End.size() &&
+           std::equal(End.rbegin(), End.rend(), Name.rbegin(),
+                      [](char A, char B) { return A == std::tolower(static_cast<unsigned char>(B)); });
+}
+
+} // namespace
+
+const char* const FormatsInWords =
+    "an animated WebP (NAME.webp), a GIF (NAME.gif) or a folder of PNG frames (NAME/)";
+
+std::optional<TFormat> FormatOf(const std::string& Output) {
+    if (EndsWith(Output, "/")) return TFormat::PngFolder;
+    if (EndsWith(Output, ".webp") && Output.size() > 5) return TFormat::WebP;
+    if (EndsWith(Output, ".gif") && Output.size() > 4) return TFormat::Gif;
+    return std::nullopt;
+}
+
+void TFrameWriter::Add(int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed) {
+    FChanged.insert(FChanged.end(), Changed.begin(), Changed.end());
+    if (FNext > FClock.Samples() || FClock.SampleFrame(FNext) != Frame) return;
+    AddSample(FNext++, Back, FChanged);
+    FChanged.clear();
+}
+
+std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show) {
+    const double Fps = Show.Fps > 0 ? Show.Fps : Show.Rate;
+    switch (Format) {
+    case TFormat::WebP:
+        return MakeWebPWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000));
+    case TFormat::Gif:
+        return MakeGifWriter(Output,
+                             Timing::TSampleClock(Show.Rate, Show.Frames, std::min(Fps, Timing::GifMaxFps),
+                                                  Timing::GifUnits, Timing::GifMinDelay));
+    case TFormat::PngFolder:
+        break;
+    }
+    return MakePngWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000));
+}

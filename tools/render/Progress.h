@@ -1,0 +1,30 @@
+// Progress on stderr as curl and wget show it: one line rewritten in place, and only on a terminal.
+#pragma once
+
+#include <chrono>  // the time taken so far, for the time left
+#include <cstddef> // the length of the last line written
+#include <cstdint> // frame counts
+#include <string>  // the line
+
+class TProgress {
+public:
+    // Shows nothing unless stderr is a terminal.
+    explicit TProgress(int64_t Total);
+    // Ends the line, when one was shown.
+    ~TProgress();
+    TProgress(const TProgress&) = delete;
+    TProgress& operator=(const TProgress&) = delete;
+
+    // Done of the total frames are drawn and encoded: rewrites the line at most ten times a second, and at
+    // the last frame.
+    void Done(int64_t Done);
+
+private:
+    void Show(const std::string& Line);
+
+    int64_t FTotal;
+    bool FShown;
+    std::chrono::steady_clock::time_point FStart;
+    std::chrono::steady_clock::time_point FLast;
+    std::size_t FWidth = 0; // of the line on screen, which a shorter one must cover
+};

@@ -1,0 +1,82 @@
+// The exporter's stage: the drawing area without a window, the seeded random picks, and the one loop
+// that plays a scene on it frame by frame, as the window's frame handler does.
+#pragma once
+
+#include "effects/KelvraRandom.h" // the seam the seeded generator is installed through
+#include "scene/Scene.h"          // scenes, their player and the frame loop every player shares
+
+#include <cstdint>    // frame numbers and seeds
+#include <functional> // what is done with each frame
+#include <random>     // std::mt19937 behind the seeded picks
+
+namespace Stage {
+
+// The window's drawing area.
+constexpr int32_t Width = 673;
+constexpr int32_t Height = 345;
+// The seed of the random effects when none is given.
+constexpr uint32_t DefaultSeed = 1251;
+
+// The same picks on every run with the same seed: Randomize keeps the sequence going instead of
+// re-seeding from the clock, so that the show does not depend on the time it was made.
+class TSeededRandom final : public TRandomGenerator {
+public:
+    explicit TSeededRandom(uint32_t Seed) : FEngine(Seed) {}
+    void Randomize() override {}
+    int32_t Random(int32_t Range) override {
+        return std::uniform_int_distribution<int32_t>(0, Range - 1)(FEngine);
+    }
+
+private:
+    std::mt19937 FEngine;
+};
+
+// Installs a freshly seeded generator for one play, and puts the standard one back afterwards.
+class TSeededPlay {
+public:
+    explicit TSeededPlay(uint32_t Seed) : FRandom(Seed) { SetKelvraRandom(&FRandom); }
+    ~TSeededPlay() { SetKelvraRandom(nullptr); }
+    TSeededPlay(const TSeededPlay&) = delete;
+    TSeededPlay& operator=(const TSeededPlay&) = delete;
+
+private:
+    TSeededRandom FRandom;
+};
+
+// A drawing component without a window: a device and the drawing area's height.
+class THeadlessDXDraw final : public TCustomDXDraw {
+public:
+    THeadlessDXDraw() { DDraw = &FDevice; }
+    int32_t Height() const override { return Stage::Height; }
+
+private:
+    TDirectDraw FDevice;
+};
+
+// What is done with frame Frame (from 1) once it is drawn on Back; Changed holds where Back was written
+// since the frame before (the whole area in frame 1).
+using TSeen =
+    std::function<void(int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed)>;
+
+// The back surface and a line manager on the scene's glyph strip, reused by every play.
+class TStage {
+public:
+    // Loads FontFile; throws what the line manager throws.
+    explicit TStage(const std::string& FontFile);
+
+    // Plays Player's scene from its start on a cleared manager, one DrawSceneFrame per frame, with the
+    // random effects seeded with Seed: Frames frames, or with Frames 0 until the show has ended (every
+    // timed line started and none running). Returns the number of frames drawn.
+    int64_t Play(TScenePlayer& Player, uint32_t Seed, int64_t Frames, const TSeen& Seen);
+
+private:
+    // Declared first, so that the surfaces made on its device go before it.
+    THeadlessDXDraw FDXDraw;
+    TDirectDrawSurface FBack;
+    TKelvraLines FLines;
+};
+
+// The length of a show when none is given: until every line has ended, plus one second's frames.
+int64_t DefaultLength(TStage& Stage, TScenePlayer& Player, uint32_t Seed);
+
+} // namespace Stage

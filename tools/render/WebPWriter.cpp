@@ -1,0 +1,105 @@
+// The animated WebP writer: lossless frames through libwebp's animation encoder, which stores each frame
+// as the rectangle that changed.
+#include "OutputFile.h" // the file written under a temporary name
+#include "Stage.h"      // the drawing area's size
+#include "Writers.h"    // the writer's interface
+
+#include <webp/encode.h> // WebPConfig and WebPPicture
+#include <webp/mux.h>    // WebPAnimEncoder
+
+#include <climits> // the largest timestamp the encoder takes
+#include <memory>  // owns the encoder
+
+namespace {
+
+struct TEncoderDelete {
+    void operator()(WebPAnimEncoder* Encoder) const { WebPAnimEncoderDelete(Encoder); }
+};
+
+// The canvas handed to the encoder, in the encoder's own ARGB.
+struct TCanvas {
+    TCanvas() {
+        Ok = WebPPictureInit(&Picture);
+        Picture.use_argb = 1;
+        Picture.width = Stage::Width;
+        Picture.height = Stage::Height;
+        Ok = Ok && WebPPictureAlloc(&Picture);
+    }
+    ~TCanvas() { WebPPictureFree(&Picture); }
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    WebPPicture Picture;
+    bool Ok;
+};
+
+class TWebPWriter final : public TFrameWriter {
+public:
+    TWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock)
+        : TFrameWriter(Clock), FFile(Output), FName(Output) {
+        if (Clock.End() > INT_MAX)
+            throw EOutputError(Output + ": error: the show is too long for a WebP file's timestamps");
+        WebPAnimEncoderOptions Options;
+        if (!WebPAnimEncoderOptionsInit(&Options) || !WebPConfigInit(&FConfig))
+            Fail("libwebp is not the one built with");
+        // Forever, as a GIF does; opaque black, the drawing area's own ground.
+        Options.anim_params.loop_count = 0;
+        Options.anim_params.bgcolor = 0xFF000000u;
+        // Lossless at the encoder's default effort: every frame decodes to exactly the engine's pixels.
+        FConfig.lossless = 1;
+        if (!WebPValidateConfig(&FConfig)) Fail("the encoder's settings are refused");
+        FEncoder.reset(WebPAnimEncoderNew(Stage::Width, Stage::Height, &Options));
+        if (!FEncoder || !FCanvas.Ok) Fail("out of memory");
+    }
+
+    void Finish() override {
+        // A picture lasts until the next one's timestamp; the last one until the show's end.
+        WebPData Data;
+        WebPDataInit(&Data);
+        if (!WebPAnimEncoderAdd(FEncoder.get(), nullptr, static_cast<int>(Clock().End()), nullptr) ||
+            !WebPAnimEncoderAssemble(FEncoder.get(), &Data))
+            EncoderFailed();
+        const std::unique_ptr<WebPData, void (*)(WebPData*)> Owned(&Data, WebPDataClear);
+        FFile.Write(Data.bytes, Data.size);
+        FFile.Commit();
+    }
+
+private:
+    // The picture handed to the encoder is kept from sample to sample: only what changed is copied in.
+    // A sample like the one before is not handed over at all: the one before lasts until the next
+    // timestamp, as the encoder would have made it after comparing the whole area.
+    void AddSample(int64_t K, const TDirectDrawSurface& Back, std::span<const TRect> Changed) override {
+        bool Differs = false;
+        for (const TRect& R : Changed)
+            for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
+                const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Stage::Width;
+                uint32_t* To = FCanvas.Picture.argb + static_cast<size_t>(Y) * FCanvas.Picture.argb_stride;
+                for (int32_t X = R.Left; X < R.Right; ++X) {
+                    // The surface's pixels are 0x00RRGGBB; WebP wants them opaque.
+                    const uint32_t Pixel = 0xFF000000u | From[X];
+                    Differs |= To[X] != Pixel;
+                    To[X] = Pixel;
+                }
+            }
+        if (K > 1 && !Differs) return;
+        const auto Start = static_cast<int>(Clock().SampleStart(K));
+        if (!WebPAnimEncoderAdd(FEncoder.get(), &FCanvas.Picture, Start, &FConfig)) EncoderFailed();
+    }
+
+    [[noreturn]] void Fail(const std::string& Cause) const {
+        throw EOutputError(FName + ": error: cannot encode WebP: " + Cause);
+    }
+    [[noreturn]] void EncoderFailed() const { Fail(WebPAnimEncoderGetError(FEncoder.get())); }
+
+    TOutputFile FFile;
+    std::string FName;
+    WebPConfig FConfig;
+    TCanvas FCanvas;
+    std::unique_ptr<WebPAnimEncoder, TEncoderDelete> FEncoder;
+};
+
+} // namespace
+
+std::unique_ptr<TFrameWriter> MakeWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock) {
+    return std::make_unique<TWebPWriter>(Output, Clock);
+}

@@ -1,0 +1,69 @@
+// The files a show is written to: an animated WebP, a GIF, or a folder of numbered PNG frames, each
+// written under a temporary name and given its own only once it is whole.
+#pragma once
+
+#include "Timing.h" // which frames become the file's pictures, and their times
+
+#include "platform/Surfaces.h" // the frames, and where they changed
+
+#include <cstdint>   // frame numbers
+#include <memory>    // the writer made for a format
+#include <optional>  // a name that names no format
+#include <span>      // where a sample changed
+#include <stdexcept> // EOutputError derives from std::runtime_error
+#include <string>    // file names
+#include <vector>    // where the frames since the last sample changed
+
+// The output cannot be written; what() is the whole message, "OUT: error: cause".
+class EOutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Takes a show's frames in order, 1 to the number its clock was made for, and writes those that its
+// clock takes as samples.
+class TFrameWriter {
+public:
+    explicit TFrameWriter(const Timing::TSampleClock& Clock) : FClock(Clock) {}
+    virtual ~TFrameWriter() = default;
+    TFrameWriter(const TFrameWriter&) = delete;
+    TFrameWriter& operator=(const TFrameWriter&) = delete;
+
+    // Changed holds every pixel of Back that differs from the frame before, and may hold more.
+    void Add(int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed);
+    // Gives the file its name once every frame is in. A writer dropped before that leaves nothing.
+    virtual void Finish() = 0;
+
+protected:
+    const Timing::TSampleClock& Clock() const { return FClock; }
+    // Sample K (from 1) is Back; Changed holds every pixel that differs from the sample before.
+    virtual void AddSample(int64_t K, const TDirectDrawSurface& Back, std::span<const TRect> Changed) = 0;
+
+private:
+    Timing::TSampleClock FClock;
+    int64_t FNext = 1;           // the next sample
+    std::vector<TRect> FChanged; // where the frames since the last sample were written
+};
+
+enum class TFormat { WebP, Gif, PngFolder };
+
+// By the name's end: ".webp", ".gif" (in any case), or "/" for a folder of PNG frames.
+std::optional<TFormat> FormatOf(const std::string& Output);
+// The formats in words, for a message about a name that names none.
+extern const char* const FormatsInWords;
+
+// How a show of Frames frames at Rate is written: every frame, or Fps pictures a second when Fps is
+// lower than Rate (0: every frame). A GIF has at most Timing::GifMaxFps.
+struct TShowTiming {
+    double Rate;
+    int64_t Frames;
+    double Fps = 0;
+};
+
+// A writer of Format, which starts on its temporary file at once: an output that cannot be written fails
+// here, before the show is played for it. Throws EOutputError.
+std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show);
+// The writers behind it, one for each format, with their clocks.
+std::unique_ptr<TFrameWriter> MakeWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock);
+std::unique_ptr<TFrameWriter> MakeGifWriter(const std::string& Output, const Timing::TSampleClock& Clock);
+std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock);

@@ -1,0 +1,210 @@
+// kelvra-render: plays a scene with the engine alone, as the window plays it by itself, and writes it as
+// an animated WebP, a GIF or numbered PNG frames; or writes the effect pictures and their contact sheet.
+#include "ContactSheet.h" // --contact-sheet
+#include "Progress.h"     // the progress line on a terminal
+#include "Stage.h"        // the stage, the seeded picks and the frame loop
+#include "Writers.h"      // the output formats
+
+#include "tools/GlyphStrip.h" // the warning for a strip that shows no letters
+
+#include <QCommandLineParser> // the command line
+#include <QGuiApplication>    // the contact sheet's labels need the font database
+
+#include <climits>     // the largest seed and frame count
+#include <csignal>     // an interrupted run removes its temporary file before it ends
+#include <cstdio>      // messages on stderr
+#include <memory>      // owns the writer
+#include <string>      // names and messages
+#include <type_traits> // whole numbers and others parsed alike
+
+namespace {
+
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+// The highest rate accepted: beyond any display's, and a bound on the frames a show can ask for.
+constexpr double MaxRate = 1000;
+constexpr int64_t MaxFrames = INT32_MAX;
+
+struct TOptions {
+    std::string Scene; // empty: the built-in one
+    std::string Font;  // empty: the scene's
+    std::string Output;
+    std::string ContactSheet;
+    double Rate = 60;
+    double Fps = 0; // 0: every frame, a GIF's at most 50 a second
+    uint32_t Seed = Stage::DefaultSeed;
+    int64_t Frames = 0; // 0: until every line has ended, and a second more
+};
+
+// A bad command line: the message, without the program's name.
+struct TUsageError {
+    std::string Message;
+};
+
+// Set by a signal that ends the run while the output is being written: the frame loop stops on it and
+// unwinds, which removes the temporary file. Before that, a signal ends the program as usual.
+volatile std::sig_atomic_t Interrupted = 0;
+struct TInterrupted {};
+
+void OnSignal(int Signal) { Interrupted = Signal; }
+
+// The value of a numeric option, Low to High; a rate or a number of pictures a second must be above 0.
+template <class T>
+T Number(const QCommandLineParser& Parser, const QCommandLineOption& Option, T Low, T High) {
+    constexpr bool Whole = std::is_integral_v<T>;
+    const QString Text = Parser.value(Option);
+    bool Ok = false;
+    const double Value = Whole ? double(Text.toLongLong(&Ok)) : Text.toDouble(&Ok);
+    if (Ok && Value >= double(Low) && Value <= double(High) && (Whole || Value > 0))
+        return static_cast<T>(Value);
+    const std::string Range =
+        Whole ? "a whole number from " + std::to_string(Low) + " to " + std::to_string(High)
+              : "a number above 0, up to " + QString::number(High).toStdString();
+    throw TUsageError{"bad --" + Option.names().constLast().toStdString() + " value \"" + Text.toStdString() +
+                      "\": expected " + Range};
+}
+
+TOptions ParseOptions(const QCoreApplication& App) {
+    QCommandLineParser Parser;
+    Parser.setApplicationDescription(QStringLiteral(
+        "Plays a scene as the window plays it by itself and writes it, frame for frame, as an animated WebP, "
+        "a GIF or numbered PNG frames, chosen by the output's name."));
+    Parser.addHelpOption();
+    Parser.addVersionOption();
+    Parser.addPositionalArgument(
+        QStringLiteral("scene"),
+        QStringLiteral("The scene file (TOML); without one, or with -, the built-in one."),
+        QStringLiteral("[SCENE]"));
+    const QCommandLineOption Output({QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("NAME.webp, NAME.gif, or NAME/ for PNG frames."),
+                                    QStringLiteral("file"));
+    const QCommandLineOption Scene(QStringLiteral("scene"), QStringLiteral("The scene file, as SCENE."),
+                                   QStringLiteral("file"));
+    const QCommandLineOption Rate(QStringLiteral("rate"),
+                                  QStringLiteral("The refresh rate the frames are counted at (default 60)."),
+                                  QStringLiteral("hz"));
+    const QCommandLineOption Seed(
+        QStringLiteral("seed"),
+        QStringLiteral("Seeds the random effects (default %1).").arg(Stage::DefaultSeed),
+        QStringLiteral("n"));
+    const QCommandLineOption Frames(
+        QStringLiteral("frames"),
+        QStringLiteral("The frames written (default: until every line has ended, and a second more)."),
+        QStringLiteral("n"));
+    const QCommandLineOption Font(QStringLiteral("font"),
+                                  QStringLiteral("The glyph strip, in the scene's place."),
+                                  QStringLiteral("file"));
+    const QCommandLineOption Sheet(
+        QStringLiteral("contact-sheet"),
+        QStringLiteral(
+            "Writes a line of every effect kind as PNG frames and their sheet effects.png into dir."),
+        QStringLiteral("dir"));
+    const QCommandLineOption Fps(
+        QStringLiteral("fps"),
+        QStringLiteral(
+            "Pictures a second in the file, in real time (default: every frame; a GIF 50 at most)."),
+        QStringLiteral("n"));
+    Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, Sheet});
+    if (!Parser.parse(App.arguments())) throw TUsageError{Parser.errorText().toStdString()};
+    if (Parser.isSet(QStringLiteral("help"))) Parser.showHelp(0);
+    if (Parser.isSet(QStringLiteral("version"))) Parser.showVersion();
+
+    TOptions Options;
+    const QStringList Positional = Parser.positionalArguments();
+    if (Positional.size() > 1 || (Positional.size() == 1 && Parser.isSet(Scene)))
+        throw TUsageError{"one scene at most"};
+    Options.Scene = (Positional.isEmpty() ? Parser.value(Scene) : Positional.first()).toStdString();
+    if (Options.Scene == "-") Options.Scene.clear();
+    Options.Font = Parser.value(Font).toStdString();
+    Options.Output = Parser.value(Output).toStdString();
+    Options.ContactSheet = Parser.value(Sheet).toStdString();
+    if (Parser.isSet(Rate)) Options.Rate = Number<double>(Parser, Rate, 0, MaxRate);
+    if (Parser.isSet(Seed)) Options.Seed = Number<uint32_t>(Parser, Seed, 0, UINT32_MAX);
+    if (Parser.isSet(Frames)) Options.Frames = Number<int64_t>(Parser, Frames, 1, MaxFrames);
+    if (Parser.isSet(Fps)) Options.Fps = Number<double>(Parser, Fps, 0, MaxRate);
+
+    if (Parser.isSet(Sheet)) {
+        if (Parser.isSet(Output) || !Options.Scene.empty() || Parser.isSet(Rate) || Parser.isSet(Frames) ||
+            Parser.isSet(Fps))
+            throw TUsageError{"--contact-sheet takes no scene, --output, --rate, --frames or --fps"};
+    } else if (Options.Output.empty()) {
+        throw TUsageError{"no output: name one with -o (see --help)"};
+    } else if (!FormatOf(Options.Output)) {
+        throw TUsageError{"cannot tell the format of \"" + Options.Output + "\": name " + FormatsInWords};
+    } else if (*FormatOf(Options.Output) == TFormat::Gif && Options.Fps > Timing::GifMaxFps) {
+        // Browsers play a delay below 2 hundredths of a second as 10.
+        throw TUsageError{"a GIF plays at most 50 pictures a second in real time"};
+    }
+    return Options;
+}
+
+// The scene to play, its font loaded once to see that it loads. Throws ESceneError.
+TScene SceneOf(const TOptions& Options) {
+    if (!Options.Scene.empty()) return ReadScene(Options.Scene, Options.Font);
+    TScene Scene = ReadBuiltInScene();
+    UseFont(Scene, Options.Font.empty() ? Scene.Font : Options.Font);
+    return Scene;
+}
+
+void Render(const TOptions& Options) {
+    TScene Scene = SceneOf(Options);
+    Stage::TStage Stage(Scene.Font);
+    // Letters 0 pixels wide: the strip is narrower than its cells, and every frame will be empty.
+    if (LetterWidth == 0) std::fprintf(stderr, "kelvra-render: %s\n", NarrowStripWarning(Scene.Font).c_str());
+    if (!Options.ContactSheet.empty()) return WriteContactSheet(Stage, Options.Seed, Options.ContactSheet);
+
+    TScenePlayer Player(std::move(Scene), Options.Rate);
+    const int64_t Frames =
+        Options.Frames != 0 ? Options.Frames : Stage::DefaultLength(Stage, Player, Options.Seed);
+    const std::unique_ptr<TFrameWriter> Writer =
+        MakeWriter(*FormatOf(Options.Output), Options.Output, {Options.Rate, Frames, Options.Fps});
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(Signal, OnSignal);
+    TProgress Progress(Frames);
+    Stage.Play(Player, Options.Seed, Frames,
+               [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed) {
+                   if (Interrupted) throw TInterrupted{};
+                   Writer->Add(Frame, Back, Changed);
+                   Progress.Done(Frame);
+               });
+    Writer->Finish();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Only the contact sheet's labels need Qt Gui's fonts, and with them a platform plugin, which on some
+    // systems has something to say on stderr: the animations are made with Qt Core alone.
+    auto App = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kelvra-render"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KELVRA_VERSION));
+
+    try {
+        const TOptions Options = ParseOptions(*App);
+        if (!Options.ContactSheet.empty()) {
+            App.reset();
+            // The sheet only draws into images: it never needs a screen.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            App = std::make_unique<QGuiApplication>(argc, argv);
+        }
+        Render(Options);
+    } catch (const TUsageError& Error) {
+        std::fprintf(stderr, "kelvra-render: error: %s\nTry 'kelvra-render --help' for more.\n",
+                     Error.Message.c_str());
+        return ExitUsage;
+    } catch (const ESceneError& Error) {
+        std::fprintf(stderr, "%s\n", Error.what());
+        return ExitUsage;
+    } catch (const EOutputError& Error) {
+        std::fprintf(stderr, "%s\n", Error.what());
+        return ExitFailure;
+    } catch (const TInterrupted&) {
+        // The temporary file is gone; end as the signal would have ended the program.
+        std::signal(Interrupted, SIG_DFL);
+        std::raise(Interrupted);
+        return ExitFailure;
+    } catch (const std::exception& Error) {
+        std::fprintf(stderr, "kelvra-render: error: %s\n", Error.what());
+        return ExitFailure;
+    }
+    return 0;
+}
