@@ -2,7 +2,8 @@
 # Makes the README's pictures from the tree, with the programs of the default build: the built-in show as
 # an animated WebP (docs/pictures/show.webp, 15 pictures a second, to stay under half a megabyte), the
 # effect pictures and their contact sheet (docs/pictures/<kind>-<frame>.png, effects.png), and the window
-# four seconds into the script, shot under Xvfb from the real demo (docs/pictures/window.png).
+# four seconds into the script and playing the example scene, shot under Xvfb from the real demo
+# (docs/pictures/window.png, scene.png).
 # Usage: scripts/pictures.sh   (installs what is missing, as scripts/test.sh does, and builds first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,4 +32,12 @@ sleep 2.5
 shoot
 # Without the time stamps ImageMagick writes into a PNG.
 convert "$work/shot.png" -strip "$out/window.png"
-echo "wrote $out/show.webp, the effect pictures and $out/window.png"
+
+# The example scene playing by itself, when its first five lines have nearly all come in.
+kill "$demo_pid"
+wait "$demo_pid" 2> /dev/null || true
+start_demo build/default/kelvra-demo "$work" --scene "$root/docs/scenes/cafe.toml" --autoplay
+sleep 15.8
+shoot
+convert "$work/shot.png" -strip "$out/scene.png"
+echo "wrote $out/show.webp, the effect pictures, $out/window.png and $out/scene.png"
