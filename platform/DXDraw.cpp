@@ -1,6 +1,8 @@
 // The drawing component: set-up on first showing, readiness and presenting through a raster paint.
 #include "DXDraw.h"
 
+#include "DXTimer.h" // the frame log, which counts the pixels each present puts on the screen
+
 #include <QBackingStore> // the window's pixels, which a frame paints and flushes itself
 #include <QPaintEvent>   // the region to paint
 #include <QTransform>    // paints in device pixels
@@ -97,6 +99,7 @@ void TDXDraw::Flip() {
     const int Ratio = static_cast<int>(Place.Ratio);
     if (Ratio != Place.Ratio) {
         repaint();
+        qCDebug(lcFrames, "presented %d", width() * height());
         emit Presented(rect());
         return;
     }
@@ -110,6 +113,11 @@ void TDXDraw::Flip() {
                         QPoint(CeilDiv(DeviceEnd.x(), Ratio) - 1, CeilDiv(DeviceEnd.y(), Ratio) - 1));
     }
     Present(Region);
+    if (lcFrames().isDebugEnabled()) {
+        int Pixels = 0;
+        for (const QRect& R : Region) Pixels += R.width() * R.height();
+        qCDebug(lcFrames, "presented %d", Pixels);
+    }
     emit Presented(Region);
 }
 
