@@ -3,11 +3,12 @@
 
 #include "DXTimer.h" // the frame log, which counts the pixels each present puts on the screen
 
-#include <QBackingStore> // the window's pixels, which a frame writes and flushes itself
-#include <QImage>        // the backing store's pixels, and a part of the picture to paint
-#include <QPaintEvent>   // the region to paint
-#include <QTransform>    // paints in device pixels
-#include <QWindow>       // whether the window is on the screen
+#include <QBackingStore>         // the window's pixels, which a frame writes and flushes itself
+#include <QImage>                // the backing store's pixels, and a part of the picture to paint
+#include <QPaintEvent>           // the region to paint
+#include <QPlatformSurfaceEvent> // the window losing its native window, and the X presenter with it
+#include <QTransform>            // paints in device pixels
+#include <QWindow>               // whether the window is on the screen
 
 #include <algorithm> // std::max, std::min
 #include <cmath>     // device and logical pixels rounded outwards
@@ -37,6 +38,11 @@ TRect DeviceCover(const QRect& L, qreal Ratio, QSize Device) {
             std::max(0, static_cast<int32_t>(std::floor(L.top() * Ratio)) - Margin),
             std::min(Device.width(), static_cast<int32_t>(std::ceil((L.right() + 1) * Ratio)) + Margin),
             std::min(Device.height(), static_cast<int32_t>(std::ceil((L.bottom() + 1) * Ratio)) + Margin)};
+}
+
+TRect Intersection(const TRect& A, const TRect& B) {
+    return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
+            std::min(A.Bottom, B.Bottom)};
 }
 
 // The backing store's pixels, where they are 32-bit words that opaque 0xFFRRGGBB pixels can be written
@@ -112,14 +118,16 @@ QPoint TDXDraw::DeviceOrigin() const {
     return Origin.toPoint();
 }
 
-// While the window is not on the screen, Qt is left to paint the parts when it shows again.
+// On an X server the rectangles go straight to the window; elsewhere through the backing store. While the
+// window is not on the screen, Qt is left to paint the parts when it shows again.
 void TDXDraw::Present(const std::vector<TRect>& Rects) {
     QWidget* Top = window();
     QBackingStore* Store = Top->backingStore();
     QWindow* Handle = Top->windowHandle();
     const bool OnScreen = Store && Handle && Handle->isExposed() && isVisible();
-    // The logical pixels whose device pixels the rectangles reach.
     const TDeviceScale& S = Scale();
+    if (OnScreen && PresentToX(*Handle, S, Rects)) return;
+    // The logical pixels whose device pixels the rectangles reach.
     QRegion Region;
     for (const TRect& R : Rects) Region += LogicalCover(S.DeviceRect(R), FScaleRatio, rect());
     if (!OnScreen) {
@@ -129,10 +137,48 @@ void TDXDraw::Present(const std::vector<TRect>& Rects) {
     PresentToStore(*Store, Region);
 }
 
+// Qt's backing store on X puts its pixels from shared memory and, before a paint touches what its last
+// flush put, waits for the server to be done with them: a round trip every frame. Here a frame puts its
+// few rectangles in requests that carry their pixels, and waits for nothing.
+bool TDXDraw::PresentToX(QWindow& Handle, const TDeviceScale& S, const std::vector<TRect>& Rects) {
+    if (FXWindow != &Handle) {
+        FXWindow = &Handle;
+        FX = TXcbPresenter::Make(Handle);
+        if (FX) Handle.installEventFilter(this);
+    }
+    if (!FX) return false;
+    const QPoint Origin = DeviceOrigin();
+    for (const TRect& R : Rects) {
+        const TRect D = S.DeviceRect(R);
+        const size_t Count = static_cast<size_t>(D.Width()) * D.Height();
+        if (FStaging.size() < Count) FStaging.resize(Count);
+        S.Render(D, FFront.Bits(), FStaging.data(), D.Width());
+        FX->Put(Origin + QPoint(D.Left, D.Top), D.Width(), D.Height(), FStaging.data());
+    }
+    FX->Flush();
+    return true;
+}
+
+// Puts leave the backing store's pixels under the component behind, and Qt flushes an exposed window
+// from its backing store without painting anything that is not marked dirty: the component is marked,
+// so that it is painted anew from the front buffer first. A window that loses its X window loses the
+// presenter made for it.
+bool TDXDraw::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == FXWindow && Event->type() == QEvent::Expose) update();
+    if (Watched == FXWindow && Event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(Event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        FX.reset();
+        FXWindow = nullptr;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
 // A frame writes straight into the window's backing store and flushes it, past Qt's widget repaint
 // machinery, which costs more per frame than the pixels do. No widget lies over the drawing area, so
-// there is nothing else to paint there. The backing store's own pixels are written where they are
-// 32-bit words: the front buffer's are opaque already, and a painter could not be told to keep them so.
+// there is nothing else to paint there. Where the backing store's pixels are 32-bit words they are written
+// directly: the front buffer's opaque 0xFFRRGGBB is their form already, so rows are copied (or scaled)
+// without a painter to set up every frame.
 void TDXDraw::PresentToStore(QBackingStore& Store, const QRegion& Region) {
     QWindow* Handle = window()->windowHandle();
     const QPoint Offset = mapTo(window(), QPoint(0, 0));
@@ -143,12 +189,15 @@ void TDXDraw::PresentToStore(QBackingStore& Store, const QRegion& Region) {
         const QSize Device(S.DeviceWidth(), S.DeviceHeight());
         const QPoint Origin = DeviceOrigin();
         const auto Pitch = static_cast<int32_t>(Image->bytesPerLine() / sizeof(uint32_t));
+        // The device pixels of the component that the store holds: all of them, unless the component
+        // reaches past the window.
+        const TRect Held{std::max(0, -Origin.x()), std::max(0, -Origin.y()),
+                         std::min(Device.width(), Image->width() - Origin.x()),
+                         std::min(Device.height(), Image->height() - Origin.y())};
         // Every device pixel that Qt may have cleared for the paint is written anew.
         for (const QRect& Logical : Region) {
-            const TRect D = DeviceCover(Logical, FScaleRatio, Device);
-            if (D.Empty() ||
-                !Image->rect().contains(QRect(Origin + QPoint(D.Left, D.Top), QSize(D.Width(), D.Height()))))
-                continue;
+            const TRect D = Intersection(DeviceCover(Logical, FScaleRatio, Device), Held);
+            if (D.Empty()) continue;
             auto* Target =
                 reinterpret_cast<uint32_t*>(Image->scanLine(Origin.y() + D.Top)) + Origin.x() + D.Left;
             S.Render(D, FFront.Bits(), Target, Pitch);

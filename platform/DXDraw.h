@@ -1,11 +1,13 @@
 // The drawing component: a widget that owns the device and the back surface, and presents the latter.
 #pragma once
 
-#include "DeviceScale.h" // how the picture fills the component's device pixels
-#include "FrontBuffer.h" // what the screen shows, and what a frame changes of it
-#include "Surfaces.h"    // the device, the back surface and TCustomDXDraw
+#include "DeviceScale.h"  // how the picture fills the component's device pixels
+#include "FrontBuffer.h"  // what the screen shows, and what a frame changes of it
+#include "Surfaces.h"     // the device, the back surface and TCustomDXDraw
+#include "XcbPresenter.h" // presenting on an X server
 
 #include <QPainter> // what the component is painted with
+#include <QPointer> // the window the X presenter was made for, which may go first
 #include <QRegion>  // the parts of the component that a frame presents
 #include <QWidget>  // the component is a plain raster widget
 
@@ -49,6 +51,7 @@ signals:
 protected:
     void showEvent(QShowEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     // How the picture fills the component at its current device pixel ratio.
@@ -57,6 +60,8 @@ private:
     QPoint DeviceOrigin() const;
     // Puts Rects of the front buffer on the screen now.
     void Present(const std::vector<TRect>& Rects);
+    // Through the X connection; false where there is none to write to.
+    bool PresentToX(QWindow& Handle, const TDeviceScale& S, const std::vector<TRect>& Rects);
     // Through the window's backing store.
     void PresentToStore(QBackingStore& Store, const QRegion& Region);
     // Paints Region, in the component's own coordinates, from the front buffer.
@@ -67,5 +72,8 @@ private:
     TFrontBuffer FFront;
     TDeviceScale FScale;
     qreal FScaleRatio = 0; // the ratio FScale was made for
+    std::unique_ptr<TXcbPresenter> FX;
+    QPointer<QWindow> FXWindow;     // the window FX was made, or found impossible, for
+    std::vector<uint32_t> FStaging; // a rectangle's device pixels on their way to the X server
     bool FShown = false;
 };

@@ -4,9 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_packages=(cmake ninja-build g++ qt6-base-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core)
+build_packages=(cmake ninja-build g++ qt6-base-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core pkgconf libxcb1-dev)
 test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils libbenchmark-dev
-               libsdl2-dev clang libclang-rt-14-dev dpkg-dev desktop-file-utils)
+               libsdl2-dev clang libclang-rt-14-dev dpkg-dev desktop-file-utils weston qt6-wayland)
 
 packages=("${build_packages[@]}")
 [ "${1:-demo}" = test ] && packages+=("${test_packages[@]}")

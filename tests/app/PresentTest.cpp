@@ -195,21 +195,26 @@ TEST_F(PresentTest, TheScreenShowsTheBackSurfaceAfterEveryFrameOfTheScript) {
 TEST(OpaquePixels, ArePresentedAndRepaintedWhateverTheBackSurfaceHolds) {
     QWidget Window;
     auto* Draw = new TDXDraw(&Window);
+    Window.resize(Draw->size());
     Window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
-    ASSERT_EQ(Window.backingStore()->paintDevice()->devType(), QInternal::Image);
-    const auto* Store = static_cast<const QImage*>(Window.backingStore()->paintDevice());
+    // The store's current buffer: under Wayland a present may move on to another one.
+    auto Store = [&] {
+        EXPECT_EQ(Window.backingStore()->paintDevice()->devType(), QInternal::Image);
+        return static_cast<const QImage*>(Window.backingStore()->paintDevice());
+    };
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
-        ASSERT_TRUE(Store->hasAlphaChannel()) << "Wayland's shared-memory buffers have an alpha channel";
+        ASSERT_TRUE(Store()->hasAlphaChannel()) << "Wayland's shared-memory buffers have an alpha channel";
     }
     // Colours with black between them.
     for (int32_t Y = 0; Y < TDXDraw::SurfaceHeight; ++Y)
         for (int32_t X = 0; X < TDXDraw::SurfaceWidth; ++X)
             Draw->Surface().SetPixel(X, Y, (X + Y) % 3 ? 0x123456u * uint32_t(X % 7 + 1) & 0xFFFFFFu : 0);
     auto Wrong = [&] {
+        const QImage* Shown = Store();
         int32_t Count = 0;
         for (int32_t Y = 0; Y < TDXDraw::SurfaceHeight; ++Y) {
-            const auto* Row = reinterpret_cast<const uint32_t*>(Store->constScanLine(Y));
+            const auto* Row = reinterpret_cast<const uint32_t*>(Shown->constScanLine(Y));
             for (int32_t X = 0; X < TDXDraw::SurfaceWidth; ++X)
                 Count += Row[X] != (Draw->Surface().Pixel(X, Y) | 0xFF000000u);
         }
