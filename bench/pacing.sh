@@ -7,6 +7,8 @@
 # and drawing component through the Qt logging category kelvra.frames. The CPU shares are measured in
 # runs without that log, as users run the demo. Installs what it needs first (scripts/setup.sh test).
 # Usage: bench/pacing.sh [PRESET [SECONDS]]   (PRESET default, as scripts/demo.sh builds it; SECONDS 10)
+#        DEMO=path/to/kelvra-demo bench/pacing.sh [PRESET [SECONDS]]   measures that binary instead, an
+#        older build for instance, so that two can be measured side by side.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 preset=${1:-default}
@@ -17,7 +19,7 @@ scripts/setup.sh test > /dev/null
 cmake --preset "$preset" > /dev/null
 cmake --build --preset "$preset" --target kelvra-demo > /dev/null
 # Every preset builds into build/<its name>.
-demo="$root/build/$preset/kelvra-demo"
+demo=${DEMO:-"$root/build/$preset/kelvra-demo"}
 
 source "$root/tests/e2e/lib.sh"
 cp "$root/assets/Font.bmp" "$work/Font.bmp"
