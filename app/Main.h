@@ -52,6 +52,8 @@ private:
     // Runs a handler; an exception that leaves it is shown in a stop box, and the program goes on.
     template <class THandler> void Guarded(THandler&& Handler);
     void ShowException(const std::exception& Error);
+    // Whether a frame could show anything new; while not, the frame timer idles.
+    bool FramesNeeded() const;
     void AddScriptLine(int32_t Index);
 
     std::array<std::string, ScriptLength> FScriptTexts; // the script in Windows-1251

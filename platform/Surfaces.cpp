@@ -3,7 +3,7 @@
 
 #include "Blit.h" // the inner copy loop
 
-#include <algorithm> // std::fill, std::find, std::max, std::min
+#include <algorithm> // std::all_of, std::fill, std::find, std::max, std::min
 #include <cstring>   // memset, the fill of four equal bytes
 #include <new>       // std::bad_alloc from the pixel allocation
 
@@ -145,6 +145,10 @@ void TDirectDrawSurface::Fill(uint32_t Pixel) {
         FDirty[B] = {};
     }
     FCleanValue = Pixel;
+}
+
+bool TDirectDrawSurface::Filled() const {
+    return std::all_of(FDirty.begin(), FDirty.begin() + FBandCount, [](const TRect& R) { return R.Empty(); });
 }
 
 TChangedRects TDirectDrawSurface::TakeChanged() {

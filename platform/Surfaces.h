@@ -106,6 +106,9 @@ public:
     // Sets every pixel to Pixel. Refilling with the value of the last fill writes only what was written
     // since then: in a frame, where the last frame's letters went.
     void Fill(uint32_t Pixel);
+    // True when no pixel was written since the last Fill (SetSize counts as a fill with 0): every pixel
+    // holds that fill's value.
+    bool Filled() const;
     // For each band, the bounding rectangle of its pixels written since the last call (none if no pixel
     // was), and counting starts afresh: what a present must show anew.
     TChangedRects TakeChanged();

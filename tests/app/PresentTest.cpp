@@ -189,6 +189,60 @@ TEST_F(PresentTest, TheScreenShowsTheBackSurfaceAfterEveryFrameOfTheScript) {
     EXPECT_GT(LitPixels(Back), 0);
 }
 
+TEST_F(PresentTest, TheFrameTimerIdlesWhenNothingCanChangeAndWakesOnThePressThatAddsALine) {
+    // Frames through the timer's handler, after which the window decides whether more are needed.
+    auto Tick = [&] { Form.DXTimer->OnTimer(Form.DXTimer, 16); };
+    EXPECT_TRUE(Form.DXTimer->Idle()) << "no lines after start";
+    QTest::mouseClick(Form.Button2, Qt::LeftButton);
+    EXPECT_TRUE(Form.DXTimer->Idle()) << "a press that adds no line";
+    UseShippedFont();
+    QTest::mouseClick(Form.Button1, Qt::LeftButton);
+    ASSERT_FALSE(Form.DXTimer->Idle()) << "the press that adds the first line";
+
+    // The line plays to its end; the timer idles only once the frame after it has cleared the area.
+    int32_t Frames = 0;
+    for (; !Form.DXTimer->Idle() && Frames < 5000; ++Frames) {
+        Tick();
+        ASSERT_TRUE(Form.Lines->FList.empty() || !Form.DXTimer->Idle()) << "idle with a line listed";
+    }
+    EXPECT_TRUE(Form.Lines->FList.empty());
+    EXPECT_EQ(LitPixels(Form.DXDraw->Surface()), 0);
+    EXPECT_EQ(DifferingPixels(OnScreen()), 0) << "the screen is black when the timer idles";
+    EXPECT_TRUE(Form.DXTimer->Idle());
+
+    // Cleared in the middle: one frame more clears the letters, then the timer idles.
+    QTest::mouseClick(Form.Button3, Qt::LeftButton);
+    ASSERT_FALSE(Form.DXTimer->Idle()) << "the press that adds the next line";
+    for (int32_t I = 0; I < 60; ++I) Tick();
+    ASSERT_GT(LitPixels(Form.DXDraw->Surface()), 0);
+    QTest::mouseClick(Form.Button2, Qt::LeftButton);
+    EXPECT_FALSE(Form.DXTimer->Idle()) << "the letters are still on the screen";
+    Tick();
+    EXPECT_TRUE(Form.DXTimer->Idle());
+    EXPECT_EQ(DifferingPixels(OnScreen()), 0);
+    EXPECT_EQ(LitPixels(Form.DXDraw->Surface()), 0);
+}
+
+// Live ticks of the real frame timer: none while it idles, and they come again on the press that adds a
+// line.
+TEST_F(PresentTest, AnIdleFrameTimerDoesNotTick) {
+    int32_t Ticks = 0;
+    const auto Frame = Form.DXTimer->OnTimer;
+    Form.DXTimer->OnTimer = [&](QObject* Sender, int32_t LagCount) {
+        ++Ticks;
+        Frame(Sender, LagCount);
+    };
+    // On a display server without a window manager the window never becomes active.
+    Form.DXTimer->ActiveOnly = false;
+    Form.DXTimer->SetEnabled(true);
+    QTest::qWait(120);
+    EXPECT_EQ(Ticks, 0) << "ticks of an idle timer in 120 ms";
+    UseShippedFont();
+    QTest::mouseClick(Form.Button1, Qt::LeftButton);
+    for (int32_t Waited = 0; Waited < 200 && Ticks < 3; ++Waited) QTest::qWait(10);
+    EXPECT_GE(Ticks, 3) << "ticks after the press that added a line";
+}
+
 // The pixels presented and repainted into the window's backing store are opaque, the transparent colour 0
 // among them. A store with an alpha channel, as on Wayland, shows the drawing area only where they are;
 // a ctest entry runs this under a Wayland compositor too.
