@@ -72,8 +72,10 @@ void TDXDraw::Initialize() {
     auto Device = std::make_unique<TDirectDraw>();
     auto Back = std::make_unique<TDirectDrawSurface>(*Device);
     Back->SetSize(SurfaceWidth, SurfaceHeight);
-    // What the screen shows: the back surface as it was just made, all black.
+    // What the screen shows: the back surface as it was just made, all black; and from now on, what the
+    // back surface is drawn with.
     FFront.SetSize(SurfaceWidth, SurfaceHeight);
+    Back->SetDrawLog(&FFront.Log());
     FDirectDraw = std::move(Device);
     FSurface = std::move(Back);
     DDraw = FDirectDraw.get();
@@ -93,13 +95,14 @@ void TDXDraw::Flip() {
     if (Changed.Empty()) return;
     // Of what was written, only what differs from the screen is presented.
     const std::vector<TRect>& Differing = FFront.Update(*FSurface, Changed);
-    if (Differing.empty()) return;
-    Present(Differing);
+    if (!Differing.empty()) Present(Differing);
     if (lcFrames().isDebugEnabled()) {
         int64_t Pixels = 0;
         for (const TRect& R : Differing) Pixels += int64_t(R.Width()) * R.Height();
-        qCDebug(lcFrames, "presented %lld", static_cast<long long>(Pixels));
+        qCDebug(lcFrames, "presented %lld of %lld compared", static_cast<long long>(Pixels),
+                static_cast<long long>(FFront.Compared()));
     }
+    if (Differing.empty()) return;
     emit Presented(Differing);
 }
 

@@ -4,6 +4,7 @@
 #include "Blit.h" // the inner copy loop
 
 #include <algorithm> // std::all_of, std::fill, std::find, std::max, std::min
+#include <atomic>    // the count that surface versions are taken from
 #include <cstring>   // memset, the fill of four equal bytes
 #include <new>       // std::bad_alloc from the pixel allocation
 
@@ -46,6 +47,13 @@ void FillArea(uint32_t* Bits, int32_t Pitch, const TRect& Area, uint32_t Pixel) 
 // The integer quotient rounded up, for N >= 0 and D > 0.
 int32_t CeilDiv(int32_t N, int32_t D) { return (N + D - 1) / D; }
 
+// A version no surface's pixels have had before: one count for all surfaces, so that a surface made where
+// another one lay never passes for it.
+uint64_t NewVersion() {
+    static std::atomic<uint64_t> Last{0};
+    return Last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 } // namespace
 
 TDirectDraw::~TDirectDraw() {
@@ -75,12 +83,14 @@ TPixels TDirectDraw::Allocate(int32_t Width, int32_t Height) {
     }
 }
 
-TDirectDrawSurface::TDirectDrawSurface(TDirectDraw& DDraw) : FDDraw(&DDraw) { FDDraw->Register(this); }
+TDirectDrawSurface::TDirectDrawSurface(TDirectDraw& DDraw) : FDDraw(&DDraw), FVersion(NewVersion()) {
+    FDDraw->Register(this);
+}
 
 TDirectDrawSurface::TDirectDrawSurface(TDirectDrawSurface&& Other) noexcept
     : FDDraw(Other.FDDraw), FWidth(Other.FWidth), FHeight(Other.FHeight), FBits(std::move(Other.FBits)),
       FBandRows(Other.FBandRows), FBandCount(Other.FBandCount), FCleanValue(Other.FCleanValue),
-      FDirty(Other.FDirty), FChanged(Other.FChanged) {
+      FDirty(Other.FDirty), FChanged(Other.FChanged), FVersion(NewVersion()) {
     if (FDDraw) FDDraw->Register(this);
     Other.FWidth = Other.FHeight = 0;
     Other.FBits.clear();
@@ -100,6 +110,8 @@ TDirectDrawSurface& TDirectDrawSurface::operator=(TDirectDrawSurface&& Other) no
     FCleanValue = Other.FCleanValue;
     FDirty = Other.FDirty;
     FChanged = Other.FChanged;
+    FVersion = NewVersion();
+    Undescribed();
     Other.FWidth = Other.FHeight = 0;
     Other.FBits.clear();
     Other.ForgetWrites();
@@ -145,6 +157,12 @@ void TDirectDrawSurface::Fill(uint32_t Pixel) {
         FDirty[B] = {};
     }
     FCleanValue = Pixel;
+    FVersion = NewVersion();
+    if (FLog) {
+        FLog->Described = true;
+        FLog->Fill = Pixel;
+        FLog->Draws.clear();
+    }
 }
 
 bool TDirectDrawSurface::Filled() const {
@@ -164,23 +182,45 @@ TRect TDirectDrawSurface::BandBounds(int32_t B) const {
     return {0, B * FBandRows, FWidth, std::min(FHeight, (B + 1) * FBandRows)};
 }
 
+void TDirectDrawSurface::SetDrawLog(TDrawLog* Log) {
+    FLog = Log;
+    Undescribed();
+}
+
 void TDirectDrawSurface::ForgetWrites() {
     FBandCount = 0;
     FDirty.fill({});
     FChanged.fill({});
+    FVersion = NewVersion();
+    Undescribed();
+}
+
+void TDirectDrawSurface::Undescribed() {
+    if (!FLog) return;
+    FLog->Described = false;
+    FLog->Draws.clear();
+}
+
+void TDirectDrawSurface::Drew(const TDrawRecord& Record) {
+    if (FLog) FLog->Draws.push_back(Record);
+    Wrote(Record.Written);
 }
 
 void TDirectDrawSurface::Wrote(const TRect& R) {
+    FVersion = NewVersion();
     // Each band whose rows R touches takes in R's part in those rows.
     const int32_t Last = (R.Bottom - 1) / FBandRows;
     for (int32_t B = R.Top / FBandRows; B <= Last; ++B) {
-        const TRect Part{R.Left, std::max(R.Top, B * FBandRows), R.Right, std::min(R.Bottom, (B + 1) * FBandRows)};
+        const TRect Part{R.Left, std::max(R.Top, B * FBandRows), R.Right,
+                         std::min(R.Bottom, (B + 1) * FBandRows)};
         FDirty[B] = Union(FDirty[B], Part);
         FChanged[B] = Union(FChanged[B], Part);
     }
 }
 
 void TDirectDrawSurface::WroteAll() {
+    FVersion = NewVersion();
+    Undescribed();
     for (int32_t B = 0; B < FBandCount; ++B) FDirty[B] = FChanged[B] = BandBounds(B);
 }
 
@@ -193,10 +233,16 @@ void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDir
 
     // Each edge moved onto a boundary shifts the matching edge of the other rectangle by as much.
     auto ClipLow = [](int64_t& Edge, int64_t& Other, int64_t Bound) {
-        if (Edge < Bound) { Other += Bound - Edge; Edge = Bound; }
+        if (Edge < Bound) {
+            Other += Bound - Edge;
+            Edge = Bound;
+        }
     };
     auto ClipHigh = [](int64_t& Edge, int64_t& Other, int64_t Bound) {
-        if (Edge > Bound) { Other -= Edge - Bound; Edge = Bound; }
+        if (Edge > Bound) {
+            Other -= Edge - Bound;
+            Edge = Bound;
+        }
     };
     ClipLow(SL, DL, 0);
     ClipLow(ST, DT, 0);
@@ -208,8 +254,15 @@ void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDir
     ClipHigh(DB, SB, Height());
     if (DR <= DL || DB <= DT) return;
 
-    Wrote({static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
-           static_cast<int32_t>(DB)});
+    Drew({TDrawRecord::TKind::Point,
+          Transparent,
+          0,
+          {X, Y, X, Y},
+          Src,
+          {static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
+           static_cast<int32_t>(DB)},
+          Source,
+          Source->Version()});
     std::vector<uint32_t> Aside;
     const uint32_t* From = SourcePixels(Source->Bits(), FBits.data(), FBits.size(), Aside);
     Copy({FBits.data() + DT * FWidth + DL, FWidth, From + ST * Source->Width() + SL, Source->Width(),
