@@ -3,9 +3,7 @@
 
 #include "Blit.h" // RowGroup, the width of a group that the compiler's vectoriser takes
 
-#include <algorithm> // std::lower_bound, std::max, std::min, std::sort
-#include <numeric>   // std::iota
-#include <tuple>     // the draws' order of what they read
+#include <algorithm> // std::max, std::min
 
 namespace {
 
@@ -17,9 +15,13 @@ inline bool TakePixel(const uint32_t* __restrict Back, uint32_t* __restrict Fron
     return true;
 }
 
-// What a draw read, the key it is matched by: the same source pixels, drawn the same way.
-auto ReadOf(const TDrawRecord& D) {
-    return std::tie(D.Source, D.SourceVersion, D.Kind, D.Src.Left, D.Src.Top, D.Src.Right, D.Src.Bottom);
+bool Overlap(const TRect& A, const TRect& B) {
+    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
+TRect Bounds(const TRect& A, const TRect& B) {
+    return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+            std::max(A.Bottom, B.Bottom)};
 }
 
 } // namespace
@@ -47,6 +49,7 @@ const std::vector<TRect>& TFrontBuffer::Update(const TDirectDrawSurface& Back, c
         FindRedrawn();
     else
         FParts.assign(Changed.begin(), Changed.end());
+    MergeParts();
     for (const TRect& R : FParts) Take(Back.Bits(), R);
     FShown.Described = FLog.Described;
     FShown.Fill = FLog.Fill;
@@ -55,34 +58,44 @@ const std::vector<TRect>& TFrontBuffer::Update(const TDirectDrawSurface& Back, c
 }
 
 // A pixel's value is the fill's, then the draws that write it, in their order. A pixel under no draw
-// without a counterpart is written by alike draws in the same order in both frames: it is alike.
+// without a counterpart is written by alike draws in the same order in both frames: it is alike. Frames
+// draw in much the same order, so a draw's counterpart is looked for a few draws on from the last one
+// found; one further on, or none, leaves both draws without, and their pixels compared: never wrong, only
+// slower, as in the frame where a line's second effect takes over all its letters.
 void TFrontBuffer::FindRedrawn() {
     const std::vector<TDrawRecord>& Before = FShown.Draws;
-    FByRead.resize(Before.size());
-    std::iota(FByRead.begin(), FByRead.end(), 0u);
-    // By what they read, and in their order among draws that read the same.
-    std::sort(FByRead.begin(), FByRead.end(), [&](uint32_t A, uint32_t B) {
-        return std::tuple_cat(ReadOf(Before[A]), std::tie(A)) <
-               std::tuple_cat(ReadOf(Before[B]), std::tie(B));
-    });
     FMatched.assign(Before.size(), false);
-    // Counterparts must come in the same order in both frames: each after the last one matched.
-    int64_t LastMatched = -1;
+    size_t Next = 0; // the draw of Before after the last one matched
     for (const TDrawRecord& Now : FLog.Draws) {
-        auto It =
-            std::lower_bound(FByRead.begin(), FByRead.end(), Now,
-                             [&](uint32_t I, const TDrawRecord& D) { return ReadOf(Before[I]) < ReadOf(D); });
-        for (; It != FByRead.end() && ReadOf(Before[*It]) == ReadOf(Now); ++It)
-            if (!FMatched[*It] && int64_t(*It) > LastMatched && Before[*It] == Now) break;
-        if (It != FByRead.end() && ReadOf(Before[*It]) == ReadOf(Now)) {
-            FMatched[*It] = true;
-            LastMatched = *It;
+        const size_t End = std::min(Before.size(), Next + LookAhead);
+        size_t I = Next;
+        while (I < End && !(Before[I] == Now)) ++I;
+        if (I < End) {
+            FMatched[I] = true;
+            Next = I + 1;
         } else if (!Now.Written.Empty()) {
             FParts.push_back(Now.Written);
         }
     }
     for (size_t I = 0; I < Before.size(); ++I)
         if (!FMatched[I] && !Before[I].Written.Empty()) FParts.push_back(Before[I].Written);
+}
+
+// A letter that moves or changes size leaves two parts that overlap, its place before and after; one box
+// around both is compared once and presented in one piece.
+void TFrontBuffer::MergeParts() {
+    for (size_t I = 0; I < FParts.size(); ++I)
+        for (size_t J = I + 1; J < FParts.size();) {
+            if (!Overlap(FParts[I], FParts[J])) {
+                ++J;
+                continue;
+            }
+            FParts[I] = Bounds(FParts[I], FParts[J]);
+            FParts[J] = FParts.back();
+            FParts.pop_back();
+            // The box grew: parts passed over before may overlap it now.
+            J = I + 1;
+        }
 }
 
 void TFrontBuffer::Take(const uint32_t* Back, const TRect& R) {

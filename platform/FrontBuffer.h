@@ -19,6 +19,9 @@ public:
     // letter's width, so that a letter's box is presented in one piece but two letters far apart are not.
     static constexpr int32_t MergeGap = 16;
     static constexpr uint32_t Opaque = 0xFF000000u;
+    // How many draws on from the last counterpart found a draw's counterpart in the frame before is
+    // looked for: more than a frame adds or drops between two others.
+    static constexpr size_t LookAhead = 16;
 
     // Width × Height pixels of opaque black, the picture of a back surface just made.
     void SetSize(int32_t Width, int32_t Height);
@@ -41,6 +44,8 @@ private:
     // Adds to FParts the rectangles of the draws in FLog and FShown that have no counterpart, alike and in
     // the same order among the alike ones, in the other.
     void FindRedrawn();
+    // Joins the parts that overlap into one box each.
+    void MergeParts();
     // Takes in the differing pixels of R, marking their columns, and collects them into rectangles.
     void Take(const uint32_t* Back, const TRect& R);
     // Takes in the differing pixels of R, marking their columns; false if none differed.
@@ -57,8 +62,7 @@ private:
     // Per column, the first and one past the last row of the current part that differed; FBottom 0 for
     // a column with none.
     std::vector<int32_t> FTop, FBottom;
-    std::vector<TRect> FParts;     // what Update compares
-    std::vector<uint32_t> FByRead; // FShown's draws in the order of what they read
-    std::vector<bool> FMatched;    // per draw of FShown, whether one of FLog's is its counterpart
+    std::vector<TRect> FParts;  // what Update compares
+    std::vector<bool> FMatched; // per draw of FShown, whether one of FLog's is its counterpart
     std::vector<TRect> FDiffering;
 };

@@ -208,7 +208,8 @@ TEST(FrontBufferUpdate, ComparesOnlyUnderTheDrawsThatChanged) {
     Line[4].Dest.Top += 1;
     DrawFrame(Back, 0, Line, Sources);
     Front.Update(Back, Back.TakeChanged());
-    EXPECT_EQ(Front.Compared(), 2 * 64) << "one letter moved: its place before and after";
+    EXPECT_EQ(Front.Compared(), 8 * 9)
+        << "one letter moved down a row: the box of its places before and after";
 }
 
 } // namespace
