@@ -117,7 +117,7 @@ const TDeviceScale& TDXDraw::Scale() {
 }
 
 QPoint TDXDraw::DeviceOrigin() const {
-    const QPointF Origin = QPointF(mapTo(window(), QPoint(0, 0))) * devicePixelRatioF();
+    const QPointF Origin = QPointF(mapTo(window(), QPoint(0, 0))) * FScaleRatio;
     return Origin.toPoint();
 }
 

@@ -56,7 +56,7 @@ protected:
 private:
     // How the picture fills the component at its current device pixel ratio.
     const TDeviceScale& Scale();
-    // The component's top-left pixel in its window's device pixels.
+    // The component's top-left pixel in its window's device pixels, at the ratio of the last Scale().
     QPoint DeviceOrigin() const;
     // Puts Rects of the front buffer on the screen now.
     void Present(const std::vector<TRect>& Rects);
