@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Frame pacing and CPU of the real demo: under Xvfb, plays the whole script (one "Создать" and six
 # "Добавить следующую строку") and, for the next SECONDS seconds, reports frames per second against the
-# screen's refresh rate, the 99th percentile of frame intervals, the pixels presented per frame, and the
+# screen's refresh rate, the 99th percentile of frame intervals, the pixels presented (and compared) per
+# frame, and the
 # CPU share of one core of the demo and of the X server beside it; then the same shares with the window
 # shown and no lines. Frame times and presented pixels are the demo's own log, written by its frame timer
 # and drawing component through the Qt logging category kelvra.frames. The CPU shares are measured in
@@ -106,7 +107,7 @@ awk -v first="$first_line" -v last="$last_line" -v refresh="$refresh" -v rate="$
     -v lit="$lit_pixels" -v quiet="$quiet_cpu" -v quietx="$quiet_x" -v idle="$idle_cpu" -v idlex="$idle_x" \
     -v logged="$demo_cpu" -v seconds="$seconds" -v loadavg="$load_before" -v loadend="$(load)" '
     /^kelvra.frames: frame / { if (++f > first && f <= last) t[n++] = $3; next }
-    /^kelvra.frames: presented / { if (f > first && f <= last) pixels += $3 }
+    /^kelvra.frames: presented / { if (f > first && f <= last) { pixels += $3; compared += $5 } }
     END {
         if (n < 2) { print "FAIL: fewer than two frames logged"; exit 1 }
         for (i = 1; i < n; i++) d[i - 1] = (t[i] - t[i - 1]) / 1e6
@@ -121,7 +122,9 @@ awk -v first="$first_line" -v last="$last_line" -v refresh="$refresh" -v rate="$
         printf "frames per second:      %.2f   (target %.1f +/- 1)\n", fps, rate
         printf "frame interval:         median %.2f ms, p99 %.2f ms (%.2f periods), max %.2f ms   (target p99 <= 1.3 periods)\n",
             d[int(m / 2)], p99, p99 * rate / 1000, d[m - 1]
-        printf "pixels presented:       %.0f per frame\n", pixels / n
+        printf "pixels presented:       %.0f per frame", pixels / n
+        if (compared > 0) printf ", of %.0f compared", compared / n
+        printf "\n"
         printf "demo CPU:               %.2f %% of one core over %d s   (target <= 1.0 %%)\n", quiet, seconds
         printf "X server CPU:           %.2f %% of one core, beside it\n", quietx
         printf "  with the frame log:   demo %.2f %%\n", logged

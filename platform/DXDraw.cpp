@@ -95,7 +95,6 @@ void TDXDraw::Flip() {
     if (Changed.Empty()) return;
     // Of what was written, only what differs from the screen is presented.
     const std::vector<TRect>& Differing = FFront.Update(*FSurface, Changed);
-    if (!Differing.empty()) Present(Differing);
     if (lcFrames().isDebugEnabled()) {
         int64_t Pixels = 0;
         for (const TRect& R : Differing) Pixels += int64_t(R.Width()) * R.Height();
@@ -103,6 +102,7 @@ void TDXDraw::Flip() {
                 static_cast<long long>(FFront.Compared()));
     }
     if (Differing.empty()) return;
+    Present(Differing);
     emit Presented(Differing);
 }
 

@@ -98,9 +98,13 @@ void TFrontBuffer::MergeParts() {
         }
 }
 
+// Strip by strip, so that the rectangles follow the outline of what differs down a tall part too.
 void TFrontBuffer::Take(const uint32_t* Back, const TRect& R) {
     FCompared += int64_t(R.Width()) * R.Height();
-    if (TakeRows(Back, R)) Collect(R.Left, R.Right);
+    for (int32_t Top = R.Top; Top < R.Bottom; Top += StripRows) {
+        const TRect Strip{R.Left, Top, R.Right, std::min(R.Bottom, Top + StripRows)};
+        if (TakeRows(Back, Strip)) Collect(Strip.Left, Strip.Right);
+    }
 }
 
 bool TFrontBuffer::TakeRows(const uint32_t* Back, const TRect& R) {

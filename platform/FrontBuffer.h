@@ -22,6 +22,8 @@ public:
     // How many draws on from the last counterpart found a draw's counterpart in the frame before is
     // looked for: more than a frame adds or drops between two others.
     static constexpr size_t LookAhead = 16;
+    // Rows of a part compared and collected into rectangles at a time: a quarter of a letter's height.
+    static constexpr int32_t StripRows = 8;
 
     // Width × Height pixels of opaque black, the picture of a back surface just made.
     void SetSize(int32_t Width, int32_t Height);
