@@ -2,11 +2,11 @@
 # Frame pacing and CPU of the real demo: under Xvfb, plays the whole script (one "Создать" and six
 # "Добавить следующую строку") and, for the next SECONDS seconds, reports frames per second against the
 # screen's refresh rate, the 99th percentile of frame intervals, the pixels presented (and compared) per
-# frame, and the
-# CPU share of one core of the demo and of the X server beside it; then the same shares with the window
-# shown and no lines. Frame times and presented pixels are the demo's own log, written by its frame timer
-# and drawing component through the Qt logging category kelvra.frames. The CPU shares are measured in
-# runs without that log, as users run the demo. Installs what it needs first (scripts/setup.sh test).
+# frame, and the CPU share of one core of the demo and of the X server beside it; then the same shares
+# with the window shown and no lines. Frame times and pixel counts are the demo's own log, written by its
+# frame timer and drawing component through the Qt logging category kelvra.frames. The CPU shares are
+# measured in runs without that log, as users run the demo. Installs what it needs first
+# (scripts/setup.sh test).
 # Usage: bench/pacing.sh [PRESET [SECONDS]]   (PRESET default, as scripts/demo.sh builds it; SECONDS 10)
 #        DEMO=path/to/kelvra-demo bench/pacing.sh [PRESET [SECONDS]]   measures that binary instead, an
 #        older build for instance, so that two can be measured side by side.
