@@ -211,8 +211,7 @@ void TDirectDrawSurface::Wrote(const TRect& R) {
     // Each band whose rows R touches takes in R's part in those rows.
     const int32_t Last = (R.Bottom - 1) / FBandRows;
     for (int32_t B = R.Top / FBandRows; B <= Last; ++B) {
-        const TRect Part{R.Left, std::max(R.Top, B * FBandRows), R.Right,
-                         std::min(R.Bottom, (B + 1) * FBandRows)};
+        const TRect Part{R.Left, std::max(R.Top, B * FBandRows), R.Right, std::min(R.Bottom, (B + 1) * FBandRows)};
         FDirty[B] = Union(FDirty[B], Part);
         FChanged[B] = Union(FChanged[B], Part);
     }
@@ -233,16 +232,10 @@ void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDir
 
     // Each edge moved onto a boundary shifts the matching edge of the other rectangle by as much.
     auto ClipLow = [](int64_t& Edge, int64_t& Other, int64_t Bound) {
-        if (Edge < Bound) {
-            Other += Bound - Edge;
-            Edge = Bound;
-        }
+        if (Edge < Bound) { Other += Bound - Edge; Edge = Bound; }
     };
     auto ClipHigh = [](int64_t& Edge, int64_t& Other, int64_t Bound) {
-        if (Edge > Bound) {
-            Other -= Edge - Bound;
-            Edge = Bound;
-        }
+        if (Edge > Bound) { Other -= Edge - Bound; Edge = Bound; }
     };
     ClipLow(SL, DL, 0);
     ClipLow(ST, DT, 0);
