@@ -88,6 +88,7 @@ TForm1::TForm1(TScene Scene, QWidget* Parent)
         Guarded([&] { DXTimerTimer(Sender, LagCount); });
     };
     FormCreate(this);
+    DXTimer->SetIdle(!FramesNeeded());
     DXTimer->SetEnabled(true);
 }
 
@@ -153,6 +154,15 @@ template <class THandler> void TForm1::Guarded(THandler&& Handler) {
     } catch (const std::exception& Error) {
         ShowException(Error);
     }
+    // A press may start lines, and a frame may end the last of them.
+    DXTimer->SetIdle(!FramesNeeded());
+}
+
+// Frames show something new while lines are listed, and in one frame more once the last has gone: the
+// one that clears what it drew. After that the drawing area stays black until a press adds lines.
+bool TForm1::FramesNeeded() const {
+    if (!DXDraw->CanDraw()) return false;
+    return (Lines && !Lines->FList.empty()) || !DXDraw->Surface().Filled();
 }
 
 void TForm1::ShowException(const std::exception& Error) {
