@@ -72,7 +72,11 @@ TForm1::TForm1(TScene Scene, TPlayOptions Play, QWidget* Parent)
     DXDraw = new TDXDraw(this);
     DXDraw->move(16, 16);
     DXDraw->setFocusPolicy(Qt::StrongFocus);
-    DXDraw->OnInitializeError = [this](const std::exception& Error) { ShowException(Error); };
+    DXDraw->OnInitializeError = [this](const std::exception& Error) {
+        // Without a device nothing is ever drawn: a self-playing show does not wait for one.
+        FPendingCreate = TPendingCreate::None;
+        ShowException(Error);
+    };
     Button1 = MakeButton(this, QStringLiteral("Создать"), 8, 376, 75);
     Button2 = MakeButton(this, QStringLiteral("Очистить"), 96, 376, 75);
     Button3 = MakeButton(this, QStringLiteral("Добавить следующую строку"), 192, 376, 177);
@@ -96,6 +100,7 @@ TForm1::TForm1(TScene Scene, TPlayOptions Play, QWidget* Parent)
     if (FPlay.Watch) WatchScene();
     FormCreate(this);
     if (FPlay.AutoPlay) FPendingCreate = TPendingCreate::Start;
+    DXTimer->SetIdle(!FramesNeeded());
     DXTimer->SetEnabled(true);
 }
 
@@ -212,6 +217,20 @@ template <class THandler> void TForm1::Guarded(THandler&& Handler) {
     } catch (const std::exception& Error) {
         ShowException(Error);
     }
+    // A press may start lines, and a frame may end the last of them.
+    DXTimer->SetIdle(!FramesNeeded());
+}
+
+// Frames show something new while lines are listed, and in one frame more once the last has gone: the
+// one that clears what it drew. A self-playing show needs them too while timed lines are still to come,
+// and once a looping one has ended, for the frame that starts it again. After that the drawing area stays
+// black until a press adds lines.
+bool TForm1::FramesNeeded() const {
+    // A pending "Создать" waits for the frame in which the drawing component first has its device.
+    if (FPendingCreate != TPendingCreate::None) return true;
+    if (!DXDraw->CanDraw()) return false;
+    return (Lines && !Lines->FList.empty()) || !DXDraw->Surface().Filled() ||
+           (Player && !Player->AllStarted()) || LoopDue();
 }
 
 void TForm1::ShowException(const std::exception& Error) {

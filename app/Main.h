@@ -90,6 +90,8 @@ private:
     void ShowBox(QMessageBox::Icon Icon, const QString& Text);
     // Tells assistive technology the texts of the running lines, one a line, in the order of the list.
     void ShowRunningText();
+    // Whether a frame could show anything new; while not, the frame timer idles.
+    bool FramesNeeded() const;
     void AddScriptLine(int32_t Index);
     // Makes the status text and the watch that calls ReloadScene.
     void WatchScene();

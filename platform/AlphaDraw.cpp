@@ -45,8 +45,15 @@ void TDirectDrawSurface::DrawAlpha(const TRect& Dest, const TRect& Src, const TD
     const int64_t DR = std::min<int64_t>(Dest.Right, FWidth), DB = std::min<int64_t>(Dest.Bottom, FHeight);
     if (DR <= DL || DB <= DT) return;
 
-    Wrote({static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
-           static_cast<int32_t>(DB)});
+    Drew({TDrawRecord::TKind::Alpha,
+          Transparent,
+          Alpha,
+          Dest,
+          Src,
+          {static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
+           static_cast<int32_t>(DB)},
+          Source,
+          Source->Version()});
     const int32_t SourcePitch = Source->Width();
     std::vector<uint32_t> Aside;
     const uint32_t* From = SourcePixels(Source->Bits(), FBits.data(), FBits.size(), Aside);

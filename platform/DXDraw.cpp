@@ -1,66 +1,66 @@
-// The drawing component: set-up on first showing, readiness and presenting through a raster paint.
+// The drawing component: set-up on first showing, readiness, and presenting what a frame changed.
 #include "DXDraw.h"
 
-#include <QBackingStore> // the window's pixels, which a frame paints and flushes itself
-#include <QPaintEvent>   // the region to paint
-#include <QTransform>    // paints in device pixels
-#include <QWindow>       // whether the window is on the screen
+#include "DXTimer.h" // the frame log, which counts the pixels each present puts on the screen
 
-#include <algorithm> // the whole scale that fits
-#include <cmath>     // the event's rectangle rounded outwards to device pixels
-#include <utility>   // std::as_const, a read-only view of the back surface
+#include <QBackingStore>         // the window's pixels, which a frame writes and flushes itself
+#include <QImage>                // the backing store's pixels, and a part of the picture to paint
+#include <QPaintEvent>           // the region to paint
+#include <QPlatformSurfaceEvent> // the window losing its native window, and the X presenter with it
+#include <QTransform>            // paints in device pixels
+#include <QWindow>               // whether the window is on the screen
+
+#include <algorithm> // std::max, std::min
+#include <cmath>     // device and logical pixels rounded outwards
 
 namespace {
 
-// Where the back surface goes on the widget, in device pixels. Painted in device pixels at a whole scale,
-// every surface pixel becomes a square of whole device pixels: crisp at any ratio. A fractional ratio
-// takes the largest whole scale that fits, centred on black, so that no part of the area is cut off.
-struct TPlacement {
-    qreal Ratio;  // device pixels per logical pixel
-    QSize Device; // the widget
-    int Scale;    // device pixels per surface pixel, each way
-    QRect Target; // the picture
-};
+// Whole device pixels per surface pixel that replication makes at Ratio; the rest is filtered.
+int32_t WholePart(qreal Ratio) { return std::max(1, static_cast<int32_t>(std::floor(Ratio + 1e-9))); }
 
-TPlacement PlacementOf(const QWidget& Widget, QSize Surface) {
-    const qreal Ratio = Widget.devicePixelRatioF();
-    const QSize Device = Widget.size() * Ratio;
-    const int Scale =
-        std::max(1, std::min(Device.width() / Surface.width(), Device.height() / Surface.height()));
-    const QSize Shown = Surface * Scale;
-    const QPoint Origin((Device.width() - Shown.width()) / 2, (Device.height() - Shown.height()) / 2);
-    return {Ratio, Device, Scale, QRect(Origin, Shown)};
+// True at a ratio where every logical pixel is a square of whole device pixels.
+bool WholeRatio(qreal Ratio) { return Ratio == std::floor(Ratio); }
+
+// The logical rectangle, inside Bounds, that covers device rectangle D.
+QRect LogicalCover(const TRect& D, qreal Ratio, const QRect& Bounds) {
+    const QPoint TopLeft(static_cast<int>(std::floor(D.Left / Ratio)),
+                         static_cast<int>(std::floor(D.Top / Ratio)));
+    const QPoint End(static_cast<int>(std::ceil(D.Right / Ratio)),
+                     static_cast<int>(std::ceil(D.Bottom / Ratio)));
+    return QRect(TopLeft, End - QPoint(1, 1)) & Bounds;
 }
 
-// The integer quotient rounded up, for N >= 0 and D > 0.
-int CeilDiv(int N, int D) { return (N + D - 1) / D; }
+// The device pixels, inside a device area of Device, that Qt may take logical rectangle L to cover: at a
+// fractional ratio its own rounding of a logical rectangle may reach a pixel beyond the exact bounds.
+TRect DeviceCover(const QRect& L, qreal Ratio, QSize Device) {
+    const int32_t Margin = WholeRatio(Ratio) ? 0 : 1;
+    return {std::max(0, static_cast<int32_t>(std::floor(L.left() * Ratio)) - Margin),
+            std::max(0, static_cast<int32_t>(std::floor(L.top() * Ratio)) - Margin),
+            std::min(Device.width(), static_cast<int32_t>(std::ceil((L.right() + 1) * Ratio)) + Margin),
+            std::min(Device.height(), static_cast<int32_t>(std::ceil((L.bottom() + 1) * Ratio)) + Margin)};
+}
 
-// Paints the part of Frame's picture, and of the border, under Logical, a rectangle of the widget.
-void PaintPart(QPainter& Painter, const TPlacement& Place, const QImage& Frame, const QRect& Logical) {
-    // The rectangle in device pixels, rounded outwards and a pixel wider each way: at a fractional ratio
-    // Qt's own rounding of it may reach that far.
-    const QRect Area(QPoint(static_cast<int>(std::floor(Logical.left() * Place.Ratio)) - 1,
-                            static_cast<int>(std::floor(Logical.top() * Place.Ratio)) - 1),
-                     QPoint(static_cast<int>(std::ceil((Logical.left() + Logical.width()) * Place.Ratio)),
-                            static_cast<int>(std::ceil((Logical.top() + Logical.height()) * Place.Ratio))));
-    if (Place.Target.size() != Place.Device)
-        for (const QRect& Border : QRegion(Area).subtracted(Place.Target))
-            Painter.fillRect(Border, Qt::black);
-    // The whole surface pixels under that part of the picture; the painter's clip keeps to the region.
-    const QRect Under = Area & Place.Target;
-    if (Under.isEmpty()) return;
-    const QPoint Offset = Under.topLeft() - Place.Target.topLeft();
-    const QPoint End = Under.bottomRight() + QPoint(1, 1) - Place.Target.topLeft();
-    const QRect Part(QPoint(Offset.x() / Place.Scale, Offset.y() / Place.Scale),
-                     QPoint(CeilDiv(End.x(), Place.Scale) - 1, CeilDiv(End.y(), Place.Scale) - 1));
-    Painter.drawImage(QRect(Place.Target.topLeft() + Part.topLeft() * Place.Scale, Part.size() * Place.Scale),
-                      Frame, Part);
+TRect Intersection(const TRect& A, const TRect& B) {
+    return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
+            std::min(A.Bottom, B.Bottom)};
+}
+
+// The backing store's pixels, where they are 32-bit words that opaque 0xFFRRGGBB pixels can be written
+// into as they are; null for any other paint device.
+QImage* StoreImage(QBackingStore& Store) {
+    QPaintDevice* Device = Store.paintDevice();
+    if (!Device || Device->devType() != QInternal::Image) return nullptr;
+    auto* Image = static_cast<QImage*>(Device);
+    const QImage::Format Format = Image->format();
+    const bool Words = Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32 ||
+                       Format == QImage::Format_ARGB32_Premultiplied;
+    return Words ? Image : nullptr;
 }
 
 } // namespace
 
 TDXDraw::TDXDraw(QWidget* Parent) : QWidget(Parent) {
-    // Every pixel is painted from the back surface: Qt need not clear the widget first.
+    // Every pixel is painted from the front buffer: Qt need not clear the widget first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(SurfaceWidth, SurfaceHeight);
 }
@@ -72,15 +72,17 @@ void TDXDraw::Initialize() {
     auto Device = std::make_unique<TDirectDraw>();
     auto Back = std::make_unique<TDirectDrawSurface>(*Device);
     Back->SetSize(SurfaceWidth, SurfaceHeight);
+    // What the screen shows: the back surface as it was just made, all black; and from now on, what the
+    // back surface is drawn with.
+    FFront.SetSize(SurfaceWidth, SurfaceHeight);
+    Back->SetDrawLog(&FFront.Log());
     FDirectDraw = std::move(Device);
     FSurface = std::move(Back);
     DDraw = FDirectDraw.get();
-    FFrame = QImage(reinterpret_cast<const uchar*>(std::as_const(*FSurface).Bits()), SurfaceWidth,
-                    SurfaceHeight, SurfaceWidth * static_cast<int>(sizeof(uint32_t)), QImage::Format_RGB32);
 }
 
 void TDXDraw::Finalize() {
-    FFrame = QImage();
+    FFront.SetSize(0, 0);
     FSurface.reset();
     DDraw = nullptr;
     FDirectDraw.reset();
@@ -91,51 +93,126 @@ void TDXDraw::Flip() {
     // Nothing written since the last present: the screen shows this frame already.
     const TChangedRects Changed = FSurface->TakeChanged();
     if (Changed.Empty()) return;
-    const TPlacement Place = PlacementOf(*this, FFrame.size());
-    // Only at a whole ratio are logical pixels whole device pixels; at any other Qt rounds a logical
-    // rectangle to device pixels its own way, and the whole widget is repainted.
-    const int Ratio = static_cast<int>(Place.Ratio);
-    if (Ratio != Place.Ratio) {
-        repaint();
-        emit Presented(rect());
-        return;
+    // Of what was written, only what differs from the screen is presented.
+    const std::vector<TRect>& Differing = FFront.Update(*FSurface, Changed);
+    if (lcFrames().isDebugEnabled()) {
+        int64_t Pixels = 0;
+        for (const TRect& R : Differing) Pixels += int64_t(R.Width()) * R.Height();
+        qCDebug(lcFrames, "presented %lld of %lld compared", static_cast<long long>(Pixels),
+                static_cast<long long>(FFront.Compared()));
     }
-    // The changed parts lie apart in height: one paint of just them, not of the box around them.
-    QRegion Region;
-    for (const TRect& R : Changed) {
-        const QPoint DeviceTopLeft = Place.Target.topLeft() + QPoint(R.Left, R.Top) * Place.Scale;
-        const QPoint DeviceEnd = Place.Target.topLeft() + QPoint(R.Right, R.Bottom) * Place.Scale;
-        // Rounded outwards, the logical rectangle holds every device pixel of the changed part.
-        Region += QRect(QPoint(DeviceTopLeft.x() / Ratio, DeviceTopLeft.y() / Ratio),
-                        QPoint(CeilDiv(DeviceEnd.x(), Ratio) - 1, CeilDiv(DeviceEnd.y(), Ratio) - 1));
-    }
-    Present(Region);
-    emit Presented(Region);
+    if (Differing.empty()) return;
+    Present(Differing);
+    emit Presented(Differing);
 }
 
-// A frame paints straight into the window's backing store and flushes it, past Qt's widget repaint
-// machinery, which costs more per frame than the pixels do. No widget lies over the drawing area, so
-// there is nothing else to paint there. While the window is not on the screen Qt is left to repaint the
-// parts when it shows again.
-void TDXDraw::Present(const QRegion& Region) {
+const TDeviceScale& TDXDraw::Scale() {
+    const qreal Ratio = devicePixelRatioF();
+    if (Ratio != FScaleRatio) {
+        const QSize Device = size() * Ratio;
+        FScale = TDeviceScale(SurfaceWidth, SurfaceHeight, Device.width(), Device.height(), WholePart(Ratio));
+        FScaleRatio = Ratio;
+    }
+    return FScale;
+}
+
+QPoint TDXDraw::DeviceOrigin() const {
+    const QPointF Origin = QPointF(mapTo(window(), QPoint(0, 0))) * FScaleRatio;
+    return Origin.toPoint();
+}
+
+// On an X server the rectangles go straight to the window; elsewhere through the backing store. While the
+// window is not on the screen, Qt is left to paint the parts when it shows again.
+void TDXDraw::Present(const std::vector<TRect>& Rects) {
     QWidget* Top = window();
     QBackingStore* Store = Top->backingStore();
     QWindow* Handle = Top->windowHandle();
-    if (!Store || !Handle || !Handle->isExposed() || !isVisible()) {
-        repaint(Region);
+    const bool OnScreen = Store && Handle && Handle->isExposed() && isVisible();
+    const TDeviceScale& S = Scale();
+    if (OnScreen && PresentToX(*Handle, S, Rects)) return;
+    // The logical pixels whose device pixels the rectangles reach.
+    QRegion Region;
+    for (const TRect& R : Rects) Region += LogicalCover(S.DeviceRect(R), FScaleRatio, rect());
+    if (!OnScreen) {
+        update(Region);
         return;
     }
-    const QPoint Offset = mapTo(Top, QPoint(0, 0));
+    PresentToStore(*Store, Region);
+}
+
+// Qt's backing store on X puts its pixels from shared memory and, before a paint touches what its last
+// flush put, waits for the server to be done with them: a round trip every frame. Here a frame puts its
+// few rectangles in requests that carry their pixels, and waits for nothing.
+bool TDXDraw::PresentToX(QWindow& Handle, const TDeviceScale& S, const std::vector<TRect>& Rects) {
+    if (FXWindow != &Handle) {
+        FXWindow = &Handle;
+        FX = TXcbPresenter::Make(Handle);
+        if (FX) Handle.installEventFilter(this);
+    }
+    if (!FX) return false;
+    const QPoint Origin = DeviceOrigin();
+    for (const TRect& R : Rects) {
+        const TRect D = S.DeviceRect(R);
+        const size_t Count = static_cast<size_t>(D.Width()) * D.Height();
+        if (FStaging.size() < Count) FStaging.resize(Count);
+        S.Render(D, FFront.Bits(), FStaging.data(), D.Width());
+        FX->Put(Origin + QPoint(D.Left, D.Top), D.Width(), D.Height(), FStaging.data());
+    }
+    FX->Flush();
+    return true;
+}
+
+// Puts leave the backing store's pixels under the component behind, and Qt flushes an exposed window
+// from its backing store without painting anything that is not marked dirty: the component is marked,
+// so that it is painted anew from the front buffer first. A window that loses its X window loses the
+// presenter made for it.
+bool TDXDraw::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == FXWindow && Event->type() == QEvent::Expose) update();
+    if (Watched == FXWindow && Event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(Event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        FX.reset();
+        FXWindow = nullptr;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+// A frame writes straight into the window's backing store and flushes it, past Qt's widget repaint
+// machinery, which costs more per frame than the pixels do. No widget lies over the drawing area, so
+// there is nothing else to paint there. Where the backing store's pixels are 32-bit words they are written
+// directly: the front buffer's opaque 0xFFRRGGBB is their form already, so rows are copied (or scaled)
+// without a painter to set up every frame.
+void TDXDraw::PresentToStore(QBackingStore& Store, const QRegion& Region) {
+    QWindow* Handle = window()->windowHandle();
+    const QPoint Offset = mapTo(window(), QPoint(0, 0));
     const QRegion InWindow = Region.translated(Offset);
-    Store->beginPaint(InWindow);
-    {
-        QPainter Painter(Store->paintDevice());
+    Store.beginPaint(InWindow);
+    if (QImage* Image = StoreImage(Store)) {
+        const TDeviceScale& S = Scale();
+        const QSize Device(S.DeviceWidth(), S.DeviceHeight());
+        const QPoint Origin = DeviceOrigin();
+        const auto Pitch = static_cast<int32_t>(Image->bytesPerLine() / sizeof(uint32_t));
+        // The device pixels of the component that the store holds: all of them, unless the component
+        // reaches past the window.
+        const TRect Held{std::max(0, -Origin.x()), std::max(0, -Origin.y()),
+                         std::min(Device.width(), Image->width() - Origin.x()),
+                         std::min(Device.height(), Image->height() - Origin.y())};
+        // Every device pixel that Qt may have cleared for the paint is written anew.
+        for (const QRect& Logical : Region) {
+            const TRect D = Intersection(DeviceCover(Logical, FScaleRatio, Device), Held);
+            if (D.Empty()) continue;
+            auto* Target =
+                reinterpret_cast<uint32_t*>(Image->scanLine(Origin.y() + D.Top)) + Origin.x() + D.Left;
+            S.Render(D, FFront.Bits(), Target, Pitch);
+        }
+    } else {
+        QPainter Painter(Store.paintDevice());
         Painter.translate(Offset);
         Painter.setClipRegion(Region);
         Paint(Painter, Region);
     }
-    Store->endPaint();
-    Store->flush(InWindow, Handle);
+    Store.endPaint();
+    Store.flush(InWindow, Handle);
 }
 
 void TDXDraw::showEvent(QShowEvent* Event) {
@@ -155,14 +232,22 @@ void TDXDraw::paintEvent(QPaintEvent* Event) {
     Paint(Painter, Event->region());
 }
 
-void TDXDraw::Paint(QPainter& Painter, const QRegion& Region) const {
-    if (FFrame.isNull()) {
+void TDXDraw::Paint(QPainter& Painter, const QRegion& Region) {
+    if (FFront.Width() == 0) {
         for (const QRect& Part : Region) Painter.fillRect(Part, Qt::black);
         return;
     }
-    const TPlacement Place = PlacementOf(*this, FFrame.size());
-    Painter.setWorldTransform(QTransform::fromScale(1 / Place.Ratio, 1 / Place.Ratio), true);
-    Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    // Rectangle by rectangle: the parts of a region may lie far apart.
-    for (const QRect& Logical : Region) PaintPart(Painter, Place, FFrame, Logical);
+    const TDeviceScale& S = Scale();
+    const QSize Device(S.DeviceWidth(), S.DeviceHeight());
+    Painter.setWorldTransform(QTransform::fromScale(1 / FScaleRatio, 1 / FScaleRatio), true);
+    // Rectangle by rectangle: the parts of a region may lie far apart. Each is rendered in device pixels
+    // and painted one to one; its pixels are opaque, so the painter keeps them as they are.
+    for (const QRect& Logical : Region) {
+        const TRect D = DeviceCover(Logical, FScaleRatio, Device);
+        if (D.Empty()) continue;
+        QImage Part(D.Width(), D.Height(), QImage::Format_RGB32);
+        S.Render(D, FFront.Bits(), reinterpret_cast<uint32_t*>(Part.bits()),
+                 static_cast<int32_t>(Part.bytesPerLine() / sizeof(uint32_t)));
+        Painter.drawImage(QPoint(D.Left, D.Top), Part);
+    }
 }

@@ -1,16 +1,22 @@
 // The drawing component: a widget that owns the device and the back surface, and presents the latter.
 #pragma once
 
-#include "Surfaces.h" // the device, the back surface and TCustomDXDraw
+#include "DeviceScale.h"  // how the picture fills the component's device pixels
+#include "FrontBuffer.h"  // what the screen shows, and what a frame changes of it
+#include "Surfaces.h"     // the device, the back surface and TCustomDXDraw
+#include "XcbPresenter.h" // presenting on an X server
 
-#include <QImage>   // wraps the back surface's pixels for presenting
-#include <QPainter> // what the back surface is painted with
+#include <QPainter> // what the component is painted with
+#include <QPointer> // the window the X presenter was made for, which may go first
 #include <QRegion>  // the parts of the component that a frame presents
 #include <QWidget>  // the component is a plain raster widget
 
 #include <exception>  // what a failed set-up reports
 #include <functional> // the set-up failure hook
 #include <memory>     // owns the device and the back surface
+#include <vector>     // the rectangles a frame presents
+
+class QBackingStore;
 
 class TDXDraw final : public QWidget, public TCustomDXDraw {
     Q_OBJECT
@@ -30,28 +36,44 @@ public:
     // True when the component is initialised and has its back surface.
     bool CanDraw() const { return FSurface && FSurface->HasPixels(); }
     TDirectDrawSurface& Surface() { return *FSurface; }
-    // Presents, now, what changed on the back surface since the last present; nothing if nothing did.
+    const TDirectDrawSurface& Surface() const { return *FSurface; }
+    // Presents, now, the pixels of the back surface that differ from what the screen shows; nothing if
+    // none do.
     void Flip();
 
     // Called when Initialize fails on the first showing; the component stays uninitialised.
     std::function<void(const std::exception&)> OnInitializeError;
 
 signals:
-    // A Flip presented Region of the component, in its own coordinates.
-    void Presented(const QRegion& Region);
+    // A Flip presented Rects of the back surface, which are the component's own coordinates.
+    void Presented(const std::vector<TRect>& Rects);
 
 protected:
     void showEvent(QShowEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    // Paints Region, in the component's own coordinates, from the back surface.
-    void Paint(QPainter& Painter, const QRegion& Region) const;
-    // Puts Region on the screen now.
-    void Present(const QRegion& Region);
+    // How the picture fills the component at its current device pixel ratio.
+    const TDeviceScale& Scale();
+    // The component's top-left pixel in its window's device pixels, at the ratio of the last Scale().
+    QPoint DeviceOrigin() const;
+    // Puts Rects of the front buffer on the screen now.
+    void Present(const std::vector<TRect>& Rects);
+    // Through the X connection; false where there is none to write to.
+    bool PresentToX(QWindow& Handle, const TDeviceScale& S, const std::vector<TRect>& Rects);
+    // Through the window's backing store.
+    void PresentToStore(QBackingStore& Store, const QRegion& Region);
+    // Paints Region, in the component's own coordinates, from the front buffer.
+    void Paint(QPainter& Painter, const QRegion& Region);
 
     std::unique_ptr<TDirectDraw> FDirectDraw;
     std::unique_ptr<TDirectDrawSurface> FSurface;
-    QImage FFrame; // shares FSurface's pixels; no copy per frame
+    TFrontBuffer FFront;
+    TDeviceScale FScale;
+    qreal FScaleRatio = 0; // the ratio FScale was made for
+    std::unique_ptr<TXcbPresenter> FX;
+    QPointer<QWindow> FXWindow;     // the window FX was made, or found impossible, for
+    std::vector<uint32_t> FStaging; // a rectangle's device pixels on their way to the X server
     bool FShown = false;
 };

@@ -22,8 +22,24 @@ void TDXTimer::SetEnabled(bool Enabled) {
     Restart();
 }
 
+void TDXTimer::SetIdle(bool Idle) {
+    if (Idle == FIdle) return;
+    FIdle = Idle;
+    if (!Running()) {
+        FTimer.stop();
+        return;
+    }
+    if (FTimer.isActive()) return;
+    // The next deadline of the rhythm the ticks kept before.
+    const qint64 Now = FClock.nsecsElapsed();
+    const qint64 Period = PeriodNs();
+    if (FDeadlineNs <= Now) FDeadlineNs += ((Now - FDeadlineNs) / Period + 1) * Period;
+    Arm();
+}
+
 bool TDXTimer::Running() const {
-    return FEnabled && (!ActiveOnly || QGuiApplication::applicationState() == Qt::ApplicationActive);
+    return FEnabled && !FIdle &&
+           (!ActiveOnly || QGuiApplication::applicationState() == Qt::ApplicationActive);
 }
 
 // Stops, or starts counting afresh from now: a pause never makes up for the frames it missed.

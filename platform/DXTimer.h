@@ -1,10 +1,10 @@
 // The frame timer: one tick per display refresh, while the application is active.
 #pragma once
 
-#include <QElapsedTimer>     // the monotonic clock that deadlines are measured on
-#include <QLoggingCategory>  // frame timestamps for pacing measurements
-#include <QObject>           // the timer lives in its window's object tree
-#include <QTimer>            // the single-shot precise timer aimed at each deadline
+#include <QElapsedTimer>    // the monotonic clock that deadlines are measured on
+#include <QLoggingCategory> // frame timestamps for pacing measurements
+#include <QObject>          // the timer lives in its window's object tree
+#include <QTimer>           // the single-shot precise timer aimed at each deadline
 
 #include <cstdint>    // LagCount
 #include <functional> // the OnTimer handler
@@ -23,6 +23,11 @@ public:
     void SetEnabled(bool Enabled);
     // With ActiveOnly, no ticks while the application is inactive.
     bool ActiveOnly = true;
+    // No ticks while idle either: the owner knows that a tick could show nothing new. Unlike a pause, idling
+    // keeps the rhythm: the first tick after it comes at a deadline of the old one, as if none had been
+    // left out.
+    bool Idle() const { return FIdle; }
+    void SetIdle(bool Idle);
 
     // The ticks a second it aims at: the refresh rate of the window's screen, 60 where the screen reports
     // none (a virtual display, the offscreen platform).
@@ -44,4 +49,5 @@ private:
     qint64 FDeadlineNs = 0;
     qint64 FLastTickMs = 0;
     bool FEnabled = false;
+    bool FIdle = false;
 };

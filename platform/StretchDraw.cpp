@@ -73,7 +73,14 @@ void TDirectDrawSurface::StretchDraw(const TRect& Dest, const TRect& Src, const 
     // The clipped spans, where the draw may write.
     const int32_t Left = static_cast<int32_t>(Dest.Left + X->Lo),
                   Top = static_cast<int32_t>(Dest.Top + Y->Lo);
-    Wrote({Left, Top, Left + X->Axis.Count, Top + Y->Axis.Count});
+    Drew({TDrawRecord::TKind::Stretch,
+          Transparent,
+          0,
+          Dest,
+          Src,
+          {Left, Top, Left + X->Axis.Count, Top + Y->Axis.Count},
+          Source,
+          Source->Version()});
     std::vector<uint32_t> Aside;
     const uint32_t* From = SourcePixels(Source->Bits(), FBits.data(), FBits.size(), Aside);
     Stretch({FBits.data() + static_cast<size_t>(Top) * FWidth + Left, FWidth,

@@ -3,7 +3,8 @@
 
 #include "Blit.h" // the inner copy loop
 
-#include <algorithm> // std::fill, std::find, std::max, std::min
+#include <algorithm> // std::all_of, std::fill, std::find, std::max, std::min
+#include <atomic>    // the count that surface versions are taken from
 #include <cstring>   // memset, the fill of four equal bytes
 #include <new>       // std::bad_alloc from the pixel allocation
 
@@ -44,6 +45,13 @@ void FillArea(uint32_t* Bits, int32_t Pitch, const TRect& Area, uint32_t Pixel) 
 // The integer quotient rounded up, for N >= 0 and D > 0; no sum that could pass 2^31 - 1.
 int32_t CeilDiv(int32_t N, int32_t D) { return N / D + (N % D != 0); }
 
+// A version no surface's pixels have had before: one count for all surfaces, so that a surface made where
+// another one lay never passes for it.
+uint64_t NewVersion() {
+    static std::atomic<uint64_t> Last{0};
+    return Last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 } // namespace
 
 TSurfaceBands::TSurfaceBands(int32_t Height)
@@ -81,11 +89,14 @@ TPixels TDirectDraw::Allocate(int32_t Width, int32_t Height) {
     }
 }
 
-TDirectDrawSurface::TDirectDrawSurface(TDirectDraw& DDraw) : FDDraw(&DDraw) { FDDraw->Register(this); }
+TDirectDrawSurface::TDirectDrawSurface(TDirectDraw& DDraw) : FDDraw(&DDraw), FVersion(NewVersion()) {
+    FDDraw->Register(this);
+}
 
 TDirectDrawSurface::TDirectDrawSurface(TDirectDrawSurface&& Other) noexcept
     : FDDraw(Other.FDDraw), FWidth(Other.FWidth), FHeight(Other.FHeight), FBits(std::move(Other.FBits)),
-      FBands(Other.FBands), FCleanValue(Other.FCleanValue), FDirty(Other.FDirty), FChanged(Other.FChanged) {
+      FBands(Other.FBands), FCleanValue(Other.FCleanValue), FDirty(Other.FDirty), FChanged(Other.FChanged),
+      FVersion(NewVersion()) {
     if (FDDraw) FDDraw->Register(this);
     Other.FWidth = Other.FHeight = 0;
     Other.FBits.clear();
@@ -104,6 +115,8 @@ TDirectDrawSurface& TDirectDrawSurface::operator=(TDirectDrawSurface&& Other) no
     FCleanValue = Other.FCleanValue;
     FDirty = Other.FDirty;
     FChanged = Other.FChanged;
+    FVersion = NewVersion();
+    Undescribed();
     Other.FWidth = Other.FHeight = 0;
     Other.FBits.clear();
     Other.ForgetWrites();
@@ -148,6 +161,16 @@ void TDirectDrawSurface::Fill(uint32_t Pixel) {
         FDirty[B] = {};
     }
     FCleanValue = Pixel;
+    FVersion = NewVersion();
+    if (FLog) {
+        FLog->Described = true;
+        FLog->Fill = Pixel;
+        FLog->Draws.clear();
+    }
+}
+
+bool TDirectDrawSurface::Filled() const {
+    return std::all_of(FDirty.begin(), FDirty.begin() + FBands.Count(), [](const TRect& R) { return R.Empty(); });
 }
 
 TChangedRects TDirectDrawSurface::TakeChanged() {
@@ -161,13 +184,32 @@ TChangedRects TDirectDrawSurface::TakeChanged() {
 
 TRect TDirectDrawSurface::BandBounds(int32_t B) const { return {0, FBands.Top(B), FWidth, FBands.Bottom(B)}; }
 
+void TDirectDrawSurface::SetDrawLog(TDrawLog* Log) {
+    FLog = Log;
+    Undescribed();
+}
+
 void TDirectDrawSurface::ForgetWrites() {
     FBands = {};
     FDirty.fill({});
     FChanged.fill({});
+    FVersion = NewVersion();
+    Undescribed();
+}
+
+void TDirectDrawSurface::Undescribed() {
+    if (!FLog) return;
+    FLog->Described = false;
+    FLog->Draws.clear();
+}
+
+void TDirectDrawSurface::Drew(const TDrawRecord& Record) {
+    if (FLog) FLog->Draws.push_back(Record);
+    Wrote(Record.Written);
 }
 
 void TDirectDrawSurface::Wrote(const TRect& R) {
+    FVersion = NewVersion();
     // Each band whose rows R touches takes in R's part in those rows.
     const int32_t Last = FBands.Of(R.Bottom - 1);
     for (int32_t B = FBands.Of(R.Top); B <= Last; ++B) {
@@ -179,6 +221,8 @@ void TDirectDrawSurface::Wrote(const TRect& R) {
 }
 
 void TDirectDrawSurface::WroteAll() {
+    FVersion = NewVersion();
+    Undescribed();
     for (int32_t B = 0; B < FBands.Count(); ++B) FDirty[B] = FChanged[B] = BandBounds(B);
 }
 
@@ -206,8 +250,15 @@ void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDir
     ClipHigh(DB, SB, Height());
     if (DR <= DL || DB <= DT) return;
 
-    Wrote({static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
-           static_cast<int32_t>(DB)});
+    Drew({TDrawRecord::TKind::Point,
+          Transparent,
+          0,
+          {X, Y, X, Y},
+          Src,
+          {static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
+           static_cast<int32_t>(DB)},
+          Source,
+          Source->Version()});
     std::vector<uint32_t> Aside;
     const uint32_t* From = SourcePixels(Source->Bits(), FBits.data(), FBits.size(), Aside);
     Copy({FBits.data() + DT * FWidth + DL, FWidth, From + ST * Source->Width() + SL, Source->Width(),

@@ -65,6 +65,31 @@ struct TChangedRects {
 
 class TDirectDrawSurface;
 
+// One draw onto a surface, with all that decides which values it writes where: two draws alike in every
+// field, made onto pixels that are alike, leave pixels that are alike.
+struct TDrawRecord {
+    enum class TKind : uint8_t { Point, Stretch, Alpha };
+    TKind Kind;
+    bool Transparent;
+    int32_t Alpha; // the blended draw's; 0 for the others
+    TRect Dest;    // as asked for; a point draw's is its point, as an empty rectangle
+    TRect Src;
+    TRect Written; // the pixels it may write: Dest clipped
+    const TDirectDrawSurface* Source;
+    uint64_t SourceVersion; // which content of Source it read
+    friend bool operator==(const TDrawRecord&, const TDrawRecord&) = default;
+};
+
+// What a surface holds, told as its last fill and the draws made since, kept while the log is attached to
+// the surface: a present can then tell where two frames differ from their draws alone.
+struct TDrawLog {
+    // False after any write that no record tells of (pixels set by hand, a new size, a move), until the
+    // next fill.
+    bool Described = false;
+    uint32_t Fill = 0;
+    std::vector<TDrawRecord> Draws;
+};
+
 // Hands out pixel memory that starts on a cache line. A letter's row of 16 pixels is 64 bytes: from an
 // aligned start, in a surface whose width is a multiple of 16, each such row lies in one cache line
 // rather than across two, so that a draw reads half as many lines.
@@ -130,9 +155,17 @@ public:
     // Sets every pixel to Pixel. Refilling with the value of the last fill writes only what was written
     // since then: in a frame, where the last frame's letters went.
     void Fill(uint32_t Pixel);
+    // True when no pixel was written since the last Fill (SetSize counts as a fill with 0): every pixel
+    // holds that fill's value.
+    bool Filled() const;
     // For each band, the bounding rectangle of its pixels written since the last call (none if no pixel
     // was), and counting starts afresh: what a present must show anew.
     TChangedRects TakeChanged();
+    // Keeps Log up to date with this surface's fills and draws from the next fill on; null stops it.
+    void SetDrawLog(TDrawLog* Log);
+    // Changes with every write, and no two surfaces' pixels ever had the same: a draw from a source of
+    // the same version read the same pixels.
+    uint64_t Version() const { return FVersion; }
 
     // Reads a BMP file, whatever its content claims to be, and takes the picture's size and pixels. Only a
     // regular file is read, opened once and read no further than the largest BMP file accepted (see
@@ -180,6 +213,10 @@ private:
     // Records a write of R, already clipped to the surface: a few comparisons per draw.
     void Wrote(const TRect& R);
     void WroteAll();
+    // Records the draw of Record, about to write Record.Written.
+    void Drew(const TDrawRecord& Record);
+    // The content is new in a way that no draw record tells.
+    void Undescribed();
 
     TDirectDraw* FDDraw;
     int32_t FWidth = 0;
@@ -191,6 +228,8 @@ private:
     uint32_t FCleanValue = 0;
     std::array<TRect, SurfaceBands> FDirty{};
     std::array<TRect, SurfaceBands> FChanged{};
+    uint64_t FVersion;
+    TDrawLog* FLog = nullptr;
 };
 
 // Reads a file for LoadFromFile: a regular file only, through one descriptor opened without blocking,

@@ -11,11 +11,13 @@ fail() {
     exit 1
 }
 
-# Starts Xvfb on a free display, which it writes to the descriptor we give it.
+# Starts Xvfb on a free display, which it writes to the descriptor we give it, with a screen of SIZE
+# (default 1024x768); sets $xvfb_pid.
 start_xvfb() {
     exec 3> "$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-    pids+=($!)
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp > "$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    pids+=("$xvfb_pid")
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
     export DISPLAY=":$(cat "$work/display")"
 }

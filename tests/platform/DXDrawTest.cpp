@@ -1,84 +1,152 @@
-// The drawing component on high-density screens: each ctest entry runs one row under its QT_SCALE_FACTOR.
+// The drawing component on screens of any density: each ctest entry runs one row under its QT_SCALE_FACTOR.
 #include "platform/DXDraw.h"
 
-#include <QPixmap> // the pictures compared
-#include <QScreen> // what the screen shows
-#include <QTest>   // waits for the widget to be shown
+#include <QBackingStore>   // what the offscreen platform's screen shows: the window's backing store
+#include <QGuiApplication> // which platform the test runs on
+#include <QPixmap>         // the pictures compared
+#include <QScreen>         // what an X server's screen shows
+#include <QTest>           // waits for the widget to be shown
 
 #include <gtest/gtest.h> // the test framework
 
-#include <cstdint> // pixel values
-#include <ostream> // readable row names
-#include <string>  // row names
-#include <utility> // a picture with its name
+#include <algorithm> // std::clamp, std::min
+#include <cmath>     // the reference's floating-point sampling
+#include <cstdint>   // pixel values
+#include <cstdlib>   // std::abs
+#include <ostream>   // readable row names
+#include <string>    // row names
 
 namespace {
 
 struct TCase {
     const char* Name;
-    qreal Ratio;   // the device pixel ratio the row is run at
-    QSize Device;  // the size of the widget's grab in device pixels
-    int32_t Scale; // device pixels per surface pixel, each way
-    QPoint Origin; // the device pixel that shows the surface's pixel (0, 0)
+    qreal Ratio;  // the device pixel ratio the row is run at
+    QSize Device; // the drawing area in device pixels
+    bool Blends;  // whether some device pixels are blends of two surface pixels, or all are copies
     friend void PrintTo(const TCase& C, std::ostream* Out) { *Out << C.Name; }
 };
 
 const TCase Cases[] = {
-    {"Double", 2.0, {1346, 690}, 2, {0, 0}},
-    {"OneAndAHalf", 1.5, {1010, 518}, 1, {168, 86}},
-    {"TwoAndAHalf", 2.5, {1683, 863}, 2, {168, 86}},
+    {"One", 1.0, {673, 345}, false},         {"OneAndAQuarter", 1.25, {841, 431}, true},
+    {"OneAndAHalf", 1.5, {1010, 518}, true}, {"OneAndThreeQuarters", 1.75, {1178, 604}, true},
+    {"Double", 2.0, {1346, 690}, false},     {"TwoAndAHalf", 2.5, {1683, 863}, true},
+    {"Triple", 3.0, {2019, 1035}, false},
 };
 
-// A different colour for every pixel of the surface, none of them black.
-constexpr uint32_t PatternPixel(int32_t X, int32_t Y) { return 0x800000u | uint32_t(X) << 9 | uint32_t(Y); }
+// A colour for every pixel of the surface, none of them black, and neighbours far apart in every
+// channel: a device pixel that samples the wrong surface pixel is far off the right one.
+constexpr uint32_t PatternPixel(int32_t X, int32_t Y) {
+    uint32_t H = uint32_t(X) * 0x9E3779B1u ^ uint32_t(Y) * 0x85EBCA77u;
+    H ^= H >> 15;
+    H *= 0x2C1B3C6Du;
+    H ^= H >> 13;
+    return (H & 0xFFFFFFu) | 0x010101u;
+}
 
-// The device pixels of Shown that do not show the pattern where case C puts it, black elsewhere.
-int64_t WrongPixels(const QImage& Shown, const TCase& C) {
-    const QRect Area(C.Origin, QSize(TDXDraw::SurfaceWidth, TDXDraw::SurfaceHeight) * C.Scale);
+// One device pixel of an axis, as sharp bilinear scaling defines it: the surface pixels A and B that
+// its centre falls between, in the picture enlarged by whole pixels, and how far it is from A to B.
+struct TSample {
+    int32_t A, B;
+    double W;
+};
+TSample SampleOf(int32_t Device, int32_t Surface, int32_t DeviceSize, int32_t Whole) {
+    const int32_t Enlarged = Whole * Surface;
+    // Rounded to a millionth, so that a centre that falls on a pixel exactly is not read as a hair off.
+    const double U =
+        std::round(std::clamp((Device + 0.5) * Enlarged / DeviceSize - 0.5, 0.0, Enlarged - 1.0) * 1e6) / 1e6;
+    const auto I = static_cast<int32_t>(std::floor(U));
+    return {I / Whole, std::min(I + 1, Enlarged - 1) / Whole, U - I};
+}
+
+// The channel of pixel P that Shift selects.
+int32_t Channel(uint32_t P, int32_t Shift) { return static_cast<int32_t>(P >> Shift & 0xFFu); }
+
+// The device pixels of Shown, the drawing area's picture, that do not show the surface as case C fills
+// the area with it: pixels that copy one surface pixel exactly, blends within 2 of each channel's exact
+// blend. Alpha must be opaque where Opaque is set. Counts the pixels that blend into Blended.
+int64_t WrongPixels(const QImage& Shown, const TCase& C, bool Opaque, uint32_t (*Pixel)(int32_t, int32_t),
+                    int64_t& Blended) {
+    const auto Whole = static_cast<int32_t>(std::floor(C.Ratio));
     int64_t Wrong = 0;
-    for (int32_t Y = 0; Y < Shown.height(); ++Y) {
-        const auto* Row = reinterpret_cast<const uint32_t*>(Shown.constScanLine(Y));
-        for (int32_t X = 0; X < Shown.width(); ++X) {
-            const uint32_t Expected =
-                Area.contains(X, Y) ? PatternPixel((X - C.Origin.x()) / C.Scale, (Y - C.Origin.y()) / C.Scale)
-                                    : 0;
-            const uint32_t Actual = Row[X] & 0xFFFFFFu;
-            if (Actual != Expected && Wrong++ == 0)
-                ADD_FAILURE() << "first wrong device pixel (" << X << ", " << Y << "): " << std::hex << Actual
-                              << " instead of " << Expected;
+    Blended = 0;
+    for (int32_t Y = 0; Y < C.Device.height(); ++Y) {
+        const TSample Row = SampleOf(Y, TDXDraw::SurfaceHeight, C.Device.height(), Whole);
+        const auto* Line = reinterpret_cast<const uint32_t*>(Shown.constScanLine(Y));
+        for (int32_t X = 0; X < C.Device.width(); ++X) {
+            const TSample Col = SampleOf(X, TDXDraw::SurfaceWidth, C.Device.width(), Whole);
+            const bool Copy = (Row.W == 0 || Row.A == Row.B) && (Col.W == 0 || Col.A == Col.B);
+            Blended += !Copy;
+            bool Right = !Opaque || Line[X] >> 24 == 0xFFu;
+            for (const int32_t Shift : {0, 8, 16}) {
+                auto Mix = [&](int32_t Y0) {
+                    return (1 - Col.W) * Channel(Pixel(Col.A, Y0), Shift) +
+                           Col.W * Channel(Pixel(Col.B, Y0), Shift);
+                };
+                const double Exact = (1 - Row.W) * Mix(Row.A) + Row.W * Mix(Row.B);
+                const double Off = std::abs(Channel(Line[X], Shift) - Exact);
+                Right = Right && (Copy ? Off == 0 : Off <= 2);
+            }
+            if (!Right && Wrong++ == 0)
+                ADD_FAILURE() << "first wrong device pixel (" << X << ", " << Y << "): " << std::hex
+                              << Line[X];
         }
     }
     return Wrong;
 }
 
+// The pattern with a few pixels changed: the corners, the centre and a small block.
+uint32_t ChangedPixel(int32_t X, int32_t Y) {
+    const bool Changed = (X == 0 && Y == 0) ||
+                         (X == TDXDraw::SurfaceWidth - 1 && Y == TDXDraw::SurfaceHeight - 1) ||
+                         (X == 336 && Y == 172) || (X >= 300 && X < 305 && Y >= 100 && Y < 104);
+    return Changed ? PatternPixel(Y, X) : PatternPixel(X, Y);
+}
+
+void DrawPattern(TDXDraw& Draw, uint32_t (*Pixel)(int32_t, int32_t)) {
+    for (int32_t Y = 0; Y < TDXDraw::SurfaceHeight; ++Y)
+        for (int32_t X = 0; X < TDXDraw::SurfaceWidth; ++X)
+            if (Draw.Surface().Pixel(X, Y) != Pixel(X, Y)) Draw.Surface().SetPixel(X, Y, Pixel(X, Y));
+}
+
+// What the screen shows of the widget, in device pixels: under the offscreen platform the window's
+// backing store, as it was written; on an X server what the server holds.
+QImage OnTheScreen(TDXDraw& Draw) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return static_cast<const QImage*>(Draw.backingStore()->paintDevice())->copy();
+    return Draw.screen()->grabWindow(Draw.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 class DXDrawPresentTest : public testing::TestWithParam<TCase> {};
 
-TEST_P(DXDrawPresentTest, ShowsEverySurfacePixelAsAWholeSquareCentredOnBlack) {
+TEST_P(DXDrawPresentTest, FillsTheAreaReplicatingWholePixelsAndBlendingTheRest) {
     const TCase& C = GetParam();
     TDXDraw Draw(nullptr);
     Draw.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Draw));
     ASSERT_EQ(Draw.devicePixelRatioF(), C.Ratio) << "this row is run under QT_SCALE_FACTOR=" << C.Ratio;
     ASSERT_TRUE(Draw.CanDraw());
-    for (int32_t Y = 0; Y < TDXDraw::SurfaceHeight; ++Y)
-        for (int32_t X = 0; X < TDXDraw::SurfaceWidth; ++X) Draw.Surface().SetPixel(X, Y, PatternPixel(X, Y));
-    Draw.Flip();
 
-    // What the frame put on the screen, and what a whole repaint of the widget paints. The offscreen
-    // platform's grab of the screen, from the window's backing store, holds only the window's logical
-    // size in device pixels, from the top left: the part of the screen that a test can see.
-    struct TPicture {
-        const char* Name;
-        QPixmap Picture;
-        QSize Size;
-    };
-    const TPicture Pictures[] = {{"on the screen", Draw.screen()->grabWindow(Draw.winId()), Draw.size()},
-                                 {"repainted", Draw.grab(), C.Device}};
-    for (const TPicture& P : Pictures) {
-        SCOPED_TRACE(P.Name);
-        const QImage Shown = P.Picture.toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(Shown.size(), P.Size);
-        EXPECT_EQ(WrongPixels(Shown, C), 0) << "device pixels that differ";
+    // The whole pattern, then a few pixels of it changed: the second present covers only those, and
+    // must reach every device pixel that blends them in.
+    for (auto* Pixel : {PatternPixel, ChangedPixel}) {
+        DrawPattern(Draw, Pixel);
+        Draw.Flip();
+        struct TPicture {
+            const char* Name;
+            QImage Picture;
+            bool Opaque; // the raw pixels as presented, alpha byte and all
+        };
+        const TPicture Pictures[] = {
+            {"on the screen", OnTheScreen(Draw), true},
+            {"repainted", Draw.grab().toImage().convertToFormat(QImage::Format_RGB32), false}};
+        for (const TPicture& P : Pictures) {
+            SCOPED_TRACE(std::string(P.Name) +
+                         (Pixel == PatternPixel ? ", whole pattern" : ", a few changed"));
+            ASSERT_EQ(P.Picture.size(), C.Device);
+            int64_t Blended = 0;
+            EXPECT_EQ(WrongPixels(P.Picture, C, P.Opaque, Pixel, Blended), 0) << "device pixels that differ";
+            EXPECT_EQ(Blended > 0, C.Blends) << Blended << " device pixels blend two surface pixels";
+        }
     }
 }
 
