@@ -40,6 +40,12 @@ protected:
     void Frames(int32_t Count) {
         for (int32_t I = 0; I < Count; ++I) Form->DXTimerTimer(Form->DXTimer, 16);
     }
+    // Frames as the frame timer runs them, which lets it idle afterwards when no frame is needed.
+    void Tick() { Form->DXTimer->OnTimer(Form->DXTimer, 16); }
+    bool TicksUntilIdle() {
+        for (int32_t I = 0; I < 5000 && !Form->DXTimer->Idle(); ++I) Tick();
+        return Form->DXTimer->Idle();
+    }
     // The texts of the boxes a click opened.
     std::vector<QString> Click(QPushButton* Button) {
         std::vector<QString> Texts;
@@ -150,6 +156,36 @@ TEST_F(SceneWindow, LoopStartsTheShowAgainOnceEveryLineHasEnded) {
     EXPECT_EQ(RoundStarts[2] - RoundStarts[1], RoundStarts[1] - RoundStarts[0]);
 }
 
+// The frame timer idles once nothing can change, but not while a self-playing show has timed lines to
+// come with none running, nor once a looping show has ended: that frame starts it again.
+TEST_F(SceneWindow, TheFrameTimerRunsWhileTimedLinesAreToComeAndIdlesOnceTheShowHasEnded) {
+    for (const bool Loop : {false, true}) {
+        TScene Scene = Typed({"ab", "c"});
+        Scene.Lines[1].At = 1.0;
+        // Random hide ends with the line gone: the last frames draw nothing, so the area is all filled.
+        for (TSceneLine& Line : Scene.Lines) Line.Effect = 12;
+        Show(Scene, SelfPlaying(Loop));
+        EXPECT_FALSE(Form->DXTimer->Idle()) << "the show's first frame is due";
+        Tick();
+        int32_t FramesWithoutLines = 0;
+        while (!Form->Player->AllStarted()) {
+            ASSERT_FALSE(Form->DXTimer->Idle()) << "frame " << Form->Player->Frame();
+            if (Form->Lines->FList.empty()) ++FramesWithoutLines;
+            Tick();
+        }
+        EXPECT_GT(FramesWithoutLines, 10) << "line 0 ends long before line 1 comes";
+        if (!Loop) {
+            EXPECT_TRUE(TicksUntilIdle());
+            EXPECT_TRUE(ShowEnded(*Form->Player, Form->Lines.get()));
+            continue;
+        }
+        while (!ShowEnded(*Form->Player, Form->Lines.get())) Tick();
+        EXPECT_FALSE(Form->DXTimer->Idle()) << "the looping show's next round is due";
+        Tick();
+        EXPECT_EQ(Form->Player->Frame(), 1);
+    }
+}
+
 // A scene file watched on disk; saves wait for the file system's notification, frames come from the test.
 class WatchedScene : public SceneWindow {
 protected:
@@ -189,12 +225,13 @@ TEST_F(WatchedScene, EverySaveReplacesTheSceneAndStartsItAgain) {
     EXPECT_EQ(Form->size(), QSize(709, 454));
     Click(Form->Button1);
     Click(Form->Button3);
-    Frames(3);
+    ASSERT_TRUE(TicksUntilIdle()) << "the lines end";
 
     // Written in place, then twice renamed over the old file: the watch must follow the new files.
     SaveInPlace(SceneText("two"));
     ASSERT_TRUE(ReloadedTo("two"));
     EXPECT_EQ(Form->LineIndex, 0) << "the walk starts again";
+    EXPECT_FALSE(Form->DXTimer->Idle()) << "the frame that presses \"Создать\" is due";
     Frames(1);
     EXPECT_EQ(Texts(), std::vector<std::string>{"two"}) << "\"Создать\" with the new scene";
     SaveByRenaming(SceneText("three"));
