@@ -7,6 +7,7 @@
 
 #include <cstdio>  // the report before a deliberate crash
 #include <cstdlib> // std::abort
+#include <utility> // std::as_const, a read-only view of the loaded surface
 
 namespace {
 
@@ -59,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (!Accepted) Fault("a file the check refuses was loaded");
     if (Surface.Width() != Layout.Width || Surface.Height() != Layout.Height)
         Fault("the surface is not the picture's size");
+    // Read through the const view: the mutable one counts as a write of the whole surface, each call.
+    const uint32_t* Loaded = std::as_const(Surface).Bits();
     for (int64_t I = 0; I < int64_t(Surface.Width()) * Surface.Height(); ++I)
-        if (Surface.Bits()[I] >> 24) Fault("a loaded pixel has an alpha byte");
+        if (Loaded[I] >> 24) Fault("a loaded pixel has an alpha byte");
 
     // Decoded into two pictures filled differently beforehand, an accepted file must come out the same: a
     // pixel that differs is one Qt never wrote. Run-length data may skip pixels on purpose; the loader

@@ -15,8 +15,11 @@
 
 namespace {
 
-// Whole device pixels per surface pixel that replication makes at Ratio; the rest is filtered.
-int32_t WholePart(qreal Ratio) { return std::max(1, static_cast<int32_t>(std::floor(Ratio + 1e-9))); }
+// Whole device pixels per surface pixel that replication makes at Ratio; the rest is filtered. At a
+// fractional ratio, the whole number above it: the filter then reduces a picture of sharp squares, which
+// keeps every edge within a device pixel of blend, where enlarging the last fraction (all of it below 2)
+// would smear each edge over a pixel and a half.
+int32_t WholePart(qreal Ratio) { return std::max(1, static_cast<int32_t>(std::ceil(Ratio - 1e-9))); }
 
 // True at a ratio where every logical pixel is a square of whole device pixels.
 bool WholeRatio(qreal Ratio) { return Ratio == std::floor(Ratio); }

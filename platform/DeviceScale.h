@@ -8,10 +8,10 @@
 
 // The picture of Width × Height surface pixels spread over DeviceWidth × DeviceHeight device pixels
 // ("sharp bilinear"): first enlarged by pixel replication to Whole device pixels per surface pixel, then
-// the rest of the way by bilinear filtering of that enlarged picture. Filtered so, every edge between two
-// surface pixels is at most a device pixel or two of blend, the same for every pixel, where replication
-// alone would make some pixels wider than others. Where the device size is Whole times the surface size
-// it is pure replication, exact.
+// the rest of the way, up or down, by bilinear filtering of that enlarged picture. Filtered so, every edge
+// between two surface pixels is at most a device pixel or two of blend, the same for every pixel, where
+// replication alone would make some pixels wider than others. Where the device size is Whole times the
+// surface size it is pure replication, exact.
 class TDeviceScale {
 public:
     TDeviceScale() = default;

@@ -55,7 +55,9 @@ TSample SampleOf(int32_t Device, int32_t Surface, int32_t DeviceSize, int32_t Wh
     const double U =
         std::round(std::clamp((Device + 0.5) * Enlarged / DeviceSize - 0.5, 0.0, Enlarged - 1.0) * 1e6) / 1e6;
     const auto I = static_cast<int32_t>(std::floor(U));
-    return {I / Whole, std::min(I + 1, Enlarged - 1) / Whole, U - I};
+    const int32_t A = I / Whole, B = std::min(I + 1, Enlarged - 1) / Whole;
+    // Two replicated pixels of one surface pixel: a copy of it, however far between them the centre is.
+    return {A, B, A == B ? 0.0 : U - I};
 }
 
 // The channel of pixel P that Shift selects.
@@ -66,7 +68,7 @@ int32_t Channel(uint32_t P, int32_t Shift) { return static_cast<int32_t>(P >> Sh
 // blend. Alpha must be opaque where Opaque is set. Counts the pixels that blend into Blended.
 int64_t WrongPixels(const QImage& Shown, const TCase& C, bool Opaque, uint32_t (*Pixel)(int32_t, int32_t),
                     int64_t& Blended) {
-    const auto Whole = static_cast<int32_t>(std::floor(C.Ratio));
+    const auto Whole = static_cast<int32_t>(std::ceil(C.Ratio));
     int64_t Wrong = 0;
     Blended = 0;
     for (int32_t Y = 0; Y < C.Device.height(); ++Y) {
