@@ -2,8 +2,9 @@
 # Makes the README's pictures from the tree, with the programs of the default build: the built-in show as
 # an animated WebP (docs/pictures/show.webp, 15 pictures a second, to stay under half a megabyte), the
 # effect pictures and their contact sheet (docs/pictures/<kind>-<frame>.png, effects.png), and the window
-# four seconds into the script and playing the example scene, shot under Xvfb from the real demo
-# (docs/pictures/window.png, scene.png).
+# four seconds into the script, playing the example scene, and playing the built-in show by itself on a
+# screen scaled by 1.5, shot under Xvfb from the real demo (docs/pictures/window.png, scene.png,
+# window-1.5.png).
 # Usage: scripts/pictures.sh   (installs what is missing, as scripts/test.sh does, and builds first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +22,8 @@ render="$root/build/default/tools/render/kelvra-render"
 # "Создать". Its random picks follow the clock, as they do for anyone who clicks.
 source tests/e2e/lib.sh
 cp assets/Font.bmp "$work/"
-start_xvfb
+# Large enough for the window at a device pixel ratio of 1.5, placed where it always is.
+start_xvfb 1600x1000
 start_demo build/default/kelvra-demo "$work"
 click_create
 for _ in 1 2 3 4 5 6; do
@@ -40,4 +42,13 @@ start_demo build/default/kelvra-demo "$work" --scene "$root/docs/scenes/cafe.tom
 sleep 15.8
 shoot
 convert "$work/shot.png" -strip "$out/scene.png"
-echo "wrote $out/show.webp, the effect pictures, $out/window.png and $out/scene.png"
+
+# The built-in show playing by itself at a device pixel ratio of 1.5, four seconds in: the drawing area
+# filled by sharp bilinear scaling.
+kill "$demo_pid"
+wait "$demo_pid" 2> /dev/null || true
+QT_SCALE_FACTOR=1.5 start_demo build/default/kelvra-demo "$work" --autoplay
+sleep 4
+shoot
+convert "$work/shot.png" -strip "$out/window-1.5.png"
+echo "wrote $out/show.webp, the effect pictures, $out/window.png, $out/scene.png and $out/window-1.5.png"
