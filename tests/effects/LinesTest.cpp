@@ -94,14 +94,7 @@ TEST(LinesConstruction, LoadsTheStripItIsGivenAndNamesItWhenItIsMissing) {
     ExpectConstructionFails<TKelvraExc>(DXDraw, "Error! Cannot load file \"Strips\"", "Strips");
 }
 
-struct TNotAPlainFileCase {
-    const char* Name;
-    std::function<void()> Make; // puts something that is not a plain file at "Font.bmp"
-    const char* Cause;          // the loader's cause after "Cannot load "Font.bmp": "
-    friend void PrintTo(const TNotAPlainFileCase& C, std::ostream* Out) { *Out << C.Name; }
-};
-
-class NotAPlainFont : public testing::TestWithParam<TNotAPlainFileCase> {};
+class NotAPlainFont : public testing::TestWithParam<TFontFileCase> {};
 
 // The strip is opened once, and what was opened is what is checked and read: anything but a regular file
 // gets the loader's own refusal, which names the cause, and nothing waits or reads without end.
@@ -114,25 +107,15 @@ TEST_P(NotAPlainFont, FailsWithTheLoadersMessageAndReleasesTheFontSurface) {
     EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), 0) << "the font surface is released";
 }
 
-const TNotAPlainFileCase NotAPlainFonts[] = {
-    {"Fifo", [] { MakeFifo("Font.bmp"); }, "it is a FIFO, not a regular file"},
-    {"Socket", [] { MakeSocket("Font.bmp"); }, "it is a socket, not a regular file"},
-    {"DevZero", [] { std::filesystem::create_symlink("/dev/zero", "Font.bmp"); },
-     "it is a character device, not a regular file"},
-    {"ProcPagemap", [] { std::filesystem::create_symlink("/proc/self/pagemap", "Font.bmp"); },
-     "the file is too large for a BMP picture"},
-    {"ProcSelfMem", [] { std::filesystem::create_symlink("/proc/self/mem", "Font.bmp"); },
-     "cannot read it: Input/output error"},
-};
-INSTANTIATE_TEST_SUITE_P(Files, NotAPlainFont, testing::ValuesIn(NotAPlainFonts),
+INSTANTIATE_TEST_SUITE_P(Files, NotAPlainFont, testing::ValuesIn(NotPlainFontFiles),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(LinesConstruction, AnUnreadableFilePassesThePlatformErrorThrough) {
     TScratchDir Scratch;
     WriteFile("Font.bmp", {'B', 'M', 0, 0});
     THeadlessDXDraw DXDraw;
-    ExpectConstructionFails<EDirectDrawSurfaceError>(DXDraw,
-                                                     "Cannot load \"Font.bmp\": the file ends inside the BMP header");
+    ExpectConstructionFails<EDirectDrawSurfaceError>(
+        DXDraw, "Cannot load \"Font.bmp\": the file ends inside the BMP header");
     EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), 0) << "the font surface is released";
 }
 

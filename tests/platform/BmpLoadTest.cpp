@@ -30,14 +30,7 @@ std::vector<unsigned char> GoodBmp() {
     return MakeBmp(20, 10, [](int32_t, int32_t) { return 0x808080u; });
 }
 
-struct TBadFileCase {
-    const char* Name;
-    std::function<void()> Make; // creates "Font.bmp" in the working directory, or not
-    const char* Cause;          // what the message must say after the file name
-    friend void PrintTo(const TBadFileCase& C, std::ostream* Out) { *Out << C.Name; }
-};
-
-class BadFile : public testing::TestWithParam<TBadFileCase> {};
+class BadFile : public testing::TestWithParam<TFontFileCase> {};
 
 TEST_P(BadFile, FailsNamingTheFileAndTheCauseAndKeepsTheSurface) {
     TScratchDir Scratch;
@@ -47,7 +40,7 @@ TEST_P(BadFile, FailsNamingTheFileAndTheCauseAndKeepsTheSurface) {
     EXPECT_NE(Message.find(GetParam().Cause), std::string::npos) << Message;
 }
 
-const TBadFileCase BadFiles[] = {
+const TFontFileCase BadFiles[] = {
     {"Missing", [] {}, "no such file"},
     {"Directory", [] { std::filesystem::create_directory("Font.bmp"); }, "it is a directory"},
     {"Empty", [] { WriteFile("Font.bmp", {}); }, "the file is empty"},
@@ -83,25 +76,16 @@ const TBadFileCase BadFiles[] = {
     {"ZeroWidth", [] { WriteFile("Font.bmp", With32(GoodBmp(), 18, 0)); }, "the picture has no pixels"},
     {"UnknownCompression", [] { WriteFile("Font.bmp", With32(GoodBmp(), 30, 9)); },
      "unsupported compression 9"},
-    // Files that are not plain files: opening a FIFO without a writer would wait for good, and a device or
-    // a file of /proc that reports no size would be read without end.
-    {"Fifo", [] { MakeFifo("Font.bmp"); }, "it is a FIFO, not a regular file"},
-    {"Socket", [] { MakeSocket("Font.bmp"); }, "it is a socket, not a regular file"},
-    {"DevZero", [] { std::filesystem::create_symlink("/dev/zero", "Font.bmp"); },
-     "it is a character device, not a regular file"},
-    {"ProcPagemap", [] { std::filesystem::create_symlink("/proc/self/pagemap", "Font.bmp"); },
-     "the file is too large for a BMP picture"},
     {"LargerThanAnyBmp",
      [] {
          WriteFile("Font.bmp", GoodBmp());
          std::filesystem::resize_file("Font.bmp", MaxBmpFileSize + 1);
      },
      "the file is too large for a BMP picture"},
-    // A read that fails is not an empty file.
-    {"ProcSelfMem", [] { std::filesystem::create_symlink("/proc/self/mem", "Font.bmp"); },
-     "cannot read it: Input/output error"},
 };
 INSTANTIATE_TEST_SUITE_P(Refusals, BadFile, testing::ValuesIn(BadFiles),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(NotPlainFiles, BadFile, testing::ValuesIn(NotPlainFontFiles),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

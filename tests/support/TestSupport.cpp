@@ -155,3 +155,14 @@ std::string FailedLoadMessage() {
     EXPECT_EQ(Device.SurfaceCount(), 1) << "a failed load leaves no surface behind";
     return Message;
 }
+
+const std::vector<TFontFileCase> NotPlainFontFiles = {
+    {"Fifo", [] { MakeFifo("Font.bmp"); }, "it is a FIFO, not a regular file"},
+    {"Socket", [] { MakeSocket("Font.bmp"); }, "it is a socket, not a regular file"},
+    {"DevZero", [] { std::filesystem::create_symlink("/dev/zero", "Font.bmp"); },
+     "it is a character device, not a regular file"},
+    {"ProcPagemap", [] { std::filesystem::create_symlink("/proc/self/pagemap", "Font.bmp"); },
+     "the file is too large for a BMP picture"},
+    {"ProcSelfMem", [] { std::filesystem::create_symlink("/proc/self/mem", "Font.bmp"); },
+     "cannot read it: Input/output error"},
+};

@@ -8,7 +8,8 @@
 
 #include <cstdint>    // pixel values
 #include <filesystem> // the scratch directory
-#include <functional> // the pixel function of a generated picture
+#include <functional> // the pixel function of a generated picture, and how a case makes its file
+#include <ostream>    // readable case names
 #include <string>     // file names and texts
 #include <vector>     // raw file bytes
 
@@ -19,6 +20,18 @@ void WriteFile(const std::filesystem::path& Path, const std::vector<unsigned cha
 // A FIFO, and a socket that stays behind as a file once its descriptor is closed.
 void MakeFifo(const std::filesystem::path& Path);
 void MakeSocket(const std::filesystem::path& Path);
+
+// Something put at "Font.bmp" in the working directory, and the loader's cause for refusing it, after
+// "Cannot load "Font.bmp": ".
+struct TFontFileCase {
+    const char* Name;
+    std::function<void()> Make;
+    const char* Cause;
+    friend void PrintTo(const TFontFileCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+// What is not a plain file, or reads as none: a FIFO without a writer would wait for good, and a device
+// or a file of /proc that reports no size would be read without end; a read that fails is no empty file.
+extern const std::vector<TFontFileCase> NotPlainFontFiles;
 
 // The glyph pixel of a test strip: never 0, and unique per code, row and column of the cell.
 constexpr uint32_t GlyphPixel(int32_t Code, int32_t Row, int32_t Column) {
