@@ -276,6 +276,14 @@ TEST(SceneReader, RefusesAFontThatDoesNotLoadWhereverItIsNamed) {
                   "\n"
                   "    1 | font = \"fonts/none.bmp\"\n"
                   "      |        ^~~~~~~~~~~~~~~~");
+    // A font that is no plain file is refused at once, not waited on.
+    MakeFifo("show/fifo.bmp");
+    WriteText("show/fifo.toml", "font = \"fifo.bmp\"\n" + Line);
+    EXPECT_EQ(Refusal("show/fifo.toml")
+                  .rfind("show/fifo.toml:1:8: error: Cannot load \"show/fifo.bmp\": it is a FIFO, "
+                         "not a regular file\n",
+                         0),
+              0u);
     // No font named: Font.bmp in the working directory, for the whole file.
     WriteText("show/default.toml", Line);
     WriteFile("Font.bmp", {});
