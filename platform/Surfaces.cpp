@@ -152,11 +152,16 @@ void TDirectDrawSurface::SetSize(int32_t Width, int32_t Height) {
 
 void TDirectDrawSurface::Fill(uint32_t Pixel) {
     if (FBits.empty()) return;
-    // Outside its dirty rectangle every band holds FCleanValue already.
+    // Outside its dirty rectangle every band holds FCleanValue already: a refill writes only those.
     const bool Refill = Pixel == FCleanValue;
+    // Narrower still where the log tells every write since the last fill: only the rectangles of its
+    // draws, the letters themselves, where a dirty rectangle is the box around a line, or around two.
+    const bool ByDraws = Refill && RefillByDraws();
+    if (ByDraws)
+        for (const TDrawRecord& Draw : FLog->Draws) FillArea(FBits.data(), FWidth, Draw.Written, Pixel);
     for (int32_t B = 0; B < FBands.Count(); ++B) {
         const TRect Area = Refill ? FDirty[B] : BandBounds(B);
-        FillArea(FBits.data(), FWidth, Area, Pixel);
+        if (!ByDraws) FillArea(FBits.data(), FWidth, Area, Pixel);
         FChanged[B] = Union(FChanged[B], Area);
         FDirty[B] = {};
     }
@@ -167,6 +172,15 @@ void TDirectDrawSurface::Fill(uint32_t Pixel) {
         FLog->Fill = Pixel;
         FLog->Draws.clear();
     }
+}
+
+bool TDirectDrawSurface::RefillByDraws() const {
+    if (!FLog || !FLog->Described || FLog->Fill != FCleanValue) return false;
+    int64_t Drawn = 0, Dirty = 0;
+    for (const TDrawRecord& Draw : FLog->Draws)
+        Drawn += int64_t(Draw.Written.Width()) * Draw.Written.Height();
+    for (int32_t B = 0; B < FBands.Count(); ++B) Dirty += int64_t(FDirty[B].Width()) * FDirty[B].Height();
+    return Drawn < Dirty;
 }
 
 bool TDirectDrawSurface::Filled() const {

@@ -213,6 +213,9 @@ private:
     // Records a write of R, already clipped to the surface: a few comparisons per draw.
     void Wrote(const TRect& R);
     void WroteAll();
+    // True when the log tells every write since the last fill, and its draws cover fewer pixels than the
+    // dirty rectangles do: draws piled on one another are refilled by their bands.
+    bool RefillByDraws() const;
     // Records the draw of Record, about to write Record.Written.
     void Drew(const TDrawRecord& Record);
     // The content is new in a way that no draw record tells.
