@@ -42,6 +42,20 @@ void FillArea(uint32_t* Bits, int32_t Pitch, const TRect& Area, uint32_t Pixel) 
             FillSpan(First + static_cast<size_t>(Row) * Pitch, static_cast<size_t>(Area.Width()), Pixel);
 }
 
+// Pixels in a piece of the ink map: a glyph cell's width, and a cache line.
+constexpr int32_t InkPiece = 16;
+
+// Whether any of bits First to Last, both included, is set.
+bool AnyBit(const uint64_t* Words, size_t First, size_t Last) {
+    const size_t Low = First / 64, High = Last / 64;
+    const uint64_t LowMask = ~uint64_t(0) << (First % 64), HighMask = ~uint64_t(0) >> (63 - Last % 64);
+    if (Low == High) return Words[Low] & LowMask & HighMask;
+    if (Words[Low] & LowMask) return true;
+    for (size_t W = Low + 1; W < High; ++W)
+        if (Words[W]) return true;
+    return Words[High] & HighMask;
+}
+
 // The integer quotient rounded up, for N >= 0 and D > 0; no sum that could pass 2^31 - 1.
 int32_t CeilDiv(int32_t N, int32_t D) { return N / D + (N % D != 0); }
 
@@ -240,6 +254,45 @@ void TDirectDrawSurface::WroteAll() {
     for (int32_t B = 0; B < FBands.Count(); ++B) FDirty[B] = FChanged[B] = BandBounds(B);
 }
 
+void TDirectDrawSurface::MapInk() const {
+    FInkVersion = FVersion;
+    FInkPieces = 0;
+    const int32_t Pieces = CeilDiv(FWidth, InkPiece);
+    try {
+        FInk.assign((static_cast<size_t>(Pieces) * FHeight + 63) / 64, 0);
+    } catch (const std::bad_alloc&) {
+        // Without a map every row counts as inked: draws go on, reading every row.
+        FInk = {};
+        return;
+    }
+    size_t Bit = 0;
+    for (int32_t Y = 0; Y < FHeight; ++Y) {
+        const uint32_t* Row = FBits.data() + static_cast<size_t>(Y) * FWidth;
+        for (int32_t Left = 0; Left < FWidth; Left += InkPiece, ++Bit) {
+            const int32_t Right = std::min(FWidth, Left + InkPiece);
+            uint32_t Any = 0;
+            for (int32_t X = Left; X < Right; ++X) Any |= Row[X];
+            if (Any) FInk[Bit / 64] |= uint64_t(1) << (Bit % 64);
+        }
+    }
+    FInkPieces = Pieces;
+}
+
+TRows TDirectDrawSurface::InkedRows(const TRect& Area) const {
+    if (Area.Empty()) return {};
+    if (FInkVersion != FVersion) MapInk();
+    TRows Rows{Area.Top, Area.Bottom};
+    if (FInkPieces == 0) return Rows;
+    const int32_t First = Area.Left / InkPiece, Last = (Area.Right - 1) / InkPiece;
+    auto Inked = [&](int32_t Y) {
+        const size_t Row = static_cast<size_t>(Y) * FInkPieces;
+        return AnyBit(FInk.data(), Row + First, Row + Last);
+    };
+    while (!Rows.Empty() && !Inked(Rows.Top)) ++Rows.Top;
+    while (!Rows.Empty() && !Inked(Rows.Bottom - 1)) --Rows.Bottom;
+    return Rows;
+}
+
 void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDirectDrawSurface* Source,
                               bool Transparent) {
     if (!Source || !Source->HasPixels() || !HasPixels()) return;
@@ -263,6 +316,15 @@ void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDir
     ClipHigh(DR, SR, Width());
     ClipHigh(DB, SB, Height());
     if (DR <= DL || DB <= DT) return;
+    if (Transparent) {
+        const TRows Ink = Source->InkedRows({static_cast<int32_t>(SL), static_cast<int32_t>(ST),
+                                             static_cast<int32_t>(SR), static_cast<int32_t>(SB)});
+        if (Ink.Empty()) return;
+        DT += Ink.Top - ST;
+        DB -= SB - Ink.Bottom;
+        ST = Ink.Top;
+        SB = Ink.Bottom;
+    }
 
     Drew({TDrawRecord::TKind::Point,
           Transparent,
