@@ -5,6 +5,7 @@
 
 #include <algorithm> // std::all_of, std::fill, std::find, std::max, std::min
 #include <atomic>    // the count that surface versions are taken from
+#include <bit>       // std::countr_zero and std::countl_zero, the first and last inked rows
 #include <cstring>   // memset, the fill of four equal bytes
 #include <new>       // std::bad_alloc from the pixel allocation
 
@@ -45,15 +46,22 @@ void FillArea(uint32_t* Bits, int32_t Pitch, const TRect& Area, uint32_t Pixel) 
 // Pixels in a piece of the ink map: a glyph cell's width, and a cache line.
 constexpr int32_t InkPiece = 16;
 
-// Whether any of bits First to Last, both included, is set.
-bool AnyBit(const uint64_t* Words, size_t First, size_t Last) {
-    const size_t Low = First / 64, High = Last / 64;
-    const uint64_t LowMask = ~uint64_t(0) << (First % 64), HighMask = ~uint64_t(0) >> (63 - Last % 64);
-    if (Low == High) return Words[Low] & LowMask & HighMask;
-    if (Words[Low] & LowMask) return true;
-    for (size_t W = Low + 1; W < High; ++W)
-        if (Words[W]) return true;
-    return Words[High] & HighMask;
+// The first bit set from Begin on and before End; End if none is.
+size_t FirstBit(const uint64_t* Words, size_t Begin, size_t End) {
+    for (size_t I = Begin; I < End; I = (I / 64 + 1) * 64)
+        if (const uint64_t Word = Words[I / 64] >> (I % 64)) return std::min(End, I + std::countr_zero(Word));
+    return End;
+}
+
+// The last bit set before End and from Begin on; End if none is.
+size_t LastBit(const uint64_t* Words, size_t Begin, size_t End) {
+    for (size_t I = End; I > Begin; I = (I - 1) / 64 * 64)
+        // Bit I - 1 moved to the top, the bits above it gone.
+        if (const uint64_t Word = Words[(I - 1) / 64] << (63 - (I - 1) % 64)) {
+            const size_t Bit = I - 1 - std::countl_zero(Word);
+            return Bit >= Begin ? Bit : End;
+        }
+    return End;
 }
 
 // The integer quotient rounded up, for N >= 0 and D > 0; no sum that could pass 2^31 - 1.
@@ -265,13 +273,13 @@ void TDirectDrawSurface::MapInk() const {
         FInk = {};
         return;
     }
-    size_t Bit = 0;
     for (int32_t Y = 0; Y < FHeight; ++Y) {
         const uint32_t* Row = FBits.data() + static_cast<size_t>(Y) * FWidth;
-        for (int32_t Left = 0; Left < FWidth; Left += InkPiece, ++Bit) {
-            const int32_t Right = std::min(FWidth, Left + InkPiece);
+        for (int32_t P = 0; P < Pieces; ++P) {
+            const int32_t Left = P * InkPiece, Right = std::min(FWidth, Left + InkPiece);
             uint32_t Any = 0;
             for (int32_t X = Left; X < Right; ++X) Any |= Row[X];
+            const size_t Bit = static_cast<size_t>(P) * FHeight + Y;
             if (Any) FInk[Bit / 64] |= uint64_t(1) << (Bit % 64);
         }
     }
@@ -281,16 +289,18 @@ void TDirectDrawSurface::MapInk() const {
 TRows TDirectDrawSurface::InkedRows(const TRect& Area) const {
     if (Area.Empty()) return {};
     if (FInkVersion != FVersion) MapInk();
-    TRows Rows{Area.Top, Area.Bottom};
-    if (FInkPieces == 0) return Rows;
-    const int32_t First = Area.Left / InkPiece, Last = (Area.Right - 1) / InkPiece;
-    auto Inked = [&](int32_t Y) {
-        const size_t Row = static_cast<size_t>(Y) * FInkPieces;
-        return AnyBit(FInk.data(), Row + First, Row + Last);
-    };
-    while (!Rows.Empty() && !Inked(Rows.Top)) ++Rows.Top;
-    while (!Rows.Empty() && !Inked(Rows.Bottom - 1)) --Rows.Bottom;
-    return Rows;
+    if (FInkPieces == 0) return {Area.Top, Area.Bottom};
+    // Piece by piece, the first and the last inked row of its column within Area's rows.
+    TRows Rows{Area.Bottom, Area.Top};
+    for (int32_t P = Area.Left / InkPiece; P <= (Area.Right - 1) / InkPiece; ++P) {
+        const size_t Column = static_cast<size_t>(P) * FHeight;
+        const size_t Begin = Column + Area.Top, End = Column + Area.Bottom;
+        const size_t First = FirstBit(FInk.data(), Begin, End);
+        if (First == End) continue;
+        Rows.Top = std::min(Rows.Top, static_cast<int32_t>(First - Column));
+        Rows.Bottom = std::max(Rows.Bottom, static_cast<int32_t>(LastBit(FInk.data(), First, End) - Column + 1));
+    }
+    return Rows.Empty() ? TRows{} : Rows;
 }
 
 void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDirectDrawSurface* Source,

@@ -243,10 +243,11 @@ private:
     std::array<TRect, SurfaceBands> FChanged{};
     uint64_t FVersion;
     TDrawLog* FLog = nullptr;
-    // Whether each piece of 16 pixels of a row holds a pixel other than 0: one bit a piece, row after
-    // row, worked out from the pixels of version FInkVersion when a colour-keyed draw first asks. A glyph
-    // cell is a piece wide, and most of its rows above and below the glyph hold nothing; a draw finds that
-    // here in a bit, without reading the rows. Const draws read their source, hence mutable.
+    // Whether each piece of 16 pixels of a row holds a pixel other than 0: one bit a piece, the rows of
+    // a column of pieces side by side, worked out from the pixels of version FInkVersion when a
+    // colour-keyed draw first asks. A glyph cell is a piece wide, and most of its rows above and below the
+    // glyph hold nothing; a draw finds its first and last inked row in a word or two, without reading the
+    // rows. Const draws read their source, hence mutable.
     void MapInk() const;
     mutable std::vector<uint64_t> FInk;
     mutable int32_t FInkPieces = 0; // a row's pieces; 0 when the map could not be had
