@@ -41,9 +41,20 @@ void TDirectDrawSurface::DrawAlpha(const TRect& Dest, const TRect& Src, const TD
 
     // 64 bits, so that far-off destinations cannot overflow while they are clipped.
     const int64_t DestWidth = int64_t(Dest.Right) - Dest.Left, DestHeight = int64_t(Dest.Bottom) - Dest.Top;
-    const int64_t DL = std::max<int64_t>(Dest.Left, 0), DT = std::max<int64_t>(Dest.Top, 0);
-    const int64_t DR = std::min<int64_t>(Dest.Right, FWidth), DB = std::min<int64_t>(Dest.Bottom, FHeight);
+    int64_t DL = std::max<int64_t>(Dest.Left, 0), DT = std::max<int64_t>(Dest.Top, 0);
+    int64_t DR = std::min<int64_t>(Dest.Right, FWidth), DB = std::min<int64_t>(Dest.Bottom, FHeight);
     if (DR <= DL || DB <= DT) return;
+    const bool OneToOne = DestWidth == Src.Width() && DestHeight == Src.Height();
+    // One to one, rows of the colour key alone above and below the source's pixels would draw nothing.
+    if (OneToOne && Transparent) {
+        const int64_t SL = Src.Left + (DL - Dest.Left), ST = Src.Top + (DT - Dest.Top);
+        const TRows Ink =
+            Source->InkedRows({static_cast<int32_t>(SL), static_cast<int32_t>(ST),
+                               static_cast<int32_t>(SL + (DR - DL)), static_cast<int32_t>(ST + (DB - DT))});
+        if (Ink.Empty()) return;
+        DB = DT + (Ink.Bottom - ST);
+        DT += Ink.Top - ST;
+    }
 
     Drew({TDrawRecord::TKind::Alpha,
           Transparent,
@@ -57,7 +68,7 @@ void TDirectDrawSurface::DrawAlpha(const TRect& Dest, const TRect& Src, const TD
     const int32_t SourcePitch = Source->Width();
     std::vector<uint32_t> Aside;
     const uint32_t* From = SourcePixels(Source->Bits(), FBits.data(), FBits.size(), Aside);
-    if (DestWidth == Src.Width() && DestHeight == Src.Height()) {
+    if (OneToOne) {
         // One to one: the clipped destination edges move the source edges by as much.
         const uint32_t* First =
             From + (Src.Top + (DT - Dest.Top)) * SourcePitch + Src.Left + (DL - Dest.Left);

@@ -38,7 +38,8 @@ int64_t FirstSampling(int64_t K, int64_t SW, int64_t DW) {
 }
 
 // One axis, as offsets within the destination rectangle: the span from Lo that lands on the target and
-// samples inside the source, the source coordinate sampled at Lo, and the exact stepping from there.
+// samples inside the source's span [SourceLo, SourceHi), the source coordinate sampled at Lo, and the
+// exact stepping from there.
 struct TAxisClip {
     int64_t Lo;
     int64_t FirstSource;
@@ -46,10 +47,10 @@ struct TAxisClip {
 };
 
 std::optional<TAxisClip> ClipAxis(int64_t DestLo, int64_t DestHi, int64_t SrcLo, int64_t SrcHi,
-                                  int64_t TargetSize, int64_t SourceSize) {
+                                  int64_t TargetSize, int64_t SourceLo, int64_t SourceHi) {
     const int64_t DW = DestHi - DestLo, SW = SrcHi - SrcLo;
-    // The part of the source rectangle that lies on the source surface, as offsets from SrcLo.
-    const int64_t InLo = std::max<int64_t>(0, -SrcLo), InHi = std::min(SW, SourceSize - SrcLo);
+    // The part of the source rectangle that lies in the source's span, as offsets from SrcLo.
+    const int64_t InLo = std::max<int64_t>(0, SourceLo - SrcLo), InHi = std::min(SW, SourceHi - SrcLo);
     if (InHi <= InLo) return std::nullopt;
     const int64_t Lo = std::max(FirstSampling(InLo, SW, DW), -DestLo);
     const int64_t Hi = std::min(FirstSampling(InHi, SW, DW), TargetSize - DestLo);
@@ -67,9 +68,20 @@ KELVRA_CLONED void Stretch(const TStretch& B, bool Transparent) { BlitStretch(B,
 void TDirectDrawSurface::StretchDraw(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source,
                                      bool Transparent) {
     if (!Source || !Source->HasPixels() || !HasPixels() || Dest.Empty() || Src.Empty()) return;
-    const auto X = ClipAxis(Dest.Left, Dest.Right, Src.Left, Src.Right, FWidth, Source->Width());
-    const auto Y = ClipAxis(Dest.Top, Dest.Bottom, Src.Top, Src.Bottom, FHeight, Source->Height());
-    if (!X || !Y) return;
+    const auto X = ClipAxis(Dest.Left, Dest.Right, Src.Left, Src.Right, FWidth, 0, Source->Width());
+    if (!X) return;
+    // Destination rows that sample source rows of the colour key alone, above and below the source's
+    // pixels, would draw nothing: only the inked rows count as the source's, as seen from the columns of
+    // Src on it.
+    TRows Rows{0, Source->Height()};
+    if (Transparent) {
+        Rows =
+            Source->InkedRows({std::max(Src.Left, 0), std::max(Src.Top, 0),
+                               std::min(Src.Right, Source->Width()), std::min(Src.Bottom, Source->Height())});
+        if (Rows.Empty()) return;
+    }
+    const auto Y = ClipAxis(Dest.Top, Dest.Bottom, Src.Top, Src.Bottom, FHeight, Rows.Top, Rows.Bottom);
+    if (!Y) return;
     // The clipped spans, where the draw may write.
     const int32_t Left = static_cast<int32_t>(Dest.Left + X->Lo),
                   Top = static_cast<int32_t>(Dest.Top + Y->Lo);

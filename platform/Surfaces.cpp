@@ -5,6 +5,7 @@
 
 #include <algorithm> // std::all_of, std::fill, std::find, std::max, std::min
 #include <atomic>    // the count that surface versions are taken from
+#include <bit>       // std::countr_zero and std::countl_zero, the first and last inked rows
 #include <cstring>   // memset, the fill of four equal bytes
 #include <new>       // std::bad_alloc from the pixel allocation
 
@@ -40,6 +41,27 @@ void FillArea(uint32_t* Bits, int32_t Pitch, const TRect& Area, uint32_t Pixel) 
     else
         for (int32_t Row = 0; Row < Area.Height(); ++Row)
             FillSpan(First + static_cast<size_t>(Row) * Pitch, static_cast<size_t>(Area.Width()), Pixel);
+}
+
+// Pixels in a piece of the ink map: a glyph cell's width, and a cache line.
+constexpr int32_t InkPiece = 16;
+
+// The first bit set from Begin on and before End; End if none is.
+size_t FirstBit(const uint64_t* Words, size_t Begin, size_t End) {
+    for (size_t I = Begin; I < End; I = (I / 64 + 1) * 64)
+        if (const uint64_t Word = Words[I / 64] >> (I % 64)) return std::min(End, I + std::countr_zero(Word));
+    return End;
+}
+
+// The last bit set before End and from Begin on; End if none is.
+size_t LastBit(const uint64_t* Words, size_t Begin, size_t End) {
+    for (size_t I = End; I > Begin; I = (I - 1) / 64 * 64)
+        // Bit I - 1 moved to the top, the bits above it gone.
+        if (const uint64_t Word = Words[(I - 1) / 64] << (63 - (I - 1) % 64)) {
+            const size_t Bit = I - 1 - std::countl_zero(Word);
+            return Bit >= Begin ? Bit : End;
+        }
+    return End;
 }
 
 // The integer quotient rounded up, for N >= 0 and D > 0; no sum that could pass 2^31 - 1.
@@ -152,11 +174,16 @@ void TDirectDrawSurface::SetSize(int32_t Width, int32_t Height) {
 
 void TDirectDrawSurface::Fill(uint32_t Pixel) {
     if (FBits.empty()) return;
-    // Outside its dirty rectangle every band holds FCleanValue already.
+    // Outside its dirty rectangle every band holds FCleanValue already: a refill writes only those.
     const bool Refill = Pixel == FCleanValue;
+    // Narrower still where the log tells every write since the last fill: only the rectangles of its
+    // draws, the letters themselves, where a dirty rectangle is the box around a line, or around two.
+    const bool ByDraws = Refill && RefillByDraws();
+    if (ByDraws)
+        for (const TDrawRecord& Draw : FLog->Draws) FillArea(FBits.data(), FWidth, Draw.Written, Pixel);
     for (int32_t B = 0; B < FBands.Count(); ++B) {
         const TRect Area = Refill ? FDirty[B] : BandBounds(B);
-        FillArea(FBits.data(), FWidth, Area, Pixel);
+        if (!ByDraws) FillArea(FBits.data(), FWidth, Area, Pixel);
         FChanged[B] = Union(FChanged[B], Area);
         FDirty[B] = {};
     }
@@ -167,6 +194,15 @@ void TDirectDrawSurface::Fill(uint32_t Pixel) {
         FLog->Fill = Pixel;
         FLog->Draws.clear();
     }
+}
+
+bool TDirectDrawSurface::RefillByDraws() const {
+    if (!FLog || !FLog->Described || FLog->Fill != FCleanValue) return false;
+    int64_t Drawn = 0, Dirty = 0;
+    for (const TDrawRecord& Draw : FLog->Draws)
+        Drawn += int64_t(Draw.Written.Width()) * Draw.Written.Height();
+    for (int32_t B = 0; B < FBands.Count(); ++B) Dirty += int64_t(FDirty[B].Width()) * FDirty[B].Height();
+    return Drawn < Dirty;
 }
 
 bool TDirectDrawSurface::Filled() const {
@@ -226,6 +262,47 @@ void TDirectDrawSurface::WroteAll() {
     for (int32_t B = 0; B < FBands.Count(); ++B) FDirty[B] = FChanged[B] = BandBounds(B);
 }
 
+void TDirectDrawSurface::MapInk() const {
+    FInkVersion = FVersion;
+    FInkPieces = 0;
+    const int32_t Pieces = CeilDiv(FWidth, InkPiece);
+    try {
+        FInk.assign((static_cast<size_t>(Pieces) * FHeight + 63) / 64, 0);
+    } catch (const std::bad_alloc&) {
+        // Without a map every row counts as inked: draws go on, reading every row.
+        FInk = {};
+        return;
+    }
+    for (int32_t Y = 0; Y < FHeight; ++Y) {
+        const uint32_t* Row = FBits.data() + static_cast<size_t>(Y) * FWidth;
+        for (int32_t P = 0; P < Pieces; ++P) {
+            const int32_t Left = P * InkPiece, Right = std::min(FWidth, Left + InkPiece);
+            uint32_t Any = 0;
+            for (int32_t X = Left; X < Right; ++X) Any |= Row[X];
+            const size_t Bit = static_cast<size_t>(P) * FHeight + Y;
+            if (Any) FInk[Bit / 64] |= uint64_t(1) << (Bit % 64);
+        }
+    }
+    FInkPieces = Pieces;
+}
+
+TRows TDirectDrawSurface::InkedRows(const TRect& Area) const {
+    if (Area.Empty()) return {};
+    if (FInkVersion != FVersion) MapInk();
+    if (FInkPieces == 0) return {Area.Top, Area.Bottom};
+    // Piece by piece, the first and the last inked row of its column within Area's rows.
+    TRows Rows{Area.Bottom, Area.Top};
+    for (int32_t P = Area.Left / InkPiece; P <= (Area.Right - 1) / InkPiece; ++P) {
+        const size_t Column = static_cast<size_t>(P) * FHeight;
+        const size_t Begin = Column + Area.Top, End = Column + Area.Bottom;
+        const size_t First = FirstBit(FInk.data(), Begin, End);
+        if (First == End) continue;
+        Rows.Top = std::min(Rows.Top, static_cast<int32_t>(First - Column));
+        Rows.Bottom = std::max(Rows.Bottom, static_cast<int32_t>(LastBit(FInk.data(), First, End) - Column + 1));
+    }
+    return Rows.Empty() ? TRows{} : Rows;
+}
+
 void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDirectDrawSurface* Source,
                               bool Transparent) {
     if (!Source || !Source->HasPixels() || !HasPixels()) return;
@@ -249,6 +326,15 @@ void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDir
     ClipHigh(DR, SR, Width());
     ClipHigh(DB, SB, Height());
     if (DR <= DL || DB <= DT) return;
+    if (Transparent) {
+        const TRows Ink = Source->InkedRows({static_cast<int32_t>(SL), static_cast<int32_t>(ST),
+                                             static_cast<int32_t>(SR), static_cast<int32_t>(SB)});
+        if (Ink.Empty()) return;
+        DT += Ink.Top - ST;
+        DB -= SB - Ink.Bottom;
+        ST = Ink.Top;
+        SB = Ink.Bottom;
+    }
 
     Drew({TDrawRecord::TKind::Point,
           Transparent,

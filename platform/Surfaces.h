@@ -53,6 +53,12 @@ private:
     int32_t FCount = 0;
 };
 
+// Rows of a surface, from Top to the one before Bottom.
+struct TRows {
+    int32_t Top = 0, Bottom = 0;
+    bool Empty() const { return Bottom <= Top; }
+};
+
 // What changed on a surface: at most one rectangle a band, top to bottom, none empty, none overlapping.
 struct TChangedRects {
     std::array<TRect, SurfaceBands> Rects;
@@ -74,7 +80,7 @@ struct TDrawRecord {
     int32_t Alpha; // the blended draw's; 0 for the others
     TRect Dest;    // as asked for; a point draw's is its point, as an empty rectangle
     TRect Src;
-    TRect Written; // the pixels it may write: Dest clipped
+    TRect Written; // the pixels it may write: Dest clipped, less a colour-keyed draw's rows of key alone
     const TDirectDrawSurface* Source;
     uint64_t SourceVersion; // which content of Source it read
     friend bool operator==(const TDrawRecord&, const TDrawRecord&) = default;
@@ -166,6 +172,10 @@ public:
     // Changes with every write, and no two surfaces' pixels ever had the same: a draw from a source of
     // the same version read the same pixels.
     uint64_t Version() const { return FVersion; }
+    // The rows of Area, which lies on the surface, that hold a pixel other than the colour key 0 in Area's
+    // columns: from the first such row to one past the last, empty if none does. A colour-keyed draw from
+    // Area leaves the rows above and below alone, as they would draw nothing, and does not read them.
+    TRows InkedRows(const TRect& Area) const;
 
     // Reads a BMP file, whatever its content claims to be, and takes the picture's size and pixels. Only a
     // regular file is read, opened once and read no further than the largest BMP file accepted (see
@@ -213,6 +223,9 @@ private:
     // Records a write of R, already clipped to the surface: a few comparisons per draw.
     void Wrote(const TRect& R);
     void WroteAll();
+    // True when the log tells every write since the last fill, and its draws cover fewer pixels than the
+    // dirty rectangles do: draws piled on one another are refilled by their bands.
+    bool RefillByDraws() const;
     // Records the draw of Record, about to write Record.Written.
     void Drew(const TDrawRecord& Record);
     // The content is new in a way that no draw record tells.
@@ -230,6 +243,15 @@ private:
     std::array<TRect, SurfaceBands> FChanged{};
     uint64_t FVersion;
     TDrawLog* FLog = nullptr;
+    // Whether each piece of 16 pixels of a row holds a pixel other than 0: one bit a piece, the rows of
+    // a column of pieces side by side, worked out from the pixels of version FInkVersion when a
+    // colour-keyed draw first asks. A glyph cell is a piece wide, and most of its rows above and below the
+    // glyph hold nothing; a draw finds its first and last inked row in a word or two, without reading the
+    // rows. Const draws read their source, hence mutable.
+    void MapInk() const;
+    mutable std::vector<uint64_t> FInk;
+    mutable int32_t FInkPieces = 0; // a row's pieces; 0 when the map could not be had
+    mutable uint64_t FInkVersion = 0;
 };
 
 // Reads a file for LoadFromFile: a regular file only, through one descriptor opened without blocking,

@@ -11,6 +11,7 @@
 #include <functional> // the writes of a table row
 #include <ostream>    // readable row names
 #include <string>     // row names
+#include <tuple>      // a case and whether the surface keeps a log
 #include <vector>     // copies of a surface's pixels
 
 namespace {
@@ -122,25 +123,41 @@ const TWriteCase WriteCases[] = {
          T.Draw(3, 2, {0, 0, 4, 3}, &S, true);
      },
      true, 0x00FF00},
+    // Two draws in the same rows with a gap between them, whose bands' boxes take in the gap.
+    {"DrawsSideBySide",
+     [](auto& T, const auto& S) {
+         T.Draw(0, 2, {0, 0, 4, 3}, &S, true);
+         T.Draw(7, 3, {0, 0, 4, 3}, &S, true);
+     },
+     true, Clean},
+    {"DrawsPiledOnOneAnother",
+     [](auto& T, const auto& S) {
+         for (int32_t I = 0; I < 5; ++I) T.Draw(I % 2, 4, {0, 0, 4, 3}, &S, true);
+     },
+     true, Clean},
     {"SetPixel", [](auto& T, const auto&) { T.SetPixel(7, 8, 0xABCDEF); }, true, Clean},
     {"WritesThroughBits", [](auto& T, const auto&) { T.Bits()[TargetWidth * 9 + 11] = 0xABCDEF; }, true,
      Clean},
 };
 
-class SurfaceWrites : public testing::TestWithParam<TWriteCase> {
+// Each case with and without a draw log attached: a surface that keeps one refills only where its draws
+// went, where the log tells every write.
+class SurfaceWrites : public testing::TestWithParam<std::tuple<TWriteCase, bool>> {
 protected:
     SurfaceWrites() : Source(MakeSource(Device)), Target(Device) {
         Target.SetSize(TargetWidth, TargetHeight);
+        if (std::get<1>(GetParam())) Target.SetDrawLog(&Log);
         Target.Fill(Clean);
         Target.TakeChanged();
     }
     TDirectDraw Device;
     TDirectDrawSurface Source;
+    TDrawLog Log;
     TDirectDrawSurface Target;
 };
 
 TEST_P(SurfaceWrites, AreCoveredByTheChangedRectangleAndUndoneByTheNextFill) {
-    const TWriteCase& C = GetParam();
+    const TWriteCase& C = std::get<0>(GetParam());
     const std::vector<uint32_t> Filled = PixelsOf(Target);
     C.Write(Target, Source);
     const std::vector<uint32_t> Written = PixelsOf(Target);
@@ -153,8 +170,12 @@ TEST_P(SurfaceWrites, AreCoveredByTheChangedRectangleAndUndoneByTheNextFill) {
     EXPECT_TRUE(Target.TakeChanged().Empty()) << "a second fill changes nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SurfaceWrites, testing::ValuesIn(WriteCases),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, SurfaceWrites,
+                         testing::Combine(testing::ValuesIn(WriteCases), testing::Bool()),
+                         [](const auto& Info) {
+                             return std::string(std::get<0>(Info.param).Name) +
+                                    (std::get<1>(Info.param) ? "WithALog" : "");
+                         });
 
 // A surface of 16 bands of 10 rows: draws far apart in height are reported, and refilled, apart, and a
 // draw across a band edge as its part in each band.

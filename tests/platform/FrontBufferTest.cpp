@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h> // the test framework
 
+#include <algorithm> // std::equal of two surfaces' pixels
 #include <array>      // a rectangle's edges, printable
 #include <functional> // the writes of a table row
 #include <memory>     // sources made and dropped between frames
 #include <ostream>    // readable row names
 #include <random>     // the frames of the random walk
+#include <utility>    // std::as_const, the pixels read without counting as written
 #include <vector>     // the rectangles expected, and a frame's draws
 
 namespace {
@@ -118,7 +120,8 @@ TDraw RandomDraw(std::mt19937& Random, int32_t Sources) {
 // Frames that change in every way a frame can: draws moved, added, dropped, swapped, blended anew; a
 // source's pixels changed, or a source dropped and another made, perhaps where it lay; pixels set by hand;
 // another fill; frames drawn without a present. After each present the front buffer must be the back
-// surface, opaque, however little it compared.
+// surface, opaque, however little it compared; and after every frame the back surface, which refills
+// where its log tells that draws went, must be a surface without a log that is drawn alike.
 TEST(FrontBufferUpdate, ShowsTheBackSurfaceAfterEveryFrameOfRandomChanges) {
     int32_t Spared = 0; // frames that compared less than was written
     for (uint32_t Seed = 1; Seed <= 200; ++Seed) {
@@ -130,6 +133,8 @@ TEST(FrontBufferUpdate, ShowsTheBackSurfaceAfterEveryFrameOfRandomChanges) {
         TFrontBuffer Front;
         Front.SetSize(Width, Height);
         Back.SetDrawLog(&Front.Log());
+        TDirectDrawSurface Plain(Device);
+        Plain.SetSize(Width, Height);
         std::vector<std::unique_ptr<TDirectDrawSurface>> Sources;
         for (int32_t I = 0; I < 3; ++I) Sources.push_back(MakeSource(Device, Random));
         std::vector<TDraw> Draws;
@@ -166,10 +171,23 @@ TEST(FrontBufferUpdate, ShowsTheBackSurfaceAfterEveryFrameOfRandomChanges) {
                 break;
             }
             DrawFrame(Back, Fill, Draws, Sources);
-            if (Random() % 8 == 0) Back.SetPixel(Random() % Width, Random() % Height, Random() & 0xFFFFFFu);
+            DrawFrame(Plain, Fill, Draws, Sources);
+            if (Random() % 8 == 0) {
+                const int32_t X = Random() % Width, Y = Random() % Height;
+                const uint32_t Pixel = Random() & 0xFFFFFFu;
+                Back.SetPixel(X, Y, Pixel);
+                Plain.SetPixel(X, Y, Pixel);
+            }
+            // Through const views: the mutable pixels count as a write of every pixel.
+            const uint32_t* BackPixels = std::as_const(Back).Bits();
+            ASSERT_TRUE(std::equal(BackPixels, BackPixels + Width * Height, std::as_const(Plain).Bits()))
+                << "the back surface of frame " << Frame << " is not what its fill and draws make";
             // Now and then a frame that is not presented, or one more frame drawn over it without a fill.
             if (Random() % 8 == 0) continue;
-            if (Random() % 8 == 0) Back.Draw(3, 3, {0, 0, 8, 8}, Sources[0].get(), true);
+            if (Random() % 8 == 0) {
+                Back.Draw(3, 3, {0, 0, 8, 8}, Sources[0].get(), true);
+                Plain.Draw(3, 3, {0, 0, 8, 8}, Sources[0].get(), true);
+            }
             const TChangedRects Changed = Back.TakeChanged();
             int64_t Written = 0;
             for (const TRect& R : Changed) Written += int64_t(R.Width()) * R.Height();
