@@ -17,6 +17,17 @@ namespace {
 constexpr int32_t Width = 100, Height = 40;
 constexpr uint32_t Lit = 0x00C0FFEE;
 
+// A back surface and the front buffer of what the screen shows, both Width × Height, the front black.
+struct TScreen {
+    TDirectDraw Device;
+    TDirectDrawSurface Back{Device};
+    TFrontBuffer Front;
+    TScreen() {
+        Back.SetSize(Width, Height);
+        Front.SetSize(Width, Height);
+    }
+};
+
 using TEdges = std::array<int32_t, 4>; // left, top, right, bottom, as the test framework prints them
 
 struct TCase {
@@ -55,11 +66,8 @@ const TCase Cases[] = {
 class FrontBufferUpdate : public testing::TestWithParam<TCase> {};
 
 TEST_P(FrontBufferUpdate, HoldsExactlyTheDifferingPixels) {
-    TDirectDraw Device;
-    TDirectDrawSurface Back(Device);
-    Back.SetSize(Width, Height);
-    TFrontBuffer Front;
-    Front.SetSize(Width, Height);
+    TScreen Screen;
+    auto& [Device, Back, Front] = Screen;
     Back.SetPixel(50, 20, Lit);
     Front.Update(Back, Back.TakeChanged());
 
@@ -127,11 +135,8 @@ TEST(FrontBufferUpdate, ShowsTheBackSurfaceAfterEveryFrameOfRandomChanges) {
     for (uint32_t Seed = 1; Seed <= 200; ++Seed) {
         SCOPED_TRACE(testing::Message() << "seed " << Seed);
         std::mt19937 Random(Seed);
-        TDirectDraw Device;
-        TDirectDrawSurface Back(Device);
-        Back.SetSize(Width, Height);
-        TFrontBuffer Front;
-        Front.SetSize(Width, Height);
+        TScreen Screen;
+        auto& [Device, Back, Front] = Screen;
         Back.SetDrawLog(&Front.Log());
         TDirectDrawSurface Plain(Device);
         Plain.SetSize(Width, Height);
@@ -204,11 +209,8 @@ TEST(FrontBufferUpdate, ShowsTheBackSurfaceAfterEveryFrameOfRandomChanges) {
 
 // Letters at rest and one that moves: only the moving letter's old and new places are compared.
 TEST(FrontBufferUpdate, ComparesOnlyUnderTheDrawsThatChanged) {
-    TDirectDraw Device;
-    TDirectDrawSurface Back(Device);
-    Back.SetSize(Width, Height);
-    TFrontBuffer Front;
-    Front.SetSize(Width, Height);
+    TScreen Screen;
+    auto& [Device, Back, Front] = Screen;
     Back.SetDrawLog(&Front.Log());
     std::mt19937 Random(7);
     std::vector<std::unique_ptr<TDirectDrawSurface>> Sources;
