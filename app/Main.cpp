@@ -1,7 +1,7 @@
 // The demonstration window: its layout and its handlers.
 #include "Main.h"
 
-#include "platform/DXDrawAccessible.h" // what a screen reader reads of the drawing area
+#include "platform/widgets/DXDrawAccessible.h" // what a screen reader reads of the drawing area
 #include "scene/Cp1251.h"              // the lines' texts in UTF-8 for assistive technology
 
 #include <QCloseEvent>      // FormClose runs when the window is closed

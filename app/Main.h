@@ -3,8 +3,8 @@
 
 #include "SceneWatch.h"         // the watch on the scene file and its font
 #include "effects/KelvraUnit.h" // the line manager the window drives
-#include "platform/DXDraw.h"    // the drawing component
-#include "platform/DXTimer.h"   // the frame timer
+#include "platform/widgets/DXDraw.h"    // the drawing component
+#include "platform/widgets/DXTimer.h"   // the frame timer
 #include "scene/Scene.h"        // the lines the buttons add, the player and the frame loop
 
 #include <QFrame>      // Bevel1, the sunken frame around the drawing area

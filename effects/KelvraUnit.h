@@ -1,7 +1,7 @@
 // The text effect engine: the effect object, its eleven kinds, and the line manager that runs them.
 #pragma once
 
-#include "platform/Surfaces.h" // surfaces, rectangles and the drawing component's device
+#include "platform/surfaces/Surfaces.h" // surfaces, rectangles and the drawing component's device
 
 #include <cstdint>     // the engine's signed 32-bit pixels and 8-bit codes
 #include <memory>      // effects and surfaces are owned through std::unique_ptr

@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes through the BMP loader's check and decode, the path every Font.bmp takes.
-#include "platform/BmpCheck.h"  // the layout of an accepted file
-#include "platform/BmpDecode.h" // Qt's BMP reader, to check that it writes every pixel of an accepted file
-#include "platform/Surfaces.h"  // the loader
+#include "platform/surfaces/BmpCheck.h"  // the layout of an accepted file
+#include "platform/surfaces/BmpDecode.h" // Qt's BMP reader, to check that it writes every pixel of an accepted file
+#include "platform/surfaces/Surfaces.h"  // the loader
 
 #include <QImage> // the pictures Qt decodes into
 

@@ -4,7 +4,7 @@
 
 #include "Cp1251.h"               // texts to Windows-1251, and where a character without a code stands
 #include "Diagnostics.h"          // messages that point into the file, suggestions for misspelt words
-#include "platform/RegularFile.h" // the bounded read that never blocks on a FIFO or a device
+#include "platform/surfaces/RegularFile.h" // the bounded read that never blocks on a FIFO or a device
 
 #include <toml++/toml.h> // the TOML parser
 

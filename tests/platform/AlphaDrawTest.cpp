@@ -1,5 +1,5 @@
 // The blended draw: its rounding, the cases that draw nothing, the colour key, clipping and stretching.
-#include "platform/Surfaces.h"
+#include "platform/surfaces/Surfaces.h"
 
 #include <gtest/gtest.h> // the test framework
 

@@ -1,5 +1,5 @@
 // The edges of the draws' inner loops: a blended row wider than one piece, and a surface drawn onto itself.
-#include "platform/Surfaces.h"
+#include "platform/surfaces/Surfaces.h"
 
 #include <gtest/gtest.h> // the test framework
 

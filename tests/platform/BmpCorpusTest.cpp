@@ -1,6 +1,6 @@
 // The generated BMP files: every variant Qt reads loads to its pixels, every broken one is refused by cause.
-#include "platform/BmpCheck.h" // the check on its own: a refusal comes before Qt reads or allocates anything
-#include "platform/Surfaces.h" // the loader
+#include "platform/surfaces/BmpCheck.h" // the check on its own: a refusal comes before Qt reads or allocates anything
+#include "platform/surfaces/Surfaces.h" // the loader
 
 #include "BmpCorpus.h"           // the files
 #include "support/TestSupport.h" // the scratch directory, file writing and a headless drawing component

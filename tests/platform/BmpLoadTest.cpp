@@ -1,7 +1,7 @@
 // Loading a surface from BMP files: the pixels of a good file, and a clear refusal of bad ones.
-#include "platform/Surfaces.h"
+#include "platform/surfaces/Surfaces.h"
 
-#include "platform/BmpCheck.h"   // the largest file the loader reads
+#include "platform/surfaces/BmpCheck.h"   // the largest file the loader reads
 #include "support/TestSupport.h" // generated BMP files, FIFOs and sockets in a scratch directory
 
 #include <gtest/gtest.h> // the test framework

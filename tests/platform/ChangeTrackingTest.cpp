@@ -1,6 +1,6 @@
 // What a surface knows of its own writes: a refill that leaves every pixel as a full fill would, and the
 // changed rectangles, one a band of rows, that a present relies on.
-#include "platform/Surfaces.h"
+#include "platform/surfaces/Surfaces.h"
 
 #include "support/TestSupport.h" // a line manager on a generated glyph strip
 

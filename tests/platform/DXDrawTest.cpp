@@ -1,5 +1,5 @@
 // The drawing component on screens of any density: each ctest entry runs one row under its QT_SCALE_FACTOR.
-#include "platform/DXDraw.h"
+#include "platform/widgets/DXDraw.h"
 
 #include <QBackingStore>   // what the offscreen platform's screen shows: the window's backing store
 #include <QGuiApplication> // which platform the test runs on

@@ -1,5 +1,5 @@
 // The front buffer: which rectangles of a frame's writes really differ from the screen.
-#include "platform/FrontBuffer.h"
+#include "platform/surfaces/FrontBuffer.h"
 
 #include <gtest/gtest.h> // the test framework
 

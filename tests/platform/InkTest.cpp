@@ -1,6 +1,6 @@
 // Colour-keyed draws and the rows of their source that hold only the key: left alone, and not counted as
 // written, while every pixel drawn stays as the nearest-pixel copy makes it.
-#include "platform/Surfaces.h"
+#include "platform/surfaces/Surfaces.h"
 
 #include <gtest/gtest.h> // the test framework
 

@@ -1,5 +1,5 @@
 // The bounded reader of regular files, on real files of every kind in a scratch folder.
-#include "platform/RegularFile.h"
+#include "platform/surfaces/RegularFile.h"
 
 #include "support/TestSupport.h" // the scratch folder, and files, FIFOs and sockets in it
 

@@ -1,5 +1,5 @@
 // The scaled draw: nearest sampling, colour key, clipping at the scale of the whole destination.
-#include "platform/Surfaces.h"
+#include "platform/surfaces/Surfaces.h"
 
 #include <gtest/gtest.h> // the test framework
 

@@ -1,5 +1,5 @@
 // The point draw's clipping and colour key, and the device's hold on its surfaces.
-#include "platform/Surfaces.h"
+#include "platform/surfaces/Surfaces.h"
 
 #include <gtest/gtest.h> // the test framework
 

@@ -1,5 +1,5 @@
 // fontstrip: renders the Windows-1251 codes 33..255 of a font file into the demo's glyph strip BMP.
-#include "platform/RegularFile.h" // reads the font file: regular files only, once, with a bound
+#include "platform/surfaces/RegularFile.h" // reads the font file: regular files only, once, with a bound
 #include "tools/GlyphStrip.h"     // the strip's cells, and whether a strip shows letters
 
 #include <QByteArray>         // the font file's bytes for QRawFont

@@ -4,7 +4,7 @@
 
 #include "Timing.h" // which frames become the file's pictures, and their times
 
-#include "platform/Surfaces.h" // the frames, and where they changed
+#include "platform/surfaces/Surfaces.h" // the frames, and where they changed
 
 #include <cstdint>   // frame numbers
 #include <memory>    // the writer made for a format

@@ -1,9 +1,9 @@
 // The drawing component: a widget that owns the device and the back surface, and presents the latter.
 #pragma once
 
-#include "DeviceScale.h"  // how the picture fills the component's device pixels
-#include "FrontBuffer.h"  // what the screen shows, and what a frame changes of it
-#include "Surfaces.h"     // the device, the back surface and TCustomDXDraw
+#include "platform/surfaces/DeviceScale.h"  // how the picture fills the component's device pixels
+#include "platform/surfaces/FrontBuffer.h"  // what the screen shows, and what a frame changes of it
+#include "platform/surfaces/Surfaces.h"     // the device, the back surface and TCustomDXDraw
 #include "XcbPresenter.h" // presenting on an X server
 
 #include <QPainter> // what the component is painted with
