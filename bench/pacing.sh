@@ -2,8 +2,9 @@
 # Frame pacing and CPU of the real demo against its floor: under Xvfb, plays the whole script (one
 # "Создать" and six "Добавить следующую строку") and, for the next SECONDS seconds, measures the CPU share
 # of one core of the demo and of the X server beside it; then, the same way, the floor
-# (kelvra-pacing-floor: a Qt Widgets window of the demo's size whose 60 Hz precise timer does nothing).
-# ROUNDS rounds of the two, interleaved, each on a fresh Xvfb, so that both meet the same machine; prints
+# (kelvra-pacing-floor: a Qt Widgets window of the demo's size whose 60 Hz precise timer does nothing),
+# and the floor that also puts one rectangle of some 900 pixels a tick on the X server, as a frame of the
+# demo presents (kelvra-pacing-floor --put). ROUNDS rounds of the three, interleaved, each on a fresh Xvfb, so that both meet the same machine; prints
 # each round, the ratio of the demo's share to the floor's per round, and the ratio of the medians. Then,
 # once: the shares with the window shown and no lines, and, from the demo's own log, frames per second
 # against the screen's refresh rate, the 99th percentile of frame intervals and the pixels presented (and
@@ -85,9 +86,10 @@ stop_demo() {
     wait "$demo_pid" 2> /dev/null || true
 }
 
-# Starts the floor and measures SECONDS of it once its window is up and a second has passed.
+# Starts the floor, with the ARGUMENTS given, and measures SECONDS of it once its window is up and a
+# second has passed.
 floor_measure() {
-    "$floor" > "$work/floor.log" 2>&1 &
+    "$floor" "$@" > "$work/floor.log" 2>&1 &
     floor_pid=$!
     pids+=("$floor_pid")
     find_window "Kelvra pacing floor" > /dev/null || fail "the floor's window did not appear"
@@ -104,6 +106,8 @@ quiet_cpus=()
 quiet_xs=()
 floor_cpus=()
 floor_xs=()
+put_cpus=()
+put_xs=()
 for _ in $(seq "$rounds"); do
     fresh_xvfb
     play_and_measure
@@ -114,6 +118,10 @@ for _ in $(seq "$rounds"); do
     floor_measure
     floor_cpus+=("$demo_cpu")
     floor_xs+=("$x_cpu")
+    fresh_xvfb
+    floor_measure --put
+    put_cpus+=("$demo_cpu")
+    put_xs+=("$x_cpu")
 done
 
 # The window shown and nothing clicked: no lines.
@@ -147,7 +155,8 @@ refresh+=")"
 # presents of those frames log.
 awk -v first="$first_line" -v last="$last_line" -v refresh="$refresh" -v rate="$rate" \
     -v lit="$lit_pixels" -v quiet="${quiet_cpus[*]}" -v quietx="${quiet_xs[*]}" \
-    -v floor="${floor_cpus[*]}" -v floorx="${floor_xs[*]}" -v idle="$idle_cpu" -v idlex="$idle_x" \
+    -v floor="${floor_cpus[*]}" -v floorx="${floor_xs[*]}" -v put="${put_cpus[*]}" -v putx="${put_xs[*]}" \
+    -v idle="$idle_cpu" -v idlex="$idle_x" \
     -v logged="$demo_cpu" -v seconds="$seconds" -v loadavg="$load_before" -v loadend="$(load)" '
     /^kelvra.frames: frame / { if (++f > first && f <= last) t[n++] = $3; next }
     /^kelvra.frames: presented / { if (f > first && f <= last) { pixels += $3; compared += $5 } }
@@ -176,15 +185,19 @@ awk -v first="$first_line" -v last="$last_line" -v refresh="$refresh" -v rate="$
         printf "pixels presented:       %.0f per frame", pixels / n
         if (compared > 0) printf ", of %.0f compared", compared / n
         printf "\n"
-        k = split(quiet, q, " "); split(floor, fl, " "); split(quietx, qx, " "); split(floorx, fx, " ")
-        printf "CPU of one core over %d s, round by round (the floor: a Qt window of the same size, a 60 Hz timer, nothing else):\n", seconds
-        printf "  round   demo     floor    demo / floor   X server: with the demo, with the floor\n"
+        k = split(quiet, q, " "); split(floor, fl, " "); split(put, pu, " ")
+        split(quietx, qx, " "); split(floorx, fx, " "); split(putx, px, " ")
+        printf "CPU of one core over %d s, round by round (floor: a Qt window of the same size, a 60 Hz timer and nothing else; +put: one X put a tick besides):\n", seconds
+        printf "  round   demo     floor    floor+put   demo / floor   X server: demo, floor, floor+put\n"
         for (i = 1; i <= k; i++)
-            printf "  %-5d   %.2f %%   %.2f %%   %5.2f          %.2f %%, %.2f %%\n", i, q[i], fl[i], (fl[i] > 0 ? q[i] / fl[i] : 0), qx[i], fx[i]
+            printf "  %-5d   %.2f %%   %.2f %%   %.2f %%      %5.2f          %.2f %%, %.2f %%, %.2f %%\n", i, q[i], fl[i], pu[i],
+                (fl[i] > 0 ? q[i] / fl[i] : 0), qx[i], fx[i], px[i]
         printf "demo CPU:               %s (min / median / max)\n", spread(quiet)
         printf "floor CPU:              %s\n", spread(floor)
+        printf "floor+put CPU:          %s\n", spread(put)
         printf "demo / floor:           %.2f (median over median)   (target <= 1.5)\n", (median(floor) > 0 ? median(quiet) / median(floor) : 0)
-        printf "X server CPU:           %s beside the demo, %s beside the floor\n", spread(quietx), spread(floorx)
+        printf "floor+put / floor:      %.2f (median over median): what waking and one put a frame cost, nothing drawn\n", (median(floor) > 0 ? median(put) / median(floor) : 0)
+        printf "X server CPU:           %s beside the demo, %s beside the floor, %s beside floor+put\n", spread(quietx), spread(floorx), spread(putx)
         printf "  with the frame log:   demo %.2f %%\n", logged
         printf "no lines:               demo %.2f %%, X server %.2f %%   (target demo <= 0.1 %%)\n", idle, idlex
         printf "glyph pixels at the end: %d (the script is playing)\n", lit
