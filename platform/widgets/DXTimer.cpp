@@ -1,6 +1,7 @@
 // The frame timer: absolute deadlines one refresh period apart, skipping ahead rather than bursting.
 #include "DXTimer.h"
 
+#include <QEvent>          // the window's move to another screen
 #include <QGuiApplication> // application activation
 #include <QScreen>         // the refresh rate of the window's screen
 #include <QWidget>         // the window whose screen is used
@@ -14,6 +15,7 @@ TDXTimer::TDXTimer(QWidget* Window) : QObject(Window), FWindow(Window) {
     FTimer.setTimerType(Qt::PreciseTimer);
     connect(&FTimer, &QTimer::timeout, this, &TDXTimer::Tick);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { Restart(); });
+    Window->installEventFilter(this);
     FClock.start();
 }
 
@@ -58,7 +60,23 @@ qreal TDXTimer::Rate() const {
     return Screen && Screen->refreshRate() >= 1 ? Screen->refreshRate() : 60.0;
 }
 
-qint64 TDXTimer::PeriodNs() const { return static_cast<qint64>(1e9 / Rate()); }
+qint64 TDXTimer::PeriodNs() {
+    if (FPeriodNs) return FPeriodNs;
+    FPeriodNs = static_cast<qint64>(1e9 / Rate());
+    if (const QScreen* Screen = FWindow->screen())
+        FRateWatch = connect(Screen, &QScreen::refreshRateChanged, this, &TDXTimer::ForgetPeriod);
+    return FPeriodNs;
+}
+
+void TDXTimer::ForgetPeriod() {
+    FPeriodNs = 0;
+    disconnect(FRateWatch);
+}
+
+bool TDXTimer::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == FWindow && Event->type() == QEvent::ScreenChangeInternal) ForgetPeriod();
+    return QObject::eventFilter(Watched, Event);
+}
 
 void TDXTimer::Arm() {
     const qint64 Remaining = FDeadlineNs - FClock.nsecsElapsed();

@@ -36,18 +36,28 @@ public:
     // Called once per tick with the milliseconds since the previous tick (at least 1).
     std::function<void(QObject* Sender, int32_t LagCount)> OnTimer;
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     bool Running() const;
     void Restart();
     void Tick();
     void Arm();
-    qint64 PeriodNs() const;
+    // One period of Rate(), worked out when first asked for and again when the window's screen or that
+    // screen's rate changes, rather than on every tick: the window's screen is a walk through Qt's
+    // window objects, and their pointers' memory has gone cold in the period between two ticks.
+    qint64 PeriodNs();
+    // Forgets the period, and stops watching the screen it was worked out for.
+    void ForgetPeriod();
 
     QWidget* FWindow;
     QTimer FTimer;
     QElapsedTimer FClock;
     qint64 FDeadlineNs = 0;
     qint64 FLastTickMs = 0;
+    qint64 FPeriodNs = 0; // 0 until worked out
+    QMetaObject::Connection FRateWatch;
     bool FEnabled = false;
     bool FIdle = false;
 };
