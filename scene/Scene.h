@@ -46,6 +46,10 @@ struct TScene {
     std::string Font;
     // At least one. The buttons walk through them in this order; line 0 is the one "Создать" adds.
     std::vector<TSceneLine> Lines;
+    // What is odd but playable, each "FILE:LINE:COLUMN: warning: cause" with the source line and the
+    // caret, as gcc prints it: the programs print them on stderr and go on. Found once the font's letter
+    // size is known, so only ReadScene gives them.
+    std::vector<std::string> Warnings = {};
 };
 
 // A scene that cannot be read. what() is the whole message, in the GNU form gcc prints:
@@ -64,6 +68,13 @@ public:
     std::string Summary() const;
 };
 
+// The drawing area a scene is played on, in pixels: the window's and the exporter's. A line whose letters
+// lie wholly outside it once its effects have ended is warned of.
+struct TAreaSize {
+    int32_t Width, Height;
+};
+constexpr TAreaSize DrawingArea{673, 345};
+
 // The largest scene file read; a larger one is refused before it is parsed.
 constexpr std::size_t MaxSceneFileSize = 1 << 20;
 // The latest time a line may start at, in seconds: a day, so that every show ends.
@@ -75,7 +86,8 @@ constexpr double MaxLineTime = 86400;
 constexpr int64_t MaxLinePixels = int64_t(1) << 24;
 
 // Reads and checks a scene file, and loads its font once on a scratch device to see that it loads (the
-// loader's own message if not) and that no line's surface would take more than MaxLinePixels with it.
+// loader's own message if not) and that no line's surface would take more than MaxLinePixels with it;
+// with the font's letter size it finds the scene's Warnings.
 // With FontFile, that font is used and checked instead of the scene's. Throws ESceneError.
 TScene ReadScene(const std::string& FileName, const std::string& FontFile = "");
 // Reads a scene from Text as if it had been read from FileName: every check, but the font is only named,
