@@ -16,7 +16,7 @@
 namespace {
 
 TScene Typed(std::vector<std::string> Texts) {
-    TScene Scene{"scene.toml", "Font.bmp", {}};
+    TScene Scene{.FileName = "scene.toml", .Font = "Font.bmp"};
     for (size_t I = 0; I < Texts.size(); ++I) Scene.Lines.push_back({0, 10 * int32_t(I), Texts[I], 1, 0, {}});
     return Scene;
 }
