@@ -108,6 +108,10 @@ TScene ReadBuiltInScene();
 // would take more than MaxLinePixels with this font.
 void UseFont(TScene& Scene, const std::string& FontFile);
 
+// Why Name is no effect's name: `unknown effect "Name"; did you mean "NAME"?` with the nearest name, or with
+// the list of the names when none is near; the cause a scene's message gives.
+std::string UnknownEffect(std::string_view Name);
+
 // Adds Line to Lines at the end of its list, as the buttons and the player do.
 void AddSceneLine(TKelvraLines& Lines, const TSceneLine& Line);
 

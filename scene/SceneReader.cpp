@@ -425,11 +425,7 @@ private:
     uint8_t Effect(std::string_view Name, const toml::node& Node, bool Successor) const {
         if (const toml::value<std::string>* Value = Node.as_string()) {
             if (const TEffectKind* Kind = FindEffectKind(std::string_view(Value->get()))) return Kind->Code;
-            const std::vector<std::string_view> Names = EffectNames();
-            const std::string_view Suggestion = Nearest(Value->get(), Names);
-            Fail(Node, "unknown effect " + Quoted(Value->get()) +
-                           (Suggestion.empty() ? "; the effects are " + QuotedList(Names)
-                                               : "; did you mean " + Quoted(Suggestion) + "?"));
+            Fail(Node, UnknownEffect(Value->get()));
         }
         const toml::value<int64_t>* Code = Node.as_integer();
         if (!Code) WrongType(Node, Quoted(Name) + " must be an effect's name or code");
@@ -480,6 +476,14 @@ private:
 std::string ProgramName() { return program_invocation_short_name; }
 
 } // namespace
+
+std::string UnknownEffect(std::string_view Name) {
+    const std::vector<std::string_view> Names = EffectNames();
+    const std::string_view Suggestion = Nearest(Name, Names);
+    return "unknown effect " + Quoted(Name) +
+           (Suggestion.empty() ? "; the effects are " + QuotedList(Names)
+                               : "; did you mean " + Quoted(Suggestion) + "?");
+}
 
 TScene ReadScene(const std::string& FileName, const std::string& FontFile) {
     const TFileBytes File = ReadRegularFile(FileName, MaxSceneFileSize);
