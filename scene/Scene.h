@@ -77,13 +77,6 @@ public:
     std::string Summary() const;
 };
 
-// The drawing area a scene is played on, in pixels: the window's and the exporter's. A line whose letters
-// lie wholly outside it once its effects have ended is warned of.
-struct TAreaSize {
-    int32_t Width, Height;
-};
-constexpr TAreaSize DrawingArea{673, 345};
-
 // The largest scene file read; a larger one is refused before it is parsed.
 constexpr std::size_t MaxSceneFileSize = 1 << 20;
 // The latest time a line may start at, in seconds: a day, so that every show ends.
@@ -104,7 +97,7 @@ static_assert(int64_t(MaxCanvasSide) * MaxCanvasSide <= MaxCanvasPixels,
 
 // Reads and checks a scene file, and loads its font once on a scratch device to see that it loads (the
 // loader's own message if not) and that no line's surface would take more than MaxLinePixels with it;
-// with the font's letter size it finds the scene's Warnings.
+// with the font's letter size it finds the scene's Warnings (a line that ends outside the canvas).
 // With FontFile, that font is used and checked instead of the scene's. Throws ESceneError.
 TScene ReadScene(const std::string& FileName, const std::string& FontFile = "");
 // Reads a scene from Text as if it had been read from FileName: every check, but the font is only named,

@@ -320,22 +320,22 @@ public:
         }
     }
 
-    // A warning, at its x or y, for each line whose letters lie wholly outside Area once its effects have
-    // ended. Every effect leaves its line at its own x and y: the moves end there, the others never leave
-    // it, and those that take the letters away are judged where the letters stood. A line may well start
-    // outside: a drop-in comes from above the area.
-    std::vector<std::string> Warnings(const TScene& Scene, const TFontCheck& Font, TAreaSize Area) const {
+    // A warning, at its x or y, for each line whose letters lie wholly outside the canvas once its effects
+    // have ended. Every effect leaves its line at its own x and y: the moves end there, the others never
+    // leave it, and those that take the letters away are judged where the letters stood. A line may well
+    // start outside: a drop-in comes from above the area.
+    std::vector<std::string> Warnings(const TScene& Scene, const TFontCheck& Font) const {
         std::vector<std::string> Found;
         for (std::size_t I = 0; I < Scene.Lines.size(); ++I) {
             const TSceneLine& Line = Scene.Lines[I];
             const int64_t Right = Line.X + int64_t(Line.Text.size()) * Font.LetterWidth;
             const int64_t Bottom = Line.Y + Font.LetterHeight;
-            const bool BesideX = Right <= 0 || Line.X >= Area.Width;
-            const bool BesideY = Bottom <= 0 || Line.Y >= Area.Height;
+            const bool BesideX = Right <= 0 || Line.X >= Scene.Width;
+            const bool BesideY = Bottom <= 0 || Line.Y >= Scene.Height;
             if (!BesideX && !BesideY) continue;
             const std::string Cause =
-                "the line ends wholly outside the " + std::to_string(Area.Width) + " × " +
-                std::to_string(Area.Height) + " drawing area, at x " + std::to_string(Line.X) + " to " +
+                "the line ends wholly outside the " + std::to_string(Scene.Width) + " × " +
+                std::to_string(Scene.Height) + " drawing area, at x " + std::to_string(Line.X) + " to " +
                 std::to_string(Right - 1) + " and y " + std::to_string(Line.Y) + " to " +
                 std::to_string(Bottom - 1) + ": every effect ends with its line at its x and y";
             Found.push_back(FSource.Warning(BesideX ? FPlaceSpots.at(I).X : FPlaceSpots.at(I).Y, Cause));
@@ -576,14 +576,14 @@ TScene ReadScene(const std::string& FileName, const std::string& FontFile) {
     TScene Scene = Reader.Read();
     if (FontFile.empty()) {
         const TFontCheck Font = Reader.CheckFont(Scene);
-        Scene.Warnings = Reader.Warnings(Scene, Font, DrawingArea);
+        Scene.Warnings = Reader.Warnings(Scene, Font);
         return Scene;
     }
     const TFontCheck Font = CheckFontFile(FontFile);
     if (!Font.Problem.empty()) throw ESceneError(ProgramName() + ": error: " + Font.Problem);
     Reader.CheckSurfaces(Scene, Font);
     Scene.Font = FontFile;
-    Scene.Warnings = Reader.Warnings(Scene, Font, DrawingArea);
+    Scene.Warnings = Reader.Warnings(Scene, Font);
     return Scene;
 }
 

@@ -589,6 +589,22 @@ TEST(SceneReader, WarnsOfALineOutsideWithTheLettersOfTheFontInUse) {
               "scene.toml:7:5: " + Outside + "x -20 to -17 and y 40 to 41" + EveryEffectEndsThere);
 }
 
+// The area a line is judged against is the scene's canvas.
+TEST(SceneReader, WarnsOfALineOutsideTheScenesCanvas) {
+    TScratchDir Scratch;
+    WriteTestStrip(16, 32);
+    WriteText("scene.toml", "width = 800\nheight = 100\n" + Line + Placed("700", "40") + Placed("16", "100"));
+    const std::vector<std::string> Warnings = ReadScene("scene.toml").Warnings;
+    ASSERT_EQ(Warnings.size(), 1u) << "x 700 is on a canvas 800 wide";
+    EXPECT_EQ(Warnings[0],
+              "scene.toml:16:5: warning: the line ends wholly outside the 800 × 100 drawing area, at "
+              "x 16 to 47 and y 100 to 131" +
+                  EveryEffectEndsThere +
+                  "\n"
+                  "   16 | y = 100\n"
+                  "      |     ^~~");
+}
+
 TEST(SceneReader, TheSummaryIsTheMessagesFirstLine) {
     TScratchDir Scratch;
     WriteText("scene.toml", "[[line]]\nx = 'a'\n");
