@@ -13,7 +13,7 @@
 #include <QStringList>      // the running lines' texts
 #include <QSvgRenderer>     // the icon is an SVG
 
-#include <iostream> // a failed reload's message on stderr
+#include <iostream> // a failed reload's message and a reloaded scene's warnings on stderr
 #include <utility>  // std::exchange of the pending "Создать"
 
 Q_LOGGING_CATEGORY(lcScene, "kelvra.scene", QtWarningMsg)

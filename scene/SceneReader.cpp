@@ -129,11 +129,11 @@ std::optional<TTextCharacter> FirstControl(std::string_view Utf8) {
     std::size_t Index = 0;
     for (std::size_t I = 0; I < Utf8.size(); I = CharacterEnd(Utf8, I), ++Index) {
         const auto Lead = static_cast<unsigned char>(Utf8[I]);
-        const unsigned char Next = I + 1 < Utf8.size() ? static_cast<unsigned char>(Utf8[I + 1]) : 0;
-        // C1 controls, U+0080 to U+009F, are 0xC2 and then 0x80 to 0x9F in UTF-8.
-        const bool C1 = Lead == 0xC2 && Next >= 0x80 && Next <= 0x9F;
         if (Lead < 0x20 || Lead == 0x7F) return TTextCharacter{std::string(1, Utf8[I]), Lead, Index};
-        if (C1) return TTextCharacter{std::string(Utf8.substr(I, 2)), Next, Index};
+        // C1 controls, U+0080 to U+009F, are 0xC2 and then 0x80 to 0x9F in UTF-8.
+        const unsigned char Next = I + 1 < Utf8.size() ? static_cast<unsigned char>(Utf8[I + 1]) : 0;
+        if (Lead == 0xC2 && Next >= 0x80 && Next <= 0x9F)
+            return TTextCharacter{std::string(Utf8.substr(I, 2)), Next, Index};
     }
     return std::nullopt;
 }
