@@ -14,8 +14,9 @@
 # Usage: bench/pacing.sh [PRESET [SECONDS [ROUNDS]]]   (PRESET default, as scripts/demo.sh builds it;
 #        SECONDS 10; ROUNDS 3)
 #        DEMO=path/to/kelvra-demo bench/pacing.sh [PRESET [SECONDS [ROUNDS]]]   measures that binary
-#        instead, an older build for instance, so that two can be measured side by side; FLOOR= likewise
-#        for the floor.
+#        instead, an older build for instance; FLOOR= likewise for the floor.
+#        BASE=path/to/kelvra-demo bench/pacing.sh ...   measures that binary too, in the same rounds,
+#        interleaved with the others: two builds side by side, each beside the same floor.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 preset=${1:-default}
@@ -29,6 +30,7 @@ cmake --build --preset "$preset" --target kelvra-demo kelvra-pacing-floor > /dev
 # Every preset builds into build/<its name>.
 demo=${DEMO:-"$root/build/$preset/kelvra-demo"}
 floor=${FLOOR:-"$root/build/$preset/bench/kelvra-pacing-floor"}
+base=${BASE:-}
 
 source "$root/tests/e2e/lib.sh"
 cp "$root/assets/Font.bmp" "$work/Font.bmp"
@@ -69,9 +71,9 @@ fresh_xvfb() {
     start_xvfb
 }
 
-# Starts the demo, plays the script and measures SECONDS of it.
+# Starts the demo (or the BINARY given), plays the script and measures SECONDS of it.
 play_and_measure() {
-    start_demo "$demo" "$work"
+    start_demo "${1:-$demo}" "$work"
     click_create
     for _ in 1 2 3 4 5 6; do
         sleep 0.2
@@ -108,7 +110,16 @@ floor_cpus=()
 floor_xs=()
 put_cpus=()
 put_xs=()
+base_cpus=()
+base_xs=()
 for _ in $(seq "$rounds"); do
+    if [ -n "$base" ]; then
+        fresh_xvfb
+        play_and_measure "$base"
+        base_cpus+=("$demo_cpu")
+        base_xs+=("$x_cpu")
+        stop_demo
+    fi
     fresh_xvfb
     play_and_measure
     quiet_cpus+=("$demo_cpu")
@@ -156,7 +167,7 @@ refresh+=")"
 awk -v first="$first_line" -v last="$last_line" -v refresh="$refresh" -v rate="$rate" \
     -v lit="$lit_pixels" -v quiet="${quiet_cpus[*]}" -v quietx="${quiet_xs[*]}" \
     -v floor="${floor_cpus[*]}" -v floorx="${floor_xs[*]}" -v put="${put_cpus[*]}" -v putx="${put_xs[*]}" \
-    -v idle="$idle_cpu" -v idlex="$idle_x" \
+    -v base="${base_cpus[*]}" -v basex="${base_xs[*]}" -v idle="$idle_cpu" -v idlex="$idle_x" \
     -v logged="$demo_cpu" -v seconds="$seconds" -v loadavg="$load_before" -v loadend="$(load)" '
     /^kelvra.frames: frame / { if (++f > first && f <= last) t[n++] = $3; next }
     /^kelvra.frames: presented / { if (f > first && f <= last) { pixels += $3; compared += $5 } }
@@ -192,6 +203,16 @@ awk -v first="$first_line" -v last="$last_line" -v refresh="$refresh" -v rate="$
         for (i = 1; i <= k; i++)
             printf "  %-5d   %.2f %%   %.2f %%   %.2f %%      %5.2f          %.2f %%, %.2f %%, %.2f %%\n", i, q[i], fl[i], pu[i],
                 (fl[i] > 0 ? q[i] / fl[i] : 0), qx[i], fx[i], px[i]
+        if (base != "") {
+            split(base, b, " "); split(basex, bx, " ")
+            printf "the other build (BASE), in the same rounds:\n"
+            printf "  round   base     floor    base / floor   demo / base   X server beside base\n"
+            for (i = 1; i <= k; i++)
+                printf "  %-5d   %.2f %%   %.2f %%   %5.2f          %5.2f         %.2f %%\n", i, b[i], fl[i],
+                    (fl[i] > 0 ? b[i] / fl[i] : 0), (b[i] > 0 ? q[i] / b[i] : 0), bx[i]
+            printf "base CPU:               %s (min / median / max)\n", spread(base)
+            printf "base / floor:           %.2f (median over median)\n", (median(floor) > 0 ? median(base) / median(floor) : 0)
+        }
         printf "demo CPU:               %s (min / median / max)\n", spread(quiet)
         printf "floor CPU:              %s\n", spread(floor)
         printf "floor+put CPU:          %s\n", spread(put)
