@@ -4,7 +4,9 @@
 # of one core of the demo and of the X server beside it; then, the same way, the floor
 # (kelvra-pacing-floor: a Qt Widgets window of the demo's size whose 60 Hz precise timer does nothing),
 # and the floor that also puts one rectangle of some 900 pixels a tick on the X server, as a frame of the
-# demo presents (kelvra-pacing-floor --put). ROUNDS rounds of the three, interleaved, each on a fresh Xvfb, so that both meet the same machine; prints
+# demo presents (kelvra-pacing-floor --put), and the floor that puts it through shared memory instead, two
+# images in turn, each reused once the server's completion event for it came back (--shm). ROUNDS rounds
+# of the four, interleaved, each on a fresh Xvfb, so that all meet the same machine; prints
 # each round, the ratio of the demo's share to the floor's per round, and the ratio of the medians. Then,
 # once: the shares with the window shown and no lines, and, from the demo's own log, frames per second
 # against the screen's refresh rate, the 99th percentile of frame intervals and the pixels presented (and
@@ -110,6 +112,8 @@ floor_cpus=()
 floor_xs=()
 put_cpus=()
 put_xs=()
+shm_cpus=()
+shm_xs=()
 base_cpus=()
 base_xs=()
 for _ in $(seq "$rounds"); do
@@ -133,6 +137,10 @@ for _ in $(seq "$rounds"); do
     floor_measure --put
     put_cpus+=("$demo_cpu")
     put_xs+=("$x_cpu")
+    fresh_xvfb
+    floor_measure --shm
+    shm_cpus+=("$demo_cpu")
+    shm_xs+=("$x_cpu")
 done
 
 # The window shown and nothing clicked: no lines.
@@ -167,6 +175,7 @@ refresh+=")"
 awk -v first="$first_line" -v last="$last_line" -v refresh="$refresh" -v rate="$rate" \
     -v lit="$lit_pixels" -v quiet="${quiet_cpus[*]}" -v quietx="${quiet_xs[*]}" \
     -v floor="${floor_cpus[*]}" -v floorx="${floor_xs[*]}" -v put="${put_cpus[*]}" -v putx="${put_xs[*]}" \
+    -v shm="${shm_cpus[*]}" -v shmx="${shm_xs[*]}" \
     -v base="${base_cpus[*]}" -v basex="${base_xs[*]}" -v idle="$idle_cpu" -v idlex="$idle_x" \
     -v logged="$demo_cpu" -v seconds="$seconds" -v loadavg="$load_before" -v loadend="$(load)" '
     /^kelvra.frames: frame / { if (++f > first && f <= last) t[n++] = $3; next }
@@ -198,11 +207,12 @@ awk -v first="$first_line" -v last="$last_line" -v refresh="$refresh" -v rate="$
         printf "\n"
         k = split(quiet, q, " "); split(floor, fl, " "); split(put, pu, " ")
         split(quietx, qx, " "); split(floorx, fx, " "); split(putx, px, " ")
+        split(shm, sh, " "); split(shmx, shx, " ")
         printf "CPU of one core over %d s, round by round (floor: a Qt window of the same size, a 60 Hz timer and nothing else; +put: one X put a tick besides):\n", seconds
-        printf "  round   demo     floor    floor+put   demo / floor   X server: demo, floor, floor+put\n"
+        printf "  round   demo     floor    floor+put   floor+shm   demo / floor   X server: demo, floor, floor+put, floor+shm\n"
         for (i = 1; i <= k; i++)
-            printf "  %-5d   %.2f %%   %.2f %%   %.2f %%      %5.2f          %.2f %%, %.2f %%, %.2f %%\n", i, q[i], fl[i], pu[i],
-                (fl[i] > 0 ? q[i] / fl[i] : 0), qx[i], fx[i], px[i]
+            printf "  %-5d   %.2f %%   %.2f %%   %.2f %%      %.2f %%      %5.2f          %.2f %%, %.2f %%, %.2f %%, %.2f %%\n", i, q[i], fl[i], pu[i],
+                sh[i], (fl[i] > 0 ? q[i] / fl[i] : 0), qx[i], fx[i], px[i], shx[i]
         if (base != "") {
             split(base, b, " "); split(basex, bx, " ")
             printf "the other build (BASE), in the same rounds:\n"
@@ -216,9 +226,11 @@ awk -v first="$first_line" -v last="$last_line" -v refresh="$refresh" -v rate="$
         printf "demo CPU:               %s (min / median / max)\n", spread(quiet)
         printf "floor CPU:              %s\n", spread(floor)
         printf "floor+put CPU:          %s\n", spread(put)
+        printf "floor+shm CPU:          %s\n", spread(shm)
         printf "demo / floor:           %.2f (median over median)   (target <= 1.5)\n", (median(floor) > 0 ? median(quiet) / median(floor) : 0)
         printf "floor+put / floor:      %.2f (median over median): what waking and one put a frame cost, nothing drawn\n", (median(floor) > 0 ? median(put) / median(floor) : 0)
-        printf "X server CPU:           %s beside the demo, %s beside the floor, %s beside floor+put\n", spread(quietx), spread(floorx), spread(putx)
+        printf "floor+shm / floor:      %.2f (median over median): the same put through shared memory\n", (median(floor) > 0 ? median(shm) / median(floor) : 0)
+        printf "X server CPU:           %s beside the demo, %s beside the floor, %s beside floor+put, %s beside floor+shm\n", spread(quietx), spread(floorx), spread(putx), spread(shmx)
         printf "  with the frame log:   demo %.2f %%\n", logged
         printf "no lines:               demo %.2f %%, X server %.2f %%   (target demo <= 0.1 %%)\n", idle, idlex
         printf "glyph pixels at the end: %d (the script is playing)\n", lit
