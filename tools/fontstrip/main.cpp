@@ -1,11 +1,11 @@
 // fontstrip: renders the Windows-1251 codes 33..255 of a font file into the demo's glyph strip BMP.
 #include "platform/surfaces/RegularFile.h" // reads the font file: regular files only, once, with a bound
-#include "tools/GlyphStrip.h"     // the strip's cells, and whether a strip shows letters
+#include "tools/GlyphStrip.h"              // the strip's cells, and whether a strip shows letters
+#include "tools/HeadlessGui.h"             // Qt Gui without a platform's warnings
 
 #include <QByteArray>         // the font file's bytes for QRawFont
 #include <QCommandLineParser> // the command line options
 #include <QFile>              // the local form of the font file's name
-#include <QGuiApplication>    // QRawFont needs the platform font database
 #include <QImage>             // the strip and the per-glyph coverage mask
 #include <QImageWriter>       // saves as BMP and says why when it cannot
 #include <QPainter>           // fills the glyph outlines with anti-aliasing
@@ -303,7 +303,7 @@ std::optional<QByteArray> ReadFontFile(const QString& Path) {
 int main(int argc, char* argv[]) {
     // QRawFont needs a platform plugin; the offscreen one lets the tool run without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication App(argc, argv);
+    THeadlessGuiApplication App(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("fontstrip"));
 
     const std::optional<TOptions> Options = ParseOptions(App);

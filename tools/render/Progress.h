@@ -8,8 +8,8 @@
 
 class TProgress {
 public:
-    // Shows nothing unless stderr is a terminal.
-    explicit TProgress(int64_t Total);
+    // Shows nothing unless stderr is a terminal. The line reads "kelvra-render: What N Of Total (P %), ...".
+    explicit TProgress(int64_t Total, std::string What = "frame", std::string Of = "of");
     // Ends the line, when one was shown.
     ~TProgress();
     TProgress(const TProgress&) = delete;
@@ -23,6 +23,7 @@ private:
     void Show(const std::string& Line);
 
     int64_t FTotal;
+    std::string FWhat, FOf;
     bool FShown;
     std::chrono::steady_clock::time_point FStart;
     std::chrono::steady_clock::time_point FLast;

@@ -2,7 +2,7 @@
 #include "Stage.h"
 
 #include <algorithm> // std::max of the closing second's frames
-#include <cmath>     // std::lround of the rate
+#include <cmath>     // std::lround of the rate, std::ceil of a day's frames
 
 namespace Stage {
 
@@ -10,7 +10,7 @@ TStage::TStage(const std::string& FontFile) : FBack(*FDXDraw.DDraw), FLines(FDXD
     FBack.SetSize(Width, Height);
 }
 
-int64_t TStage::Play(TScenePlayer& Player, uint32_t Seed, int64_t Frames, const TSeen& Seen) {
+int64_t TStage::Play(TScenePlayer& Player, uint32_t Seed, int64_t Frames, const TSeen& Seen, int64_t AtMost) {
     const TSeededPlay Seeded(Seed);
     FLines.Clear();
     Player.Restart();
@@ -18,7 +18,7 @@ int64_t TStage::Play(TScenePlayer& Player, uint32_t Seed, int64_t Frames, const 
     TChangedRects Everything;
     Everything.Rects[Everything.Count++] = {0, 0, Width, Height};
     int64_t Frame = 0;
-    while (Frames == 0 ? Frame == 0 || !ShowEnded(Player, &FLines) : Frame < Frames) {
+    while (Frames == 0 ? Frame == 0 || (!ShowEnded(Player, &FLines) && Frame < AtMost) : Frame < Frames) {
         DrawSceneFrame(FBack, &FLines, &Player);
         const TChangedRects Changed = FBack.TakeChanged();
         ++Frame;
@@ -27,9 +27,22 @@ int64_t TStage::Play(TScenePlayer& Player, uint32_t Seed, int64_t Frames, const 
     return Frame;
 }
 
-int64_t DefaultLength(TStage& Stage, TScenePlayer& Player, uint32_t Seed) {
+int64_t LengthBound(const TScenePlayer& Player) {
+    int64_t Last = 1;
+    for (std::size_t I = 0; I < Player.Scene().Lines.size(); ++I) Last = std::max(Last, Player.StartFrame(I));
+    return Last + static_cast<int64_t>(std::ceil(MaxLineTime * Player.Rate()));
+}
+
+int64_t DefaultLength(TStage& Stage, TScenePlayer& Player, uint32_t Seed,
+                      const std::function<void(int64_t Frame)>& Counted) {
     const int64_t Second = std::max<int64_t>(1, std::lround(Player.Rate()));
-    return Stage.Play(Player, Seed, 0, nullptr) + Second;
+    const int64_t Bound = LengthBound(Player);
+    TSeen Seen;
+    if (Counted)
+        Seen = [&](int64_t Frame, const TDirectDrawSurface&, const TChangedRects&) { Counted(Frame); };
+    const int64_t Frames = Stage.Play(Player, Seed, 0, Seen, Bound);
+    if (!Stage.Ended(Player)) throw TEndless{Frames};
+    return Frames + Second;
 }
 
 } // namespace Stage
