@@ -31,9 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// zlib's fastest level with the "up" filter: on the built-in show's frames, mostly black with a few
-// letters, it encodes in a fifth of the time of Qt's writer (level 6 and libpng's choice of filter) and
-// the files come out about a tenth larger.
+// zlib's fastest level without filters: on the built-in show's frames, mostly black with a few letters,
+// it encodes in a fraction of the time of Qt's writer (level 6 and libpng's choice of filter per row),
+// and the files come out about a tenth larger.
 constexpr int CompressionLevel = 1;
 constexpr int Filter = PNG_FILTER_NONE;
 

@@ -10,6 +10,13 @@ TProgress::TProgress(int64_t Total, std::string What, std::string Of)
     : FTotal(Total), FWhat(std::move(What)), FOf(std::move(Of)), FShown(isatty(STDERR_FILENO) == 1),
       FStart(std::chrono::steady_clock::now()) {}
 
+void TProgress::Restart(int64_t Total, std::string What, std::string Of) {
+    FTotal = Total;
+    FWhat = std::move(What);
+    FOf = std::move(Of);
+    FStart = std::chrono::steady_clock::now();
+}
+
 TProgress::~TProgress() {
     if (FShown && FWidth > 0) std::fputc('\n', stderr);
 }

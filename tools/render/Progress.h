@@ -15,6 +15,8 @@ public:
     TProgress(const TProgress&) = delete;
     TProgress& operator=(const TProgress&) = delete;
 
+    // Counts anew to another total, on the same line.
+    void Restart(int64_t Total, std::string What = "frame", std::string Of = "of");
     // Done of the total frames are drawn and encoded: rewrites the line at most ten times a second, and at
     // the last frame.
     void Done(int64_t Done);

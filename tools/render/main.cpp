@@ -24,9 +24,9 @@
 namespace {
 
 constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
 // The glyph strip of a scene that names none.
 constexpr const char* DefaultFontName = "Font.bmp";
-constexpr int ExitUsage = 2;
 // The highest rate accepted: beyond any display's, and a bound on the frames a show can ask for.
 constexpr double MaxRate = 1000;
 constexpr int64_t MaxFrames = INT32_MAX;
@@ -187,10 +187,9 @@ TScene SceneOf(const TOptions& Options) {
     return Scene;
 }
 
-// The show's length, counted by playing it, with the count on a terminal while it runs.
-int64_t Length(Stage::TStage& Stage, TScenePlayer& Player, uint32_t Seed) {
-    const int64_t Bound = Stage::LengthBound(Player);
-    TProgress Progress(Bound, "counting the show's frames: frame", "of at most");
+// The show's length, counted by playing it, with the count on Progress while it runs.
+int64_t Length(Stage::TStage& Stage, TScenePlayer& Player, uint32_t Seed, TProgress& Progress) {
+    Progress.Restart(Stage::LengthBound(Player), "counting the show's frames: frame", "of at most");
     try {
         return Stage::DefaultLength(Stage, Player, Seed, [&](int64_t Frame) { Progress.Done(Frame); });
     } catch (const Stage::TEndless& Endless) {
@@ -210,11 +209,14 @@ void Render(const TOptions& Options) {
     if (!Options.ContactSheet.empty()) return WriteContactSheet(Stage, Options.Seed, Options.ContactSheet);
 
     TScenePlayer Player(std::move(Scene), Options.Rate);
-    const int64_t Frames = Options.Frames != 0 ? Options.Frames : Length(Stage, Player, Options.Seed);
+    // One line on a terminal: the count of the show's frames, if it is counted, then the frames written.
+    TProgress Progress(Options.Frames);
+    const int64_t Frames =
+        Options.Frames != 0 ? Options.Frames : Length(Stage, Player, Options.Seed, Progress);
     const std::unique_ptr<TFrameWriter> Writer =
         MakeWriter(*FormatOf(Options.Output), Options.Output, {Options.Rate, Frames, Options.Fps});
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(Signal, OnSignal);
-    TProgress Progress(Frames);
+    Progress.Restart(Frames);
     Stage.Play(Player, Options.Seed, Frames,
                [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed) {
                    if (Interrupted) throw TInterrupted{};
