@@ -113,7 +113,7 @@ TRun RunTool(const QStringList& Arguments, const QString& ErrorsTo = {}) {
 class TReplay {
 public:
     TReplay(TScene Scene, double Rate, uint32_t Seed)
-        : FSeeded(Seed), FBack(FDXDraw.FDevice), FLines(FDXDraw, Scene.Font),
+        : FBack(FDXDraw.FDevice), FLines(FDXDraw, Scene.Font), FSeeded(FLines, Seed),
           FPlayer(std::move(Scene), Rate) {
         FBack.SetSize(Stage::Width, Stage::Height);
     }
@@ -135,10 +135,10 @@ public:
     }
 
 private:
-    Stage::TSeededPlay FSeeded;
     THeadlessDXDraw FDXDraw;
     TDirectDrawSurface FBack;
     TKelvraLines FLines;
+    Stage::TSeededPlay FSeeded;
     TScenePlayer FPlayer;
     int64_t FFrame = 0;
 };
@@ -529,6 +529,20 @@ TEST(RenderWarning, AStripNarrowerThan222PixelsShowsNoLetters) {
     EXPECT_TRUE(fs::exists("show.webp"));
 }
 
+// A line that ends outside the drawing area is played all the same: the reader's warning, and the show.
+TEST(RenderWarning, ALineEndingOutsideTheAreaIsToldAndPlayed) {
+    const TStageDir Dir;
+    WriteText("outside.toml", "[[line]]\nx = 16\ny = -40\ntext = 'Hi'\neffect = 'drop in'\n");
+    const TRun Run = RunTool({"outside.toml", "-o", "show.webp", "--frames", "3"});
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;
+    EXPECT_EQ(Run.Errors,
+              "outside.toml:3:5: warning: the line ends wholly outside the 673 × 345 drawing area, "
+              "at x 16 to 47 and y -40 to -9: every effect ends with its line at its x and y\n"
+              "    3 | y = -40\n"
+              "      |     ^~~\n");
+    EXPECT_TRUE(fs::exists("show.webp"));
+}
+
 // A run ended by a signal removes its temporary file and leaves nothing under the output's name.
 TEST(RenderInterrupted, LeavesNothingBehind) {
     const TStageDir Dir;
@@ -592,8 +606,12 @@ TEST(RenderProgress, ShowsTheCountOfTheShowsFrames) {
     std::string Screen;
     const TRun Run = RunOnTerminal({"drop.toml", "-o", "show.webp", "--rate", "1"}, Screen);
     EXPECT_EQ(Run.ExitCode, 2);
-    EXPECT_EQ(
-        Screen.rfind("\rkelvra-render: counting the show's frames: frame 1 of at most 86401 (0 %), ", 0), 0u)
+    // The scene reader's warning for a line that ends outside the drawing area comes first, whole, and
+    // the line's first state is the count's first frame.
+    EXPECT_EQ(Screen.rfind("drop.toml:3:5: warning: ", 0), 0u) << Screen;
+    const std::size_t Line = Screen.find("\rkelvra-render: ");
+    ASSERT_NE(Line, std::string::npos) << Screen;
+    EXPECT_EQ(Screen.find("\rkelvra-render: counting the show's frames: frame 1 of at most 86401 (0 %), "), Line)
         << Screen;
     EXPECT_NE(
         Screen.find("\rkelvra-render: counting the show's frames: frame 86401 of at most 86401 (100 %)"),
