@@ -671,8 +671,8 @@ struct TFullDiskCase {
 class RenderFullDisk : public testing::TestWithParam<TFullDiskCase> {};
 
 // A disk that fills up while the show is written: status 1, the system's reason, and nothing left on it.
-// The PNG frames of a nearly full disk are each smaller than the buffer that the writes go through, so
-// only a checked close sees that they were never written.
+// The PNG frames are many small files, of which the first few fit: the write of a later one fails, and
+// the folder with those that fitted must go too.
 TEST_P(RenderFullDisk, FailsWithTheSystemsReasonAndLeavesNothing) {
     const TFullDiskCase& C = GetParam();
     const TStageDir Dir;

@@ -36,6 +36,8 @@ namespace fs = std::filesystem;
 // and the files come out about a tenth larger.
 constexpr int CompressionLevel = 1;
 constexpr int Filter = PNG_FILTER_NONE;
+// Room for a frame's file from the start: the built-in show's are 5 to 40 KB.
+constexpr size_t OutReserve = 64 * 1024;
 
 using TPixels = std::vector<uint32_t>; // a frame, 0x00RRGGBB, row after row
 using TBytes = std::vector<unsigned char>;
@@ -99,6 +101,7 @@ bool EncodeInto(const TPixels& Pixels, TPngState& State) {
 
 TBytes Encode(const std::shared_ptr<const TPixels>& Pixels) {
     TBytes Out;
+    Out.reserve(OutReserve);
     TPngState State;
     State.Out = &Out;
     if (!EncodeInto(*Pixels, State))
