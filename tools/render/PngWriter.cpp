@@ -1,127 +1,184 @@
 // The PNG frame writer: frame_00001.png and on, in a temporary folder beside the output's, which takes
-// the output's name once every frame is in. Frames are independent: each is encoded on a thread of its
-// own while the show plays on, and they are written to their files in order, every write checked.
+// the output's name once every frame is in. Frames are independent: they are encoded on a thread for each
+// core the run may use while the show plays on, and written to their files in order, every write checked.
 #include "Stage.h"   // the drawing area's size
 #include "Writers.h" // the writer's interface
 
 #include <QString>       // file names for Qt
 #include <QTemporaryDir> // the folder the frames are written into
 
-#include <png.h> // the encoder
+#include <libdeflate.h> // the frame's deflate stream, and the chunks' check sums
 
 #include <fcntl.h>    // open: each frame's file
 #include <sched.h>    // sched_getaffinity: the cores this run may use
 #include <sys/stat.h> // umask: the folder gets the permissions of one made by mkdir
 #include <unistd.h>   // write and close
 
-#include <algorithm>    // std::clamp of the threads
-#include <cerrno>       // the system's reason for a failed write
-#include <csetjmp>      // libpng reports its errors by a long jump
-#include <cstdio>       // std::snprintf of libpng's message
-#include <cstring>      // std::strerror
-#include <deque>        // the frames being encoded, oldest first
-#include <filesystem>   // the output folder: whether it is there, and the rename
-#include <future>       // a frame encoded on a thread of its own
-#include <memory>       // the frame's pixels, shared with the thread that encodes them
-#include <stdexcept>    // a frame libpng could not encode
-#include <system_error> // the rename's error
-#include <vector>       // pixels and bytes
+#include <algorithm>          // std::clamp of the threads
+#include <array>              // a chunk's type
+#include <cerrno>             // the system's reason for a failed write
+#include <condition_variable> // a thread waits for a frame to encode
+#include <cstring>            // std::strerror
+#include <deque>              // the frames waiting and being encoded, oldest first
+#include <filesystem>         // the output folder: whether it is there, and the rename
+#include <future>             // a frame's bytes, once its thread has encoded them
+#include <memory>             // the compressor of each thread
+#include <mutex>              // the frames waiting, shared with the threads
+#include <optional>           // a thread's encoder, made with its first frame
+#include <new>                // a compressor that cannot be had
+#include <system_error>       // the rename's error
+#include <thread>             // the encoding threads
+#include <vector>             // pixels and bytes
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// zlib's fastest level without filters: on the built-in show's frames, mostly black with a few letters,
-// it encodes in a fraction of the time of Qt's writer (level 6 and libpng's choice of filter per row),
-// and the files come out about a tenth larger.
-constexpr int CompressionLevel = 1;
-constexpr int Filter = PNG_FILTER_NONE;
-// Room for a frame's file from the start: the built-in show's are 5 to 40 KB.
-constexpr size_t OutReserve = 64 * 1024;
+// libdeflate's level 6, the rows without filters: on the built-in show's frames, mostly black with a few
+// letters, the files come out smaller than Qt's writer made them (zlib's level 6, with libpng's choice of
+// filter for each row) in a fifth of the time, and at zlib's fastest level's speed.
+constexpr int CompressionLevel = 6;
 
 using TPixels = std::vector<uint32_t>; // a frame, 0x00RRGGBB, row after row
 using TBytes = std::vector<unsigned char>;
 
-// libpng's error, kept for the message, and the way back to the encoder's start.
-struct TPngState {
-    TBytes* Out = nullptr;
-    std::jmp_buf Back;
-    char Error[200] = "";
+// A row's bytes in the file: its filter type (0, none), then R, G, B of each pixel.
+constexpr size_t RowBytes = 1 + 3 * static_cast<size_t>(Stage::Width);
+
+struct TCompressorDelete {
+    void operator()(libdeflate_compressor* Compressor) const { libdeflate_free_compressor(Compressor); }
+};
+using TCompressor = std::unique_ptr<libdeflate_compressor, TCompressorDelete>;
+
+void AppendBig(TBytes& Out, uint32_t Value) {
+    for (int Shift = 24; Shift >= 0; Shift -= 8) Out.push_back(static_cast<unsigned char>(Value >> Shift));
+}
+
+// Appends the chunk of Type whose data is Out's bytes from Start on, which Out already holds, 8 bytes
+// after the room left for the chunk's length and type.
+void CloseChunk(TBytes& Out, size_t Start, const std::array<char, 4>& Type) {
+    const size_t Length = Out.size() - Start - 8;
+    for (int I = 0; I < 4; ++I) Out[Start + I] = static_cast<unsigned char>(Length >> (24 - 8 * I));
+    std::memcpy(Out.data() + Start + 4, Type.data(), 4);
+    // The check sum covers the type and the data.
+    AppendBig(Out, libdeflate_crc32(0, Out.data() + Start + 4, Length + 4));
+}
+
+// An encoding thread's own: the compressor, and the frame's rows as the file holds them.
+class TPngEncoder {
+public:
+    TPngEncoder() : FCompressor(libdeflate_alloc_compressor(CompressionLevel)), FRows(RowBytes * Stage::Height) {
+        if (!FCompressor) throw std::bad_alloc();
+    }
+
+    // The frame as a PNG file's bytes: the signature, the header, one chunk of image data, the end.
+    TBytes Encode(const TPixels& Pixels) {
+        for (int32_t Y = 0; Y < Stage::Height; ++Y) {
+            unsigned char* To = FRows.data() + static_cast<size_t>(Y) * RowBytes;
+            *To++ = 0;
+            const uint32_t* From = Pixels.data() + static_cast<size_t>(Y) * Stage::Width;
+            for (int32_t X = 0; X < Stage::Width; ++X, To += 3) {
+                To[0] = static_cast<unsigned char>(From[X] >> 16);
+                To[1] = static_cast<unsigned char>(From[X] >> 8);
+                To[2] = static_cast<unsigned char>(From[X]);
+            }
+        }
+        static constexpr unsigned char Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        const size_t Bound = libdeflate_zlib_compress_bound(FCompressor.get(), FRows.size());
+        TBytes Out(Signature, Signature + sizeof Signature);
+        Out.reserve(sizeof Signature + 25 + 12 + Bound + 12);
+
+        size_t Start = Out.size();
+        Out.resize(Start + 8);
+        AppendBig(Out, Stage::Width);
+        AppendBig(Out, Stage::Height);
+        // 8 bits a channel, RGB; deflate, the five filter types, not interlaced.
+        Out.insert(Out.end(), {8, 2, 0, 0, 0});
+        CloseChunk(Out, Start, {'I', 'H', 'D', 'R'});
+
+        Start = Out.size();
+        Out.resize(Start + 8 + Bound);
+        const size_t Deflated =
+            libdeflate_zlib_compress(FCompressor.get(), FRows.data(), FRows.size(), Out.data() + Start + 8, Bound);
+        Out.resize(Start + 8 + Deflated);
+        CloseChunk(Out, Start, {'I', 'D', 'A', 'T'});
+
+        Start = Out.size();
+        Out.resize(Start + 8);
+        CloseChunk(Out, Start, {'I', 'E', 'N', 'D'});
+        return Out;
+    }
+
+private:
+    TCompressor FCompressor;
+    TBytes FRows;
 };
 
-void OnPngError(png_structp Png, png_const_charp Message) {
-    auto* State = static_cast<TPngState*>(png_get_error_ptr(Png));
-    std::snprintf(State->Error, sizeof State->Error, "%s", Message);
-    std::longjmp(State->Back, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
-
-void AppendBytes(png_structp Png, png_bytep Bytes, png_size_t Size) {
-    auto* State = static_cast<TPngState*>(png_get_error_ptr(Png));
-    try {
-        State->Out->insert(State->Out->end(), Bytes, Bytes + Size);
-    } catch (const std::bad_alloc&) {
-        png_error(Png, "out of memory");
-    }
-}
-
-void NoFlush(png_structp) {}
-
-// The frame as a PNG file's bytes. Only plain data lives between the long jump's start and its end.
-bool EncodeInto(const TPixels& Pixels, TPngState& State) {
-    png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &State, OnPngError, OnPngWarning);
-    png_infop Info = Png ? png_create_info_struct(Png) : nullptr;
-    if (!Info) {
-        png_destroy_write_struct(&Png, nullptr);
-        std::snprintf(State.Error, sizeof State.Error, "out of memory");
-        return false;
-    }
-    if (setjmp(State.Back)) {
-        png_destroy_write_struct(&Png, &Info);
-        return false;
-    }
-    png_set_write_fn(Png, &State, AppendBytes, NoFlush);
-    png_set_compression_level(Png, CompressionLevel);
-    png_set_filter(Png, PNG_FILTER_TYPE_BASE, Filter);
-    png_set_IHDR(Png, Info, Stage::Width, Stage::Height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(Png, Info);
-    // In memory a pixel 0x00RRGGBB is the bytes B, G, R, 0: libpng turns them round and drops the 0.
-    png_set_bgr(Png);
-    png_set_filler(Png, 0, PNG_FILLER_AFTER);
-    for (int32_t Y = 0; Y < Stage::Height; ++Y) {
-        const uint32_t* Row = Pixels.data() + static_cast<size_t>(Y) * Stage::Width;
-        png_write_row(Png, reinterpret_cast<png_const_bytep>(Row));
-    }
-    png_write_end(Png, nullptr);
-    png_destroy_write_struct(&Png, &Info);
-    return true;
-}
-
-TBytes Encode(const std::shared_ptr<const TPixels>& Pixels) {
-    TBytes Out;
-    Out.reserve(OutReserve);
-    TPngState State;
-    State.Out = &Out;
-    if (!EncodeInto(*Pixels, State))
-        throw std::runtime_error(std::string("cannot encode PNG: ") + State.Error);
-    return Out;
-}
-
-// The cores this run may use (taskset narrows them), a thread for each, and a few frames waiting for
-// each so that no thread waits for the next.
+// The cores this run may use (taskset narrows them): a thread for each.
 size_t Threads() {
     cpu_set_t Cores;
     const int Count = sched_getaffinity(0, sizeof Cores, &Cores) == 0 ? CPU_COUNT(&Cores) : 1;
     return static_cast<size_t>(std::clamp(Count, 1, 16));
 }
 
+// Threads that encode the frames handed to them, each frame's bytes to its future. Dropped, it lets the
+// threads finish the frame each is on and forgets the rest.
+class TEncoders {
+public:
+    explicit TEncoders(size_t Count) {
+        for (size_t I = 0; I < Count; ++I) FThreads.emplace_back([this](std::stop_token Stop) { Run(Stop); });
+    }
+    ~TEncoders() {
+        for (std::jthread& Thread : FThreads) Thread.request_stop();
+        FWork.notify_all();
+    }
+
+    std::future<TBytes> Encode(std::shared_ptr<const TPixels> Pixels) {
+        // A thread makes its compressor with its first frame: one that cannot be had fails that frame.
+        TTask Task([Pixels = std::move(Pixels)](std::optional<TPngEncoder>& Encoder) {
+            if (!Encoder) Encoder.emplace();
+            return Encoder->Encode(*Pixels);
+        });
+        std::future<TBytes> Bytes = Task.get_future();
+        {
+            const std::lock_guard Lock(FMutex);
+            FWaiting.push_back(std::move(Task));
+        }
+        FWork.notify_one();
+        return Bytes;
+    }
+
+private:
+    using TTask = std::packaged_task<TBytes(std::optional<TPngEncoder>&)>;
+
+    void Run(const std::stop_token& Stop) {
+        std::optional<TPngEncoder> Encoder;
+        for (;;) {
+            TTask Task;
+            {
+                std::unique_lock Lock(FMutex);
+                if (!FWork.wait(Lock, Stop, [this] { return !FWaiting.empty(); }) || Stop.stop_requested())
+                    return;
+                Task = std::move(FWaiting.front());
+                FWaiting.pop_front();
+            }
+            Task(Encoder);
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable_any FWork;
+    std::deque<TTask> FWaiting;
+    // Last, so that the threads stop and are joined before the rest goes.
+    std::vector<std::jthread> FThreads;
+};
+
 class TPngWriter final : public TFrameWriter {
 public:
     TPngWriter(const std::string& Output, const Timing::TSampleClock& Clock)
         : TFrameWriter(Clock), FName(Output), FFolder(fs::path(Output).parent_path()),
-          FTemporary(QString::fromStdString(TemporaryName(FFolder))), FInFlight(2 * Threads()),
+          FTemporary(QString::fromStdString(TemporaryName(FFolder))), FEncoders(Threads()),
+          FInFlight(2 * Threads()),
           FDigits(std::max<int>(5, static_cast<int>(std::to_string(Clock.Samples()).size()))) {
         std::error_code Error;
         // A folder already there is taken only when it is empty: the frames replace nothing of anyone's.
@@ -147,7 +204,7 @@ private:
     void AddSample(int64_t, const TDirectDrawSurface& Back, std::span<const TRect>) override {
         auto Pixels = std::make_shared<TPixels>(Back.Bits(), Back.Bits() + TPixels::size_type(Stage::Width) *
                                                                                Stage::Height);
-        FEncoding.push_back(std::async(std::launch::async, Encode, std::shared_ptr<const TPixels>(Pixels)));
+        FEncoding.push_back(FEncoders.Encode(std::move(Pixels)));
         if (FEncoding.size() > FInFlight) WriteOldest();
     }
 
@@ -196,10 +253,10 @@ private:
     std::string FName;
     fs::path FFolder; // the output's name without its closing "/"
     QTemporaryDir FTemporary;
+    TEncoders FEncoders;
     size_t FInFlight; // frames encoding at most before the oldest is written
     int FDigits;      // of every frame number, so that the names sort in order
     int64_t FWritten = 0;
-    // Declared after the folder: a writer dropped on an error waits for its threads, then the folder goes.
     std::deque<std::future<TBytes>> FEncoding;
 };
 
