@@ -611,7 +611,8 @@ TEST(RenderProgress, ShowsTheCountOfTheShowsFrames) {
     EXPECT_EQ(Screen.rfind("drop.toml:3:5: warning: ", 0), 0u) << Screen;
     const std::size_t Line = Screen.find("\rkelvra-render: ");
     ASSERT_NE(Line, std::string::npos) << Screen;
-    EXPECT_EQ(Screen.find("\rkelvra-render: counting the show's frames: frame 1 of at most 86401 (0 %), "), Line)
+    EXPECT_EQ(Screen.find("\rkelvra-render: counting the show's frames: frame 1 of at most 86401 (0 %), "),
+              Line)
         << Screen;
     EXPECT_NE(
         Screen.find("\rkelvra-render: counting the show's frames: frame 86401 of at most 86401 (100 %)"),

@@ -24,8 +24,8 @@
 #include <future>             // a frame's bytes, once its thread has encoded them
 #include <memory>             // the compressor of each thread
 #include <mutex>              // the frames waiting, shared with the threads
-#include <optional>           // a thread's encoder, made with its first frame
 #include <new>                // a compressor that cannot be had
+#include <optional>           // a thread's encoder, made with its first frame
 #include <system_error>       // the rename's error
 #include <thread>             // the encoding threads
 #include <vector>             // pixels and bytes
@@ -35,8 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // libdeflate's level 6, the rows without filters: on the built-in show's frames, mostly black with a few
-// letters, the files come out smaller than Qt's writer made them (zlib's level 6, with libpng's choice of
-// filter for each row) in a fifth of the time, and at zlib's fastest level's speed.
+// letters, the files come out a seventh smaller than Qt's writer made them (zlib's level 6, with libpng's
+// choice of filter for each row) in under a quarter of its time on one core, and faster than zlib's
+// fastest level, whose files are a quarter larger.
 constexpr int CompressionLevel = 6;
 
 using TPixels = std::vector<uint32_t>; // a frame, 0x00RRGGBB, row after row
@@ -67,7 +68,8 @@ void CloseChunk(TBytes& Out, size_t Start, const std::array<char, 4>& Type) {
 // An encoding thread's own: the compressor, and the frame's rows as the file holds them.
 class TPngEncoder {
 public:
-    TPngEncoder() : FCompressor(libdeflate_alloc_compressor(CompressionLevel)), FRows(RowBytes * Stage::Height) {
+    TPngEncoder()
+        : FCompressor(libdeflate_alloc_compressor(CompressionLevel)), FRows(RowBytes * Stage::Height) {
         if (!FCompressor) throw std::bad_alloc();
     }
 
@@ -98,8 +100,8 @@ public:
 
         Start = Out.size();
         Out.resize(Start + 8 + Bound);
-        const size_t Deflated =
-            libdeflate_zlib_compress(FCompressor.get(), FRows.data(), FRows.size(), Out.data() + Start + 8, Bound);
+        const size_t Deflated = libdeflate_zlib_compress(FCompressor.get(), FRows.data(), FRows.size(),
+                                                         Out.data() + Start + 8, Bound);
         Out.resize(Start + 8 + Deflated);
         CloseChunk(Out, Start, {'I', 'D', 'A', 'T'});
 
