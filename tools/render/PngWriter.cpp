@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 // libdeflate's level 6, the rows without filters: on the built-in show's frames, mostly black with a few
 // letters, the files come out a seventh smaller than Qt's writer made them (zlib's level 6, with libpng's
 // choice of filter for each row) in under a quarter of its time on one core, and faster than zlib's
-// fastest level, whose files are a quarter larger.
+// fastest level, whose files are almost a third larger.
 constexpr int CompressionLevel = 6;
 
 using TPixels = std::vector<uint32_t>; // a frame, 0x00RRGGBB, row after row
