@@ -1,0 +1,143 @@
+// The C++ interface's show: a scene, its player and a line manager of its own on a headless canvas.
+#include "kelvra/kelvra.hpp"
+
+#include "BadArgument.h"          // the failures that are the caller's arguments
+#include "Canvas.h"               // the canvas of a scene and the copy into the caller's pixels
+#include "effects/KelvraRandom.h" // the seeded generator each show draws its picks from
+#include "scene/Cp1251.h"         // texts given in UTF-8, drawn in Windows-1251
+#include "scene/Diagnostics.h"    // a character without a code, quoted as the reader quotes it
+#include "scene/Scene.h"          // the scene reader, the player and the frame loop the programs share
+
+#include <filesystem> // the folder a scene held as text is read as if from
+#include <utility>    // std::move of the scene and the state
+
+namespace kelvra {
+
+namespace {
+
+// The seed of a new show, the exporter's default: the same scene gives the same frames in both.
+constexpr uint32_t DefaultSeed = 1251;
+// The frame rate the timed lines are counted at, the exporter's default.
+constexpr double Rate = 60;
+
+// A drawing component without a window: a device and the canvas's height.
+class THeadlessDXDraw final : public TCustomDXDraw {
+public:
+    explicit THeadlessDXDraw(int32_t Height) : FHeight(Height) { DDraw = &FDevice; }
+    int32_t Height() const override { return FHeight; }
+
+private:
+    TDirectDraw FDevice;
+    int32_t FHeight;
+};
+
+// The code of an effect's name, or 0 for "" where Optional.
+uint8_t EffectCode(const std::string& Name, bool Optional) {
+    if (Optional && Name.empty()) return 0;
+    if (const TEffectKind* Kind = FindEffectKind(std::string_view(Name))) return Kind->Code;
+    throw EBadArgument("kelvra: error: " + UnknownEffect(Name));
+}
+
+// Runs Work, and gives every failure of the engine and the reader as an Error with its message.
+template <class TWork> auto Rethrown(TWork Work) {
+    try {
+        return Work();
+    } catch (const Error&) {
+        throw;
+    } catch (const ECp1251Error& Failure) {
+        throw EBadArgument("kelvra: error: the character " + Quoted(Failure.Character) +
+                           " has no Windows-1251 code");
+    } catch (const std::exception& Failure) {
+        throw Error(Failure.what());
+    }
+}
+
+} // namespace
+
+struct Show::TState {
+    explicit TState(TScene Scene)
+        : Canvas(CanvasOf(Scene)), DXDraw(Canvas.Height), Back(*DXDraw.DDraw), Lines(DXDraw, Scene.Font),
+          Player(std::move(Scene), Rate) {
+        Back.SetSize(Canvas.Width, Canvas.Height);
+        Lines.SetRandom(&Random);
+    }
+
+    const TCanvas Canvas;
+    // Declared before the surfaces made on its device, so that they go first.
+    THeadlessDXDraw DXDraw;
+    TDirectDrawSurface Back;
+    uint32_t SeedValue = DefaultSeed;
+    // Declared before the manager that draws from it.
+    TSeededRandom Random{DefaultSeed};
+    TKelvraLines Lines;
+    TScenePlayer Player;
+};
+
+Show::Show(std::unique_ptr<TState> State) : FState(std::move(State)) {}
+Show::Show(Show&&) noexcept = default;
+Show& Show::operator=(Show&&) noexcept = default;
+Show::~Show() = default;
+
+Show Show::FromFile(const std::string& ScenePath, const std::string& Font) {
+    return Rethrown([&] { return Show(std::make_unique<TState>(ReadScene(ScenePath, Font))); });
+}
+
+Show Show::FromText(const std::string& Toml, const std::string& BaseDir, const std::string& Font) {
+    return Rethrown([&] {
+        TScene Scene = ReadSceneText((std::filesystem::path(BaseDir) / "<text>").string(), Toml);
+        UseFont(Scene, Font.empty() ? Scene.Font : Font);
+        return Show(std::make_unique<TState>(std::move(Scene)));
+    });
+}
+
+Show Show::BuiltIn(const std::string& Font) {
+    return Rethrown([&] {
+        TScene Scene = ReadBuiltInScene();
+        UseFont(Scene, Font.empty() ? Scene.Font : Font);
+        return Show(std::make_unique<TState>(std::move(Scene)));
+    });
+}
+
+int Show::Width() const { return FState->Canvas.Width; }
+int Show::Height() const { return FState->Canvas.Height; }
+
+void Show::Seed(uint32_t Seed) {
+    FState->SeedValue = Seed;
+    FState->Random = TSeededRandom(Seed);
+}
+
+void Show::Start() {
+    FState->Lines.Clear();
+    FState->Player.Restart();
+    FState->Random = TSeededRandom(FState->SeedValue);
+}
+
+void Show::Frame(uint8_t* Pixels, int Width, int Height, int Stride, PixelOrder Order) {
+    const TCanvas& Canvas = FState->Canvas;
+    if (!Pixels) throw EBadArgument("kelvra: error: the frame's buffer is null");
+    if (Width != Canvas.Width || Height != Canvas.Height)
+        throw EBadArgument("kelvra: error: the frame is " + std::to_string(Width) + " × " +
+                           std::to_string(Height) + " pixels; the canvas is " + std::to_string(Canvas.Width) +
+                           " × " + std::to_string(Canvas.Height));
+    if (Stride / 4 < Width)
+        throw EBadArgument("kelvra: error: a row of " + std::to_string(Width) +
+                           " pixels needs a stride of at least " + std::to_string(int64_t(Width) * 4) +
+                           " bytes, not " + std::to_string(Stride));
+    Rethrown([&] { DrawSceneFrame(FState->Back, &FState->Lines, &FState->Player); });
+    CopyCanvas(FState->Back, Canvas, Pixels, Stride, Order);
+}
+
+const uint32_t* Show::Canvas() const { return FState->Back.Bits(); }
+
+bool Show::Ended() const { return ShowEnded(FState->Player, &FState->Lines); }
+
+void Show::AddLine(int X, int Y, const std::string& Text, const std::string& Effect,
+                   const std::string& Then) {
+    const uint8_t Code = EffectCode(Effect, false);
+    const uint8_t NextCode = EffectCode(Then, true);
+    Rethrown([&] { FState->Lines.Add(X, Y, ToCp1251(Text), Code, NextCode); });
+}
+
+void Show::Clear() { FState->Lines.Clear(); }
+
+} // namespace kelvra

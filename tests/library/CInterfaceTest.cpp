@@ -1,0 +1,293 @@
+// The C interface: every entry point with arguments it cannot take, and the frames it draws against the
+// engine's own, alone and with a second show drawn in turn in the same process.
+#include "kelvra/kelvra.h" // the interface under test
+
+#include "effects/KelvraRandom.h" // the seeded picks the engine's own frames are drawn with
+#include "scene/Scene.h"          // the engine's own frames: the scene reader, the player, the frame loop
+#include "support/TestSupport.h"  // the scratch directory, generated strips, a headless drawing component
+
+#include <gtest/gtest.h> // the test framework
+
+#include <cstring>    // std::memcmp of frames
+#include <filesystem> // the strip copied into the scratch directory
+#include <fstream>    // scene files
+#include <functional> // each case's call
+#include <memory>     // shows freed however a test ends
+#include <string>     // messages
+#include <vector>     // frames
+
+namespace {
+
+using TShowPtr = std::unique_ptr<kelvra_show, decltype(&kelvra_show_free)>;
+TShowPtr Owned(kelvra_show* Show) { return TShowPtr(Show, kelvra_show_free); }
+
+constexpr int Width = 673, Height = 345, Stride = Width * 4;
+
+// A scene of two lines on the test strip, with a random effect so that the seed shows.
+constexpr const char* TwoLines = R"(font = "Small.bmp"
+[[line]]
+x = 3
+y = 20
+text = "random"
+effect = "random reveal"
+then = "fade out"
+[[line]]
+x = 40
+y = 100
+text = "drop"
+effect = "drop in"
+at = 0.2
+)";
+
+// A scratch directory holding Font.bmp (the shipped strip) and Small.bmp (a test strip of 3 × 5 cells).
+class TShowFiles {
+public:
+    TShowFiles() {
+        std::filesystem::copy_file(KELVRA_FONT_BMP, Scratch.Path() / "Font.bmp");
+        WriteTestStrip(3, 5);
+        std::filesystem::rename("Font.bmp", "Small.bmp");
+        std::filesystem::copy_file(KELVRA_FONT_BMP, Scratch.Path() / "Font.bmp");
+        std::ofstream("two.toml") << TwoLines;
+    }
+    TScratchDir Scratch;
+};
+
+// One failing call: what it returns (the int, or 0 for a null show, 1 for one) and the message kept.
+struct TBadCall {
+    const char* Name;
+    std::function<int(kelvra_show* Valid)> Call;
+    int Result;
+    const char* Message; // the whole message, or where it starts when it ends with "..."
+    friend void PrintTo(const TBadCall& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+int Opened(kelvra_show* Show) {
+    kelvra_show_free(Show);
+    return Show ? 1 : 0;
+}
+
+std::vector<uint8_t> Buffer(size_t Bytes = size_t(Stride) * Height) { return std::vector<uint8_t>(Bytes); }
+
+int Frame(kelvra_show* Show, int W, int H, int S) {
+    std::vector<uint8_t> Pixels = Buffer(size_t(std::max(S, Stride)) * Height + 64);
+    return kelvra_show_frame(Show, Pixels.data(), W, H, S);
+}
+
+const TBadCall BadCalls[] = {
+    {"OpenFileNullPath", [](kelvra_show*) { return Opened(kelvra_show_open_file(nullptr, nullptr)); }, 0,
+     "kelvra_show_open_file: error: the scene's path is null"},
+    {"OpenFileMissing", [](kelvra_show*) { return Opened(kelvra_show_open_file("none.toml", nullptr)); }, 0,
+     "none.toml: error: cannot read the scene: ..."},
+    {"OpenFileMissingFont",
+     [](kelvra_show*) { return Opened(kelvra_show_open_file("two.toml", "Missing.bmp")); }, 0,
+     "library_test: error: Cannot load \"Missing.bmp\"..."},
+    {"OpenTextNull", [](kelvra_show*) { return Opened(kelvra_show_open_text(nullptr, ".", nullptr)); }, 0,
+     "kelvra_show_open_text: error: the scene's text is null"},
+    {"OpenTextWithAMistake",
+     [](kelvra_show*) {
+         return Opened(
+             kelvra_show_open_text("[[line]]\ntext = \"a\"\neffect = \"typewritter\"\n", "dir", nullptr));
+     },
+     0,
+     "dir/<text>:3:10: error: unknown effect \"typewritter\"; did you mean \"typewriter\"?\n"
+     "    3 | effect = \"typewritter\"\n"
+     "      |          ^~~~~~~~~~~~~"},
+    {"WidthNullShow", [](kelvra_show*) { return kelvra_show_width(nullptr); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_width: error: the show is null"},
+    {"HeightNullShow", [](kelvra_show*) { return kelvra_show_height(nullptr); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_height: error: the show is null"},
+    {"EndedNullShow", [](kelvra_show*) { return kelvra_show_ended(nullptr); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_ended: error: the show is null"},
+    {"SeedNullShow",
+     [](kelvra_show*) {
+         kelvra_show_seed(nullptr, 1);
+         return 0;
+     },
+     0, "kelvra_show_seed: error: the show is null"},
+    {"ClearNullShow",
+     [](kelvra_show*) {
+         kelvra_show_clear(nullptr);
+         return 0;
+     },
+     0, "kelvra_show_clear: error: the show is null"},
+    {"FrameNullShow", [](kelvra_show*) { return Frame(nullptr, Width, Height, Stride); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_frame: error: the show is null"},
+    {"FrameNullBuffer", [](kelvra_show* S) { return kelvra_show_frame(S, nullptr, Width, Height, Stride); },
+     KELVRA_BAD_ARGUMENT, "kelvra: error: the frame's buffer is null"},
+    {"FrameZeroWidth", [](kelvra_show* S) { return Frame(S, 0, Height, Stride); }, KELVRA_BAD_ARGUMENT,
+     "kelvra: error: the frame is 0 × 345 pixels; the canvas is 673 × 345"},
+    {"FrameNegativeHeight", [](kelvra_show* S) { return Frame(S, Width, -345, Stride); }, KELVRA_BAD_ARGUMENT,
+     "kelvra: error: the frame is 673 × -345 pixels; the canvas is 673 × 345"},
+    {"FrameLargerThanTheCanvas", [](kelvra_show* S) { return Frame(S, Width + 1, Height, Stride + 4); },
+     KELVRA_BAD_ARGUMENT, "kelvra: error: the frame is 674 × 345 pixels; the canvas is 673 × 345"},
+    {"FrameStrideOneByteShort", [](kelvra_show* S) { return Frame(S, Width, Height, Stride - 1); },
+     KELVRA_BAD_ARGUMENT,
+     "kelvra: error: a row of 673 pixels needs a stride of at least 2692 bytes, not 2691"},
+    {"FrameNegativeStride", [](kelvra_show* S) { return Frame(S, Width, Height, -Stride); },
+     KELVRA_BAD_ARGUMENT,
+     "kelvra: error: a row of 673 pixels needs a stride of at least 2692 bytes, not -2692"},
+    {"AddLineNullShow",
+     [](kelvra_show*) { return kelvra_show_add_line(nullptr, 0, 0, "a", "typewriter", nullptr); },
+     KELVRA_BAD_ARGUMENT, "kelvra_show_add_line: error: the show is null"},
+    {"AddLineNullText",
+     [](kelvra_show* S) { return kelvra_show_add_line(S, 0, 0, nullptr, "typewriter", nullptr); },
+     KELVRA_BAD_ARGUMENT, "kelvra_show_add_line: error: the text is null"},
+    {"AddLineNullEffect", [](kelvra_show* S) { return kelvra_show_add_line(S, 0, 0, "a", nullptr, nullptr); },
+     KELVRA_BAD_ARGUMENT, "kelvra_show_add_line: error: the effect is null"},
+    {"AddLineUnknownEffect",
+     [](kelvra_show* S) { return kelvra_show_add_line(S, 0, 0, "a", "typewritter", ""); },
+     KELVRA_BAD_ARGUMENT, "kelvra: error: unknown effect \"typewritter\"; did you mean \"typewriter\"?"},
+    {"AddLineUnknownSuccessor",
+     [](kelvra_show* S) { return kelvra_show_add_line(S, 0, 0, "a", "drop in", "fade"); },
+     KELVRA_BAD_ARGUMENT, "kelvra: error: unknown effect \"fade\"; did you mean \"fade in\"?"},
+    {"AddLineTextOutsideTheCodePage",
+     [](kelvra_show* S) {
+         return kelvra_show_add_line(S, 0, 0, "a\xE2\x82\xAC\xE4\xB8\x80", "typewriter", nullptr);
+     },
+     KELVRA_BAD_ARGUMENT, "kelvra: error: the character \"一\" has no Windows-1251 code"},
+    {"AddLineEmptyText",
+     [](kelvra_show* S) { return kelvra_show_add_line(S, 0, 0, "", "typewriter", nullptr); }, KELVRA_FAILED,
+     "Error! A line needs at least one letter"},
+};
+
+class CInterfaceBadCall : public testing::TestWithParam<TBadCall> {};
+
+// Each failure returns its code and keeps its message, and the show it was given still draws.
+TEST_P(CInterfaceBadCall, ReturnsItsCodeAndMessageAndLeavesTheShowWorking) {
+    const TBadCall& C = GetParam();
+    TShowFiles Files;
+    const TShowPtr Show = Owned(kelvra_show_open_file("two.toml", nullptr));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    EXPECT_EQ(C.Call(Show.get()), C.Result);
+    const std::string Message = C.Message, Kept = kelvra_last_error();
+    if (Message.ends_with("..."))
+        EXPECT_EQ(Kept.substr(0, Message.size() - 3), Message.substr(0, Message.size() - 3)) << Kept;
+    else
+        EXPECT_EQ(Kept, Message);
+    EXPECT_EQ(Frame(Show.get(), Width, Height, Stride), 0) << kelvra_last_error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CInterfaceBadCall, testing::ValuesIn(BadCalls),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(CInterface, FreeingNullDoesNothing) { kelvra_show_free(nullptr); }
+
+// The engine's frames of a scene, drawn as the exporter draws them: the scene's player and frame loop on a
+// manager of its own, the picks seeded with Seed, then the back surface as R, G, B, 255.
+std::vector<std::vector<uint8_t>> EngineFrames(const std::string& SceneFile, uint32_t Seed, int Frames) {
+    TScene Scene = ReadScene(SceneFile);
+    THeadlessDXDraw DXDraw(Height);
+    TDirectDrawSurface Back(DXDraw.FDevice);
+    Back.SetSize(Width, Height);
+    TKelvraLines Lines(DXDraw, Scene.Font);
+    TSeededRandom Random(Seed);
+    Lines.SetRandom(&Random);
+    TScenePlayer Player(std::move(Scene), 60);
+    std::vector<std::vector<uint8_t>> Result;
+    for (int I = 0; I < Frames; ++I) {
+        DrawSceneFrame(Back, &Lines, &Player);
+        std::vector<uint8_t>& Pixels = Result.emplace_back(Buffer());
+        for (int32_t K = 0; K < Width * Height; ++K) {
+            const uint32_t P = Back.Bits()[K];
+            Pixels[4 * K] = uint8_t(P >> 16), Pixels[4 * K + 1] = uint8_t(P >> 8),
+                       Pixels[4 * K + 2] = uint8_t(P);
+            Pixels[4 * K + 3] = 255;
+        }
+    }
+    return Result;
+}
+
+// Frame I of a show, drawn into a buffer whose rows are Pad bytes longer than the canvas's, read back
+// without the padding.
+std::vector<uint8_t> NextFrame(kelvra_show* Show, int Pad = 0) {
+    const int Padded = Stride + Pad;
+    std::vector<uint8_t> Pixels = Buffer(size_t(Padded) * Height);
+    EXPECT_EQ(kelvra_show_frame(Show, Pixels.data(), Width, Height, Padded), 0) << kelvra_last_error();
+    std::vector<uint8_t> Rows;
+    for (int Y = 0; Y < Height; ++Y)
+        Rows.insert(Rows.end(), Pixels.begin() + Y * Padded, Pixels.begin() + Y * Padded + Stride);
+    return Rows;
+}
+
+int Lit(const std::vector<uint8_t>& Frame) {
+    int Count = 0;
+    for (size_t K = 0; K < Frame.size(); K += 4) Count += Frame[K] | Frame[K + 1] | Frame[K + 2] ? 1 : 0;
+    return Count;
+}
+
+constexpr int ShowFrames = 200;
+
+TEST(CInterfaceFrames, AreTheEnginesFramesOfTheSceneWithTheSameSeed) {
+    TShowFiles Files;
+    const auto Expected = EngineFrames("two.toml", 77, ShowFrames);
+    const TShowPtr Show = Owned(kelvra_show_open_file("two.toml", nullptr));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    kelvra_show_seed(Show.get(), 77);
+    int Shown = 0;
+    for (int I = 0; I < ShowFrames; ++I) {
+        const std::vector<uint8_t> Frame = NextFrame(Show.get(), I % 2 ? 3 : 0);
+        ASSERT_EQ(Frame, Expected[I]) << "frame " << I + 1;
+        Shown += Lit(Frame);
+    }
+    EXPECT_GT(Shown, 0) << "the frames show letters";
+}
+
+TEST(CInterfaceFrames, EndsWithTheEnginesShow) {
+    TShowFiles Files;
+    const TShowPtr Show = Owned(kelvra_show_open_text(TwoLines, ".", nullptr));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    TScene Scene = ReadScene("two.toml");
+    THeadlessDXDraw DXDraw(Height);
+    TDirectDrawSurface Back(DXDraw.FDevice);
+    Back.SetSize(Width, Height);
+    TKelvraLines Lines(DXDraw, Scene.Font);
+    TScenePlayer Player(std::move(Scene), 60);
+    int Frames = 0;
+    do {
+        DrawSceneFrame(Back, &Lines, &Player);
+        ++Frames;
+    } while (!ShowEnded(Player, &Lines));
+    for (int I = 1; I < Frames; ++I) {
+        NextFrame(Show.get());
+        ASSERT_EQ(kelvra_show_ended(Show.get()), 0) << "frame " << I;
+    }
+    NextFrame(Show.get());
+    EXPECT_EQ(kelvra_show_ended(Show.get()), 1) << "ended in frame " << Frames;
+}
+
+// The built-in show on the shipped strip and the test scene on its small strip, each seeded its own way.
+struct TTwoShows {
+    TShowPtr Built = Owned(kelvra_show_open_builtin(nullptr));
+    TShowPtr Small = Owned(kelvra_show_open_file("two.toml", nullptr));
+    TTwoShows() {
+        kelvra_show_seed(Built.get(), 5);
+        kelvra_show_seed(Small.get(), 9);
+        // The built-in show's first line comes with the button; a line by hand starts it here.
+        kelvra_show_add_line(Built.get(), 0, 300, "Случайно", "random reveal", "random hide");
+    }
+};
+
+TEST(TwoShows, DrawnInTurnAreEachAsAlone) {
+    TShowFiles Files;
+    std::vector<std::vector<uint8_t>> BuiltAlone, SmallAlone;
+    {
+        TTwoShows Alone;
+        ASSERT_NE(Alone.Built, nullptr) << kelvra_last_error();
+        for (int I = 0; I < ShowFrames; ++I) BuiltAlone.push_back(NextFrame(Alone.Built.get()));
+    }
+    {
+        TTwoShows Alone;
+        ASSERT_NE(Alone.Small, nullptr) << kelvra_last_error();
+        for (int I = 0; I < ShowFrames; ++I) SmallAlone.push_back(NextFrame(Alone.Small.get()));
+    }
+    TTwoShows Both;
+    for (int I = 0; I < ShowFrames; ++I) {
+        ASSERT_EQ(NextFrame(Both.Built.get()), BuiltAlone[I]) << "the built-in show's frame " << I + 1;
+        ASSERT_EQ(NextFrame(Both.Small.get()), SmallAlone[I]) << "the small show's frame " << I + 1;
+    }
+    EXPECT_NE(BuiltAlone.back(), SmallAlone.back()) << "the two shows differ";
+    EXPECT_GT(Lit(BuiltAlone[100]), 0);
+    EXPECT_GT(Lit(SmallAlone[100]), 0);
+}
+
+} // namespace
