@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
         void* pixels;
         int pitch;
         SDL_LockTexture(texture, NULL, &pixels, &pitch);
+        /* SDL does not promise that locked pixels keep their content: have the frame written whole. */
+        kelvra_show_repaint(show);
         if (kelvra_show_frame(show, pixels, w, h, pitch) != 0) {
             fprintf(stderr, "%s\n", kelvra_last_error());
             status = 1;

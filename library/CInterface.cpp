@@ -96,6 +96,11 @@ int kelvra_show_frame(kelvra_show* show, uint8_t* rgba, int width, int height, i
     });
 }
 
+void kelvra_show_repaint(kelvra_show* show) {
+    if (!show) return (void)Failed(KELVRA_BAD_ARGUMENT, __func__, "error: the show is null");
+    show->Show.Repaint();
+}
+
 int kelvra_show_ended(const kelvra_show* show) {
     if (!show) return Failed(KELVRA_BAD_ARGUMENT, __func__, "error: the show is null");
     return show->Show.Ended() ? 1 : 0;

@@ -25,13 +25,14 @@ void CopyRow(const uint32_t* Source, uint8_t* Target, int32_t Width) {
 
 } // namespace
 
-void CopyCanvas(const TDirectDrawSurface& Back, const TCanvas& Canvas, uint8_t* Pixels, int32_t Stride,
-                PixelOrder Order) {
+void CopyRects(const TDirectDrawSurface& Back, std::span<const TRect> Rects, uint8_t* Pixels, int32_t Stride,
+               PixelOrder Order) {
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the pixel words are written little-endian");
     const auto Row = Order == PixelOrder::RGBA ? CopyRow<Rgba> : CopyRow<Bgra>;
-    for (int32_t Y = 0; Y < Canvas.Height; ++Y)
-        Row(Back.Bits() + size_t(Y) * size_t(Canvas.Width), Pixels + size_t(Y) * size_t(Stride),
-            Canvas.Width);
+    for (const TRect& R : Rects)
+        for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
+            Row(Back.Bits() + size_t(Y) * size_t(Back.Width()) + R.Left,
+                Pixels + size_t(Y) * size_t(Stride) + 4 * size_t(R.Left), R.Right - R.Left);
 }
 
 } // namespace kelvra

@@ -6,6 +6,7 @@
 #include "scene/Scene.h"                // the scene a canvas is made for
 
 #include <cstdint> // sizes and pixels
+#include <span>    // the rectangles to copy
 
 namespace kelvra {
 
@@ -19,9 +20,10 @@ struct TCanvas {
 
 inline TCanvas CanvasOf(const TScene&) { return {}; }
 
-// Writes Back, Canvas.Width × Canvas.Height pixels, into Pixels in Order, rows Stride bytes apart, with A
-// 255 on an opaque canvas. Trusts its arguments: the interface has checked them.
-void CopyCanvas(const TDirectDrawSurface& Back, const TCanvas& Canvas, uint8_t* Pixels, int32_t Stride,
-                PixelOrder Order);
+// Writes the pixels of Back within Rects into Pixels, which has Back's size and rows Stride bytes apart, in
+// Order, with A 255 on an opaque canvas. Trusts its arguments: the interface has checked them, and the
+// rectangles lie on Back.
+void CopyRects(const TDirectDrawSurface& Back, std::span<const TRect> Rects, uint8_t* Pixels, int32_t Stride,
+               PixelOrder Order);
 
 } // namespace kelvra

@@ -71,6 +71,11 @@ struct Show::TState {
     TSeededRandom Random{DefaultSeed};
     TKelvraLines Lines;
     TScenePlayer Player;
+    // The buffer the last frame was written into whole or in part, which then held the whole frame; null
+    // when the next frame is to be written whole whatever buffer it is given.
+    const uint8_t* Written = nullptr;
+    int WrittenStride = 0;
+    PixelOrder WrittenOrder = PixelOrder::RGBA;
 };
 
 Show::Show(std::unique_ptr<TState> State) : FState(std::move(State)) {}
@@ -123,9 +128,19 @@ void Show::Frame(uint8_t* Pixels, int Width, int Height, int Stride, PixelOrder 
         throw EBadArgument("kelvra: error: a row of " + std::to_string(Width) +
                            " pixels needs a stride of at least " + std::to_string(int64_t(Width) * 4) +
                            " bytes, not " + std::to_string(Stride));
-    Rethrown([&] { DrawSceneFrame(FState->Back, &FState->Lines, &FState->Player); });
-    CopyCanvas(FState->Back, Canvas, Pixels, Stride, Order);
+    TState& S = *FState;
+    // Into the buffer of the frame before, only what has changed since; into any other, everything.
+    const bool Again = Pixels == S.Written && Stride == S.WrittenStride && Order == S.WrittenOrder;
+    S.Written = nullptr;
+    Rethrown([&] { DrawSceneFrame(S.Back, &S.Lines, &S.Player); });
+    const TChangedRects Changed = S.Back.TakeChanged();
+    const TRect Whole{0, 0, Canvas.Width, Canvas.Height};
+    CopyRects(S.Back, Again ? std::span<const TRect>(Changed.begin(), Changed.end()) : std::span(&Whole, 1),
+              Pixels, Stride, Order);
+    S.Written = Pixels, S.WrittenStride = Stride, S.WrittenOrder = Order;
 }
+
+void Show::Repaint() { FState->Written = nullptr; }
 
 const uint32_t* Show::Canvas() const { return FState->Back.Bits(); }
 

@@ -64,9 +64,16 @@ KELVRA_API void kelvra_show_seed(kelvra_show* show, uint32_t seed);
 /**
  * Draws the next frame into rgba: width × height pixels, rows stride bytes apart, each pixel the bytes R,
  * G, B, A. A is 255 on an opaque canvas (or the coverage where the background is transparent).
+ * Given the same buffer (pointer and stride) as the frame before, only the pixels that changed since are
+ * written, as the exporter copies them: the buffer must still hold that frame, or kelvra_show_repaint
+ * must be called first. Any other buffer is written whole.
  * @return 0, or a negative number: width and height must be the canvas's and stride at least width × 4.
  */
 KELVRA_API int kelvra_show_frame(kelvra_show* show, uint8_t* rgba, int width, int height, int stride);
+
+/** Has the next frame written whole, for a buffer that no longer holds the frame drawn into it (one the
+ *  caller drew over, or a texture whose locked pixels do not keep their content). */
+KELVRA_API void kelvra_show_repaint(kelvra_show* show);
 
 /** 1 once every timed line of the scene has started and none is running any more, else 0; negative for
  *  a null show. */

@@ -58,7 +58,11 @@ public:
     void Start();
     /// Draws the next frame into Pixels: Width × Height pixels, rows Stride bytes apart, A = 255 on an
     /// opaque canvas. Throws Error unless the size is the canvas's and Stride is at least Width × 4.
+    /// Given the same buffer (pointer, stride and order) as the frame before, only the pixels that changed
+    /// since are written: the buffer must still hold that frame, or Repaint must be called first.
     void Frame(uint8_t* Pixels, int Width, int Height, int Stride, PixelOrder Order = PixelOrder::RGBA);
+    /// Has the next frame written whole, for a buffer that no longer holds the frame drawn into it.
+    void Repaint();
     /// The canvas after the last frame: Width() × Height() pixels 0x00RRGGBB, row after row; valid until
     /// the next call that draws or the show's end.
     const uint32_t* Canvas() const;

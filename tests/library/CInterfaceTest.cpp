@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h> // the test framework
 
-#include <cstring>    // std::memcmp of frames
+#include <algorithm>  // std::fill of a buffer the caller draws over
 #include <filesystem> // the strip copied into the scratch directory
 #include <fstream>    // scene files
 #include <functional> // each case's call
@@ -98,6 +98,12 @@ const TBadCall BadCalls[] = {
      "kelvra_show_height: error: the show is null"},
     {"EndedNullShow", [](kelvra_show*) { return kelvra_show_ended(nullptr); }, KELVRA_BAD_ARGUMENT,
      "kelvra_show_ended: error: the show is null"},
+    {"RepaintNullShow",
+     [](kelvra_show*) {
+         kelvra_show_repaint(nullptr);
+         return 0;
+     },
+     0, "kelvra_show_repaint: error: the show is null"},
     {"SeedNullShow",
      [](kelvra_show*) {
          kelvra_show_seed(nullptr, 1);
@@ -197,16 +203,25 @@ std::vector<std::vector<uint8_t>> EngineFrames(const std::string& SceneFile, uin
     return Result;
 }
 
-// Frame I of a show, drawn into a buffer whose rows are Pad bytes longer than the canvas's, read back
-// without the padding.
-std::vector<uint8_t> NextFrame(kelvra_show* Show, int Pad = 0) {
-    const int Padded = Stride + Pad;
-    std::vector<uint8_t> Pixels = Buffer(size_t(Padded) * Height);
-    EXPECT_EQ(kelvra_show_frame(Show, Pixels.data(), Width, Height, Padded), 0) << kelvra_last_error();
-    std::vector<uint8_t> Rows;
-    for (int Y = 0; Y < Height; ++Y)
-        Rows.insert(Rows.end(), Pixels.begin() + Y * Padded, Pixels.begin() + Y * Padded + Stride);
-    return Rows;
+// A caller's buffer for whole frames, its rows Pad bytes longer than the canvas's.
+struct TTarget {
+    explicit TTarget(int Pad = 0) : Stride(::Stride + Pad), Pixels(Buffer(size_t(Stride) * Height)) {}
+    // The frame it holds, without the padding.
+    std::vector<uint8_t> Rows() const {
+        std::vector<uint8_t> Result;
+        for (int Y = 0; Y < Height; ++Y)
+            Result.insert(Result.end(), Pixels.begin() + Y * Stride, Pixels.begin() + Y * Stride + ::Stride);
+        return Result;
+    }
+    int Stride;
+    std::vector<uint8_t> Pixels;
+};
+
+// The next frame of Show, drawn into Target.
+std::vector<uint8_t> DrawInto(kelvra_show* Show, TTarget& Target) {
+    EXPECT_EQ(kelvra_show_frame(Show, Target.Pixels.data(), Width, Height, Target.Stride), 0)
+        << kelvra_last_error();
+    return Target.Rows();
 }
 
 int Lit(const std::vector<uint8_t>& Frame) {
@@ -217,22 +232,48 @@ int Lit(const std::vector<uint8_t>& Frame) {
 
 constexpr int ShowFrames = 200;
 
-TEST(CInterfaceFrames, AreTheEnginesFramesOfTheSceneWithTheSameSeed) {
+// How a caller hands its buffers to the frames: the show writes only what changed into the buffer of the
+// frame before, and everything into any other or after a repaint.
+struct TBufferCase {
+    const char* Name;
+    std::function<std::vector<uint8_t>(kelvra_show* Show, TTarget& A, TTarget& B, int Frame)> Draw;
+    friend void PrintTo(const TBufferCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+const TBufferCase BufferCases[] = {
+    {"OneBufferForEveryFrame", [](kelvra_show* S, TTarget& A, TTarget&, int) { return DrawInto(S, A); }},
+    {"TwoBuffersInTurn",
+     [](kelvra_show* S, TTarget& A, TTarget& B, int I) { return DrawInto(S, I % 2 ? B : A); }},
+    {"RepaintedAfterTheCallerDrewOverIt",
+     [](kelvra_show* S, TTarget& A, TTarget&, int) {
+         std::fill(A.Pixels.begin(), A.Pixels.end(), uint8_t(0x77));
+         kelvra_show_repaint(S);
+         return DrawInto(S, A);
+     }},
+};
+
+class CInterfaceFrames : public testing::TestWithParam<TBufferCase> {};
+
+TEST_P(CInterfaceFrames, AreTheEnginesFramesOfTheSceneWithTheSameSeed) {
     TShowFiles Files;
     const auto Expected = EngineFrames("two.toml", 77, ShowFrames);
     const TShowPtr Show = Owned(kelvra_show_open_file("two.toml", nullptr));
     ASSERT_NE(Show, nullptr) << kelvra_last_error();
     kelvra_show_seed(Show.get(), 77);
+    TTarget A, B(12);
     int Shown = 0;
     for (int I = 0; I < ShowFrames; ++I) {
-        const std::vector<uint8_t> Frame = NextFrame(Show.get(), I % 2 ? 3 : 0);
+        const std::vector<uint8_t> Frame = GetParam().Draw(Show.get(), A, B, I);
         ASSERT_EQ(Frame, Expected[I]) << "frame " << I + 1;
         Shown += Lit(Frame);
     }
     EXPECT_GT(Shown, 0) << "the frames show letters";
 }
 
-TEST(CInterfaceFrames, EndsWithTheEnginesShow) {
+INSTANTIATE_TEST_SUITE_P(Buffers, CInterfaceFrames, testing::ValuesIn(BufferCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(CInterfaceEnd, ComesInTheFrameTheEnginesShowEnds) {
     TShowFiles Files;
     const TShowPtr Show = Owned(kelvra_show_open_text(TwoLines, ".", nullptr));
     ASSERT_NE(Show, nullptr) << kelvra_last_error();
@@ -247,11 +288,12 @@ TEST(CInterfaceFrames, EndsWithTheEnginesShow) {
         DrawSceneFrame(Back, &Lines, &Player);
         ++Frames;
     } while (!ShowEnded(Player, &Lines));
+    TTarget Target;
     for (int I = 1; I < Frames; ++I) {
-        NextFrame(Show.get());
+        DrawInto(Show.get(), Target);
         ASSERT_EQ(kelvra_show_ended(Show.get()), 0) << "frame " << I;
     }
-    NextFrame(Show.get());
+    DrawInto(Show.get(), Target);
     EXPECT_EQ(kelvra_show_ended(Show.get()), 1) << "ended in frame " << Frames;
 }
 
@@ -273,17 +315,22 @@ TEST(TwoShows, DrawnInTurnAreEachAsAlone) {
     {
         TTwoShows Alone;
         ASSERT_NE(Alone.Built, nullptr) << kelvra_last_error();
-        for (int I = 0; I < ShowFrames; ++I) BuiltAlone.push_back(NextFrame(Alone.Built.get()));
+        TTarget Target;
+        for (int I = 0; I < ShowFrames; ++I) BuiltAlone.push_back(DrawInto(Alone.Built.get(), Target));
     }
     {
         TTwoShows Alone;
         ASSERT_NE(Alone.Small, nullptr) << kelvra_last_error();
-        for (int I = 0; I < ShowFrames; ++I) SmallAlone.push_back(NextFrame(Alone.Small.get()));
+        TTarget Target;
+        for (int I = 0; I < ShowFrames; ++I) SmallAlone.push_back(DrawInto(Alone.Small.get(), Target));
     }
     TTwoShows Both;
+    TTarget BuiltTarget, SmallTarget;
     for (int I = 0; I < ShowFrames; ++I) {
-        ASSERT_EQ(NextFrame(Both.Built.get()), BuiltAlone[I]) << "the built-in show's frame " << I + 1;
-        ASSERT_EQ(NextFrame(Both.Small.get()), SmallAlone[I]) << "the small show's frame " << I + 1;
+        ASSERT_EQ(DrawInto(Both.Built.get(), BuiltTarget), BuiltAlone[I])
+            << "the built-in show's frame " << I + 1;
+        ASSERT_EQ(DrawInto(Both.Small.get(), SmallTarget), SmallAlone[I])
+            << "the small show's frame " << I + 1;
     }
     EXPECT_NE(BuiltAlone.back(), SmallAlone.back()) << "the two shows differ";
     EXPECT_GT(Lit(BuiltAlone[100]), 0);
