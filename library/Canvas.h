@@ -10,15 +10,15 @@
 
 namespace kelvra {
 
-// Until scenes give a size and a background of their own, every show draws on the window's drawing area,
-// opaque black.
+// The drawing area a show's lines are placed and checked on: the scene's size. The frame loop still clears
+// it to 0 whatever the scene's background, as the window and the exporter do; the background, and the
+// coverage in A where it is transparent, come in here when they draw it.
 struct TCanvas {
-    int32_t Width = 673;
-    int32_t Height = 345;
-    bool Transparent = false;
+    int32_t Width;
+    int32_t Height;
 };
 
-inline TCanvas CanvasOf(const TScene&) { return {}; }
+inline TCanvas CanvasOf(const TScene& Scene) { return {Scene.Width, Scene.Height}; }
 
 // Writes the pixels of Back within Rects into Pixels, which has Back's size and rows Stride bytes apart, in
 // Order, with A 255 on an opaque canvas. Trusts its arguments: the interface has checked them, and the

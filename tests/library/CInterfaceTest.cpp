@@ -297,6 +297,28 @@ TEST(CInterfaceEnd, ComesInTheFrameTheEnginesShowEnds) {
     EXPECT_EQ(kelvra_show_ended(Show.get()), 1) << "ended in frame " << Frames;
 }
 
+// A scene of its own size draws at that size only; its rise-in starts below its own bottom edge.
+TEST(CInterfaceCanvas, IsTheScenesOwnSize) {
+    TShowFiles Files;
+    const TShowPtr Show = Owned(kelvra_show_open_text(
+        "width = 320\nheight = 200\n[[line]]\ntext = \"up\"\neffect = \"rise in\"\nx = 10\ny = 150\n", ".",
+        "Small.bmp"));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    EXPECT_EQ(kelvra_show_width(Show.get()), 320);
+    EXPECT_EQ(kelvra_show_height(Show.get()), 200);
+    std::vector<uint8_t> Pixels = Buffer(size_t(320) * 200 * 4);
+    EXPECT_EQ(kelvra_show_frame(Show.get(), Pixels.data(), Width, Height, Stride), KELVRA_BAD_ARGUMENT);
+    // The line starts a letter's height (5) below the canvas and moves from its fifth frame on, one row a
+    // frame: its top row comes onto a canvas 200 high with the sixth row, in frame 4 + 5 + 1.
+    int FirstLit = 0;
+    for (int Frame = 1; Frame <= 40 && !FirstLit; ++Frame) {
+        ASSERT_EQ(kelvra_show_frame(Show.get(), Pixels.data(), 320, 200, 320 * 4), 0) << kelvra_last_error();
+        for (size_t K = 0; K < Pixels.size() && !FirstLit; K += 4)
+            if (Pixels[K] | Pixels[K + 1] | Pixels[K + 2]) FirstLit = Frame;
+    }
+    EXPECT_EQ(FirstLit, 4 + 5 + 1);
+}
+
 // The built-in show on the shipped strip and the test scene on its small strip, each seeded its own way.
 struct TTwoShows {
     TShowPtr Built = Owned(kelvra_show_open_builtin(nullptr));
