@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
     }
 done:
     kelvra_show_free(show);
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
     SDL_Quit();
     return status;
 }

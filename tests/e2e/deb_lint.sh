@@ -20,9 +20,25 @@ dpkg-deb -I "$library" symbols | grep -q '^libkelvra.so.0 libkelvra0 ' || fail "
 [ "$(dpkg-deb -I "$library" shlibs)" = "libkelvra 0 libkelvra0 (>= $(dpkg-deb -f "$library" Version))" ] ||
     fail "libkelvra0's shlibs file is \"$(dpkg-deb -I "$library" shlibs)\""
 
+# The split Debian makes: the run-time package holds the library alone, the development package what a
+# program is built with (the link, headers, CMake and pkg-config files) and the interface's manual page.
+contents() { dpkg-deb -c "$(ls -t "$1"/$2_*.deb | head -n 1)" | awk '$1 !~ /^d/ { print $6 }' | sort; }
+lib=./usr/lib/$(cc -print-multiarch)
+expected=$(printf '%s\n' $lib/libkelvra.so.0 $lib/libkelvra.so.0.1.0 ./usr/share/doc/libkelvra0/changelog.gz \
+    ./usr/share/doc/libkelvra0/copyright | sort)
+[ "$(contents "$1" libkelvra0)" = "$expected" ] || fail "libkelvra0 holds"$'\n'"$(contents "$1" libkelvra0)"
+doc=./usr/share/doc/libkelvra-dev
+expected=$(printf '%s\n' ./usr/include/kelvra/kelvra.h ./usr/include/kelvra/kelvra.hpp $lib/libkelvra.so \
+    $lib/cmake/Kelvra/KelvraConfig.cmake $lib/cmake/Kelvra/KelvraConfigVersion.cmake \
+    $lib/cmake/Kelvra/KelvraTargets.cmake $lib/cmake/Kelvra/KelvraTargets-relwithdebinfo.cmake \
+    $lib/pkgconfig/kelvra.pc ./usr/share/man/man3/libkelvra.3.gz $doc/changelog.gz $doc/copyright \
+    $doc/examples/CMakeLists.txt $doc/examples/png_frames.cpp $doc/examples/sdl_play.c | sort)
+[ "$(contents "$1" libkelvra-dev)" = "$expected" ] ||
+    fail "libkelvra-dev holds"$'\n'"$(contents "$1" libkelvra-dev)"$'\n'"instead of"$'\n'"$expected"
+
 # The tree check also finds the menu entry that the metadata names as its launcher.
 dpkg-deb -x "$deb" "$work/root"
 report=$(appstreamcli validate-tree --pedantic --no-net --strict "$work/root") ||
     fail "appstreamcli:"$'\n'"$report"
 ! grep -Eq '^\s*[EWIP]: ' <<< "$report" || fail "appstreamcli:"$'\n'"$report"
-echo "PASS: lintian finds nothing in kelvra-demo, libkelvra0 and libkelvra-dev, appstreamcli nothing in $(basename "$deb")"
+echo "PASS: lintian finds nothing in kelvra-demo, libkelvra0 and libkelvra-dev, which hold what they should; appstreamcli nothing in $(basename "$deb")"

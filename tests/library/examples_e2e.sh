@@ -3,6 +3,8 @@
 # built from outside the tree, once through its CMake package and once through pkg-config, run headless
 # (SDL's dummy video driver), and their frames held to kelvra-render's frames of the same scene.
 # Usage: examples_e2e.sh BUILD_DIR SOURCE_DIR KELVRA_RENDER
+# KELVRA_EXAMPLE_FLAGS: compiler flags the examples are built with too (the sanitizers', for a library
+# built with them).
 source "$(dirname "$0")/../e2e/lib.sh"
 build=$1 source=$2 render=$3
 prefix="$work/prefix"
@@ -16,14 +18,16 @@ cflags=$(pkg-config --cflags kelvra | xargs)
 [ "$cflags" = "-I$prefix/include" ] || fail "pkg-config --cflags kelvra gives \"$cflags\""
 
 # With the CMake package, as the examples' own CMakeLists.txt builds them.
-cmake -S "$source/examples" -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" > "$work/cmake.log" 2>&1 ||
+flags=${KELVRA_EXAMPLE_FLAGS:-}
+cmake -S "$source/examples" -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" > "$work/cmake.log" 2>&1 ||
     fail "configuring the examples:"$'\n'"$(cat "$work/cmake.log")"
 cmake --build "$work/cmake" > "$work/build.log" 2>&1 || fail "building the examples:"$'\n'"$(cat "$work/build.log")"
 # With pkg-config, by hand.
 mkdir "$work/pc"
-cc -std=c99 -Wall -Werror "$source/examples/sdl_play.c" -o "$work/pc/sdl-play" \
+cc -std=c99 -Wall -Werror $flags "$source/examples/sdl_play.c" -o "$work/pc/sdl-play" \
     $(pkg-config --cflags --libs kelvra sdl2) || fail "sdl_play.c does not build with pkg-config"
-c++ -std=c++17 -Wall -Werror "$source/examples/png_frames.cpp" -o "$work/pc/png-frames" \
+c++ -std=c++17 -Wall -Werror $flags "$source/examples/png_frames.cpp" -o "$work/pc/png-frames" \
     $(pkg-config --cflags --libs kelvra libpng) || fail "png_frames.cpp does not build with pkg-config"
 
 # A scene with a timed line and a random effect, on the shipped strip in the working directory.
