@@ -55,13 +55,14 @@ protected:
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> Result;
-        if (Form->Lines)
-            for (const auto& Effect : Form->Lines->FList) Result.push_back(Effect->FText);
+        if (Form->Lines())
+            for (const auto& Effect : Form->Lines()->FList) Result.push_back(Effect->FText);
         return Result;
     }
     void FramesUntilAllEnded() {
-        for (int32_t I = 0; I < 1000 && Form->Lines->FCount != 0; ++I) Form->DXTimerTimer(Form->DXTimer, 16);
-        ASSERT_EQ(Form->Lines->FCount, 0);
+        for (int32_t I = 0; I < 1000 && Form->Lines()->FCount != 0; ++I)
+            Form->DXTimerTimer(Form->DXTimer, 16);
+        ASSERT_EQ(Form->Lines()->FCount, 0);
     }
 
     TScratchDir Scratch;
@@ -93,19 +94,19 @@ TEST_F(SceneWindow, ASceneOfOneLineWaitsAtTheFirstPress) {
     EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
 }
 
-// A self-playing show: line 0 without a time before frame 1, two lines of the same time in file order in
+// A self-playing show: line 0 without a time added by "Создать", two lines of the same time in file order in
 // the frame their time gives at the timer's rate, a line without a time only by the button.
 TEST_F(SceneWindow, AutoplayPressesCreateAndAddsEachTimedLineInItsFrame) {
     TScene Scene = Typed({"ab", "cd", "ef", "gh"});
     Scene.Lines[1].At = Scene.Lines[2].At = 0.05;
     Show(Scene, SelfPlaying());
-    EXPECT_EQ(Form->Lines, nullptr) << "nothing before the first frame";
+    EXPECT_EQ(Form->Lines(), nullptr) << "nothing before the first frame";
     Frames(1);
-    ASSERT_NE(Form->Player, nullptr);
-    EXPECT_DOUBLE_EQ(Form->Player->Rate(), Form->DXTimer->Rate()) << "frames counted at the timer's rate";
+    ASSERT_NE(Form->Player(), nullptr);
+    EXPECT_DOUBLE_EQ(Form->Player()->Rate(), Form->DXTimer->Rate()) << "frames counted at the timer's rate";
     EXPECT_TRUE(Form->Button3->isEnabled());
     EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
-    const int64_t Due = Form->Player->StartFrame(1);
+    const int64_t Due = Form->Player()->StartFrame(1);
     ASSERT_GT(Due, 2);
     Frames(int32_t(Due) - 2);
     EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
@@ -117,16 +118,18 @@ TEST_F(SceneWindow, AutoplayPressesCreateAndAddsEachTimedLineInItsFrame) {
     EXPECT_EQ(Texts(), (std::vector<std::string>{"ab", "cd", "ef", "cd"}));
     Click(Form->Button1);
     EXPECT_EQ(Form->LineIndex, 1) << "\"Создать\" leaves the walk where it stood";
-    EXPECT_TRUE(Texts().empty()) << "line 0 waits for the show's first frame";
+    EXPECT_EQ(Texts(), std::vector<std::string>{"ab"}) << "\"Создать\" adds line 0 itself";
+    EXPECT_EQ(Form->Lines()->FList[0]->FLetters[0].Counter, 0) << "to be drawn first in the show's frame 1";
     Frames(1);
     EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
+    EXPECT_EQ(Form->Lines()->FList[0]->FLetters[0].Counter, 1);
     Frames(int32_t(Due) - 1);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"ab", "cd", "ef"}));
-    for (int32_t I = 0; I < 500 && Form->Lines->FCount != 0; ++I) {
+    for (int32_t I = 0; I < 500 && Form->Lines()->FCount != 0; ++I) {
         Frames(1);
         for (const std::string& Text : Texts()) ASSERT_NE(Text, "gh") << "only the button adds it";
     }
-    EXPECT_TRUE(ShowEnded(*Form->Player, Form->Lines.get()));
+    EXPECT_TRUE(Form->Show->Ended());
     Frames(200);
     EXPECT_TRUE(Texts().empty()) << "without --loop the show stays ended";
 }
@@ -140,7 +143,7 @@ TEST_F(SceneWindow, LoopStartsTheShowAgainOnceEveryLineHasEnded) {
     std::vector<std::vector<std::string>> Round, FirstRound;
     for (int32_t Frame = 1; Frame <= 300; ++Frame) {
         Frames(1);
-        if (Form->Player->Frame() == 1) {
+        if (Form->Player()->Frame() == 1) {
             RoundStarts.push_back(Frame);
             if (RoundStarts.size() == 2) FirstRound = Round;
             if (RoundStarts.size() == 3) {
@@ -168,21 +171,21 @@ TEST_F(SceneWindow, TheFrameTimerRunsWhileTimedLinesAreToComeAndIdlesOnceTheShow
         EXPECT_FALSE(Form->DXTimer->Idle()) << "the show's first frame is due";
         Tick();
         int32_t FramesWithoutLines = 0;
-        while (!Form->Player->AllStarted()) {
-            ASSERT_FALSE(Form->DXTimer->Idle()) << "frame " << Form->Player->Frame();
-            if (Form->Lines->FList.empty()) ++FramesWithoutLines;
+        while (!Form->Player()->AllStarted()) {
+            ASSERT_FALSE(Form->DXTimer->Idle()) << "frame " << Form->Player()->Frame();
+            if (Form->Lines()->FList.empty()) ++FramesWithoutLines;
             Tick();
         }
         EXPECT_GT(FramesWithoutLines, 10) << "line 0 ends long before line 1 comes";
         if (!Loop) {
             EXPECT_TRUE(TicksUntilIdle());
-            EXPECT_TRUE(ShowEnded(*Form->Player, Form->Lines.get()));
+            EXPECT_TRUE(Form->Show->Ended());
             continue;
         }
-        while (!ShowEnded(*Form->Player, Form->Lines.get())) Tick();
+        while (!Form->Show->Ended()) Tick();
         EXPECT_FALSE(Form->DXTimer->Idle()) << "the looping show's next round is due";
         Tick();
-        EXPECT_EQ(Form->Player->Frame(), 1);
+        EXPECT_EQ(Form->Player()->Frame(), 1);
     }
 }
 
@@ -278,7 +281,7 @@ TEST_F(WatchedScene, ABrokenSaveKeepsTheOldSceneAndSaysWhyUntilAGoodOne) {
     EXPECT_EQ(Form->Scene().Lines.at(0).Text, "one");
     Frames(1);
     EXPECT_EQ(Texts(), std::vector<std::string>{"one"}) << "the old show goes on, not again";
-    EXPECT_EQ(Form->Player->Frame(), 2);
+    EXPECT_EQ(Form->Player()->Frame(), 2);
 
     // Removed, then made anew: only the folder can tell of its return.
     std::filesystem::remove("scene.toml");
@@ -287,7 +290,7 @@ TEST_F(WatchedScene, ABrokenSaveKeepsTheOldSceneAndSaysWhyUntilAGoodOne) {
     ASSERT_TRUE(ReloadedTo("two"));
     EXPECT_TRUE(Form->StatusText->text().isEmpty());
     Frames(1);
-    EXPECT_EQ(Form->Player->Frame(), 1);
+    EXPECT_EQ(Form->Player()->Frame(), 1);
     EXPECT_EQ(Texts(), std::vector<std::string>{"two"});
 }
 

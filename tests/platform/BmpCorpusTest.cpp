@@ -76,7 +76,7 @@ TEST_P(BrokenFile, IsRefusedByTheCheckNamingTheCauseAndKeepsTheSurface) {
 }
 
 TEST_P(BrokenFile, LeavesNoLineManagerAndTheMetricsAsTheyWere) {
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(TestAreaHeight);
     LetterWidth = 77;
     LetterHeight = 88;
     try {

@@ -34,6 +34,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The canvas of the scenes played here, which name none: the built-in window's drawing area.
+constexpr int32_t CanvasWidth = TScene{}.Width, CanvasHeight = TScene{}.Height;
+
 // Every kind of effect, as first effect or successor, in lines that overlap in time. The last line has
 // no time: only the window's button adds it, the exporter never does.
 constexpr const char* TestScene = R"(
@@ -108,21 +111,21 @@ TRun RunTool(const QStringList& Arguments, const QString& ErrorsTo = {}) {
             Tool.readAllStandardError().toStdString()};
 }
 
-// The engine's own frames of a scene: the scene unit's player and frame loop, on a manager of its own,
-// with the random effects seeded as the tool seeds them.
+// The engine's own frames of a scene: a show of the scene unit, on a device of its own, with the random
+// effects seeded as the tool seeds them.
 class TReplay {
 public:
     TReplay(TScene Scene, double Rate, uint32_t Seed)
-        : FSeeded(Seed), FBack(FDXDraw.FDevice), FLines(FDXDraw, Scene.Font),
-          FPlayer(std::move(Scene), Rate) {
-        FBack.SetSize(Stage::Width, Stage::Height);
+        : FSeeded(Seed), FDXDraw(Scene.Height), FBack(FDXDraw.FDevice), FShow(FDXDraw, Scene, Rate) {
+        FBack.SetSize(Scene.Width, Scene.Height);
+        FShow.Start();
     }
 
     // Frame N, for N from 1 up, never back.
     const TDirectDrawSurface& Frame(int64_t N) {
         EXPECT_GE(N, FFrame) << "a replay cannot go back";
         while (FFrame < N) {
-            DrawSceneFrame(FBack, &FLines, &FPlayer);
+            FShow.Frame(FBack);
             ++FFrame;
         }
         return FBack;
@@ -130,7 +133,7 @@ public:
     // The frame in which every line has ended, from the start.
     int64_t EndOfLines() {
         Frame(1);
-        while (!ShowEnded(FPlayer, &FLines)) Frame(FFrame + 1);
+        while (!FShow.Ended()) Frame(FFrame + 1);
         return FFrame;
     }
 
@@ -138,8 +141,7 @@ private:
     Stage::TSeededPlay FSeeded;
     THeadlessDXDraw FDXDraw;
     TDirectDrawSurface FBack;
-    TKelvraLines FLines;
-    TScenePlayer FPlayer;
+    TShow FShow;
     int64_t FFrame = 0;
 };
 
@@ -149,7 +151,7 @@ public:
     virtual ~TAnimation() = default;
     // The next picture, or false after the last.
     virtual bool Next() = 0;
-    std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(Stage::Width) * Stage::Height);
+    std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(CanvasWidth) * CanvasHeight);
     int64_t Start = 0, End = 0; // in the file's units; each picture starts where the one before ended
 };
 
@@ -170,8 +172,8 @@ public:
         EXPECT_TRUE(FDecoder) << Path << " is no animated WebP";
         WebPAnimInfo Info{};
         if (FDecoder) WebPAnimDecoderGetInfo(FDecoder.get(), &Info);
-        EXPECT_EQ(Info.canvas_width, uint32_t(Stage::Width));
-        EXPECT_EQ(Info.canvas_height, uint32_t(Stage::Height));
+        EXPECT_EQ(Info.canvas_width, uint32_t(CanvasWidth));
+        EXPECT_EQ(Info.canvas_height, uint32_t(CanvasHeight));
         EXPECT_EQ(Info.loop_count, 0u) << "it plays forever";
     }
     bool Next() override {
@@ -207,8 +209,8 @@ public:
         EXPECT_TRUE(FGif) << GifErrorString(Error);
         if (!FGif) return;
         EXPECT_EQ(DGifSlurp(FGif.get()), GIF_OK) << GifErrorString(FGif->Error);
-        EXPECT_EQ(FGif->SWidth, Stage::Width);
-        EXPECT_EQ(FGif->SHeight, Stage::Height);
+        EXPECT_EQ(FGif->SWidth, CanvasWidth);
+        EXPECT_EQ(FGif->SHeight, CanvasHeight);
     }
     bool Next() override {
         if (!FGif || FNext >= FGif->ImageCount) return false;
@@ -227,7 +229,7 @@ public:
                 const int Index = Image.RasterBits[size_t(Y) * D.Width + X];
                 if (Index == Control.TransparentColor) continue;
                 const GifColorType& C = Map->Colors[Index];
-                Pixels[size_t(D.Top + Y) * Stage::Width + D.Left + X] =
+                Pixels[size_t(D.Top + Y) * CanvasWidth + D.Left + X] =
                     uint32_t(C.Red) << 16 | uint32_t(C.Green) << 8 | C.Blue;
             }
         Start = End;
@@ -253,10 +255,10 @@ public:
         if (!fs::exists(FFolder / Name)) return false;
         const QImage Image =
             QImage(QString::fromStdString((FFolder / Name).string())).convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(Image.size(), QSize(Stage::Width, Stage::Height)) << Name;
-        for (int Y = 0; Y < Image.height() && Y < Stage::Height; ++Y)
-            for (int X = 0; X < Image.width() && X < Stage::Width; ++X)
-                Pixels[size_t(Y) * Stage::Width + X] = Image.pixel(X, Y) & 0x00FFFFFFu;
+        EXPECT_EQ(Image.size(), QSize(CanvasWidth, CanvasHeight)) << Name;
+        for (int Y = 0; Y < Image.height() && Y < CanvasHeight; ++Y)
+            for (int X = 0; X < Image.width() && X < CanvasWidth; ++X)
+                Pixels[size_t(Y) * CanvasWidth + X] = Image.pixel(X, Y) & 0x00FFFFFFu;
         Start = End++;
         return true;
     }
@@ -276,9 +278,9 @@ struct TError {
 
 TError ErrorOf(const TAnimation& Picture, const TDirectDrawSurface& Frame) {
     TError Error;
-    for (int32_t Y = 0; Y < Stage::Height; ++Y)
-        for (int32_t X = 0; X < Stage::Width; ++X) {
-            const uint32_t Seen = Picture.Pixels[size_t(Y) * Stage::Width + X], Wanted = Frame.Pixel(X, Y);
+    for (int32_t Y = 0; Y < CanvasHeight; ++Y)
+        for (int32_t X = 0; X < CanvasWidth; ++X) {
+            const uint32_t Seen = Picture.Pixels[size_t(Y) * CanvasWidth + X], Wanted = Frame.Pixel(X, Y);
             if (Seen == Wanted) continue;
             int Largest = Seen > 0xFFFFFFu ? 255 : 0;
             for (const int Shift : {0, 8, 16})
