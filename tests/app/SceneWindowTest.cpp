@@ -5,7 +5,11 @@
 #include "support/BoxCloser.h"   // closes the wait message and tells what it said
 #include "support/TestSupport.h" // the scratch directory and a small glyph strip
 
-#include <QTest> // real mouse clicks, and waits for the file system's notifications
+#include <QBackingStore>   // what the window shows under the offscreen platform
+#include <QGuiApplication> // the screen a large canvas is fitted to
+#include <QImage>          // the window's pixels
+#include <QScreen>         // its size
+#include <QTest>           // real mouse clicks, and waits for the file system's notifications
 
 #include <gtest/gtest.h> // the test framework
 
@@ -293,5 +297,82 @@ TEST_F(WatchedScene, ABrokenSaveKeepsTheOldSceneAndSaysWhyUntilAGoodOne) {
     EXPECT_EQ(Form->Player()->Frame(), 1);
     EXPECT_EQ(Texts(), std::vector<std::string>{"two"});
 }
+
+// --rate: the frame timer paces at it whatever the screen says, and a self-playing show counts its times
+// in its frames.
+TEST_F(SceneWindow, AFixedRatePacesTheFramesAndCountsTheTimes) {
+    TScene Scene = Typed({"ab", "cd"});
+    Scene.Lines[1].At = 0.5;
+    TPlayOptions Play = SelfPlaying();
+    Play.Rate = 30;
+    Show(Scene, Play);
+    EXPECT_DOUBLE_EQ(Form->DXTimer->Rate(), 30);
+    Frames(1);
+    ASSERT_NE(Form->Player(), nullptr);
+    EXPECT_DOUBLE_EQ(Form->Player()->Rate(), 30);
+    EXPECT_EQ(Form->Player()->StartFrame(1), 16) << "half a second at 30 frames a second, and one";
+}
+
+// A scene's canvas in the window: the drawing area, its bevel and the buttons laid out around it as in
+// the built-in window, and the area cleared to the scene's background from the first paint.
+struct TCanvasLayout {
+    const char* Name;
+    int32_t Width, Height;
+    QSize Window;
+    QRect Area, Bevel;
+    int ButtonsTop;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TCanvasLayout& Case) { return Out << Case.Name; }
+
+class CanvasWindow : public SceneWindow, public testing::WithParamInterface<TCanvasLayout> {};
+
+TEST_P(CanvasWindow, LaysTheWindowOutAroundTheCanvas) {
+    const TCanvasLayout& C = GetParam();
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    ASSERT_EQ(Screen->availableGeometry(), QRect(0, 0, 800, 800)) << "the offscreen platform's screen";
+    TScene Scene = Typed({"ab"});
+    Scene.Width = C.Width;
+    Scene.Height = C.Height;
+    Scene.Background = 0x204060;
+    Show(Scene);
+    EXPECT_EQ(Form->size(), C.Window);
+    EXPECT_EQ(Form->DXDraw->geometry(), C.Area);
+    EXPECT_EQ(Form->Bevel1->geometry(), C.Bevel);
+    EXPECT_EQ(Form->Button1->geometry(), QRect(8, C.ButtonsTop, 75, 25));
+    EXPECT_EQ(Form->Button2->geometry(), QRect(96, C.ButtonsTop, 75, 25));
+    EXPECT_EQ(Form->Button3->geometry(), QRect(192, C.ButtonsTop, 177, 25));
+    // The engine's area is the canvas, whatever size it is shown at: the rise-in starts at its foot.
+    EXPECT_EQ(Form->DXDraw->Height(), C.Height);
+    EXPECT_EQ(Form->DXDraw->Surface().Width(), C.Width);
+    EXPECT_EQ(Form->DXDraw->Surface().Height(), C.Height);
+    const QRect Frame = Form->frameGeometry();
+    EXPECT_TRUE(Screen->availableGeometry().contains(Frame)) << "the window stays on the screen";
+    // What the window shows: the background everywhere in the area, the bevel's grey just outside it.
+    const auto* Store = static_cast<const QImage*>(Form->backingStore()->paintDevice());
+    const QImage Shown = Store->copy(C.Area);
+    int64_t Wrong = 0;
+    for (int Y = 0; Y < Shown.height(); ++Y)
+        for (int X = 0; X < Shown.width(); ++X) Wrong += (Shown.pixel(X, Y) & 0xFFFFFFu) != 0x204060u;
+    EXPECT_EQ(Wrong, 0) << "pixels of the area that are not the background";
+    EXPECT_NE(Store->pixel(C.Area.left() - 1, C.Area.top()) & 0xFFFFFFu, 0x204060u);
+    EXPECT_NE(Store->pixel(C.Area.right() + 1, C.Area.bottom()) & 0xFFFFFFu, 0x204060u);
+}
+
+// clang-format off
+const TCanvasLayout CanvasLayouts[] = {
+    // 673 × 345 in the built-in window's own place and size.
+    {"TheBuiltInSize", 673, 345, {709, 454}, {16, 16, 673, 345}, {8, 8, 689, 361}, 376},
+    // Narrower than the buttons' row: the window is as wide as the row, the area in its middle.
+    {"Narrow", 320, 200, {377, 309}, {26, 16, 320, 200}, {18, 8, 336, 216}, 231},
+    {"TheSmallest", 16, 16, {377, 125}, {178, 16, 16, 16}, {170, 8, 32, 32}, 47},
+    // Wider than the 800 × 800 screen: scaled down by 748 / 1280, as far as the window's width allows.
+    {"WiderThanTheScreen", 1280, 720, {784, 529}, {16, 16, 748, 420}, {8, 8, 764, 436}, 451},
+    // Taller: by 643 / 4096, as far as the height allows with room for the title bar.
+    {"TallerThanTheScreen", 400, 4096, {377, 752}, {155, 16, 62, 643}, {147, 8, 78, 659}, 674},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Scenes, CanvasWindow, testing::ValuesIn(CanvasLayouts),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
