@@ -15,7 +15,7 @@
 #include <QSvgRenderer>     // the icon is an SVG
 
 #include <algorithm> // std::min and std::max of the layout
-#include <cmath>     // std::floor of a canvas scaled to fit
+#include <cstdint>   // the products of a canvas scaled to fit
 #include <iostream>  // a failed reload's message on stderr
 #include <optional>  // the rate of a self-playing show, none for one the buttons walk
 #include <utility>   // std::exchange of the pending "Создать"
@@ -67,12 +67,16 @@ QPushButton* MakeButton(QWidget* Parent, const QString& Caption, int X, int Y, i
 }
 
 // The size a canvas is shown at: its own, or scaled down evenly until the window around it fits Room.
+// In whole numbers, so that the side that limits the scale fills its room exactly.
 QSize ShownSize(QSize Canvas, const QRect& Room) {
-    const double Fit =
-        std::min({1.0, double(Room.width() - FrameRoom - AreaMargin - RightMargin) / Canvas.width(),
-                  double(Room.height() - TitleRoom - AreaMargin - BottomMargin) / Canvas.height()});
-    return {std::max(1, static_cast<int>(std::floor(Canvas.width() * Fit))),
-            std::max(1, static_cast<int>(std::floor(Canvas.height() * Fit)))};
+    const int64_t MostWidth = std::max(1, Room.width() - FrameRoom - AreaMargin - RightMargin);
+    const int64_t MostHeight = std::max(1, Room.height() - TitleRoom - AreaMargin - BottomMargin);
+    const int64_t Width = Canvas.width(), Height = Canvas.height();
+    if (Width <= MostWidth && Height <= MostHeight) return Canvas;
+    // The smaller of the two scales, MostWidth / Width and MostHeight / Height.
+    if (MostWidth * Height <= MostHeight * Width)
+        return {int(MostWidth), int(std::max<int64_t>(1, Height * MostWidth / Width))};
+    return {int(std::max<int64_t>(1, Width * MostHeight / Height)), int(MostHeight)};
 }
 
 } // namespace
