@@ -9,7 +9,8 @@
 
 #include <cerrno>     // program_invocation_short_name, which starts messages that belong to no file
 #include <filesystem> // folders beside the scene
-#include <fstream>    // writes the scene files
+#include <fstream>    // writes the scene files, and reads the README's banner
+#include <iterator>   // the banner's text read whole
 #include <string>     // texts and messages
 #include <vector>     // expected lines
 
@@ -425,6 +426,17 @@ TEST(SceneReader, ReadsTheExampleSceneOfTheReadme) {
     ASSERT_EQ(Scene.Lines.size(), 6u);
     EXPECT_EQ(Scene.Lines[0].At, 0.0);
     EXPECT_EQ(Scene.Lines[5].At, std::nullopt);
+}
+
+// The README's banner, on a canvas of its own.
+TEST(SceneReader, ReadsTheBannerSceneOfTheReadme) {
+    std::ifstream File(KELVRA_BANNER_SCENE, std::ios::binary);
+    const std::string Text((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+    const TScene Scene = ReadSceneText(KELVRA_BANNER_SCENE, Text);
+    EXPECT_EQ(Scene.Width, 480);
+    EXPECT_EQ(Scene.Height, 96);
+    EXPECT_EQ(Scene.Background, 0x1C2E4Au);
+    EXPECT_EQ(Scene.Lines.size(), 2u);
 }
 
 TEST(SceneReader, TheSummaryIsTheMessagesFirstLine) {
