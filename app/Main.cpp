@@ -5,6 +5,7 @@
 #include "scene/Cp1251.h"                      // the lines' texts in UTF-8 for assistive technology
 
 #include <QCloseEvent>      // FormClose runs when the window is closed
+#include <QFileInfo>        // the scene file's name without its folder, for the status line
 #include <QGuiApplication>  // the screen a window opens on, before it is shown
 #include <QIcon>            // the window's icon
 #include <QImage>           // the icon's pictures
@@ -16,7 +17,7 @@
 
 #include <algorithm> // std::min and std::max of the layout
 #include <cstdint>   // the products of a canvas scaled to fit
-#include <iostream>  // a failed reload's message on stderr
+#include <iostream>  // a failed reload's message and a reloaded scene's warnings on stderr
 #include <optional>  // the rate of a self-playing show, none for one the buttons walk
 #include <utility>   // std::exchange of the pending "Создать"
 
@@ -56,6 +57,15 @@ constexpr int ButtonsRight = 369, LeastWidth = ButtonsRight + BevelMargin;
 const QPoint WindowPlace(192, 107);
 // Room left on the screen for the title bar and the frame that the window manager adds.
 constexpr int TitleRoom = 48, FrameRoom = 16;
+
+// The status line's text for a failed reload: the message's first line, its file named without the
+// folder so that the place and the cause come first.
+QString StatusLine(const ESceneError& Error, const std::string& FileName) {
+    std::string Summary = Error.Summary();
+    const std::string Base = QFileInfo(QString::fromStdString(FileName)).fileName().toStdString();
+    if (Summary.rfind(FileName + ":", 0) == 0) Summary.replace(0, FileName.size(), Base);
+    return QString::fromStdString(Summary);
+}
 
 QPushButton* MakeButton(QWidget* Parent, const QString& Caption, int X, int Y, int Width) {
     auto* Button = new QPushButton(Caption, Parent);
@@ -119,7 +129,9 @@ TForm1::TForm1(TScene Scene, TPlayOptions Play, QWidget* Parent)
     connect(Button3, &QPushButton::clicked, this, [this] { Press([this] { Button3Click(Button3); }); });
 
     DXTimer = new TDXTimer(this);
-    DXTimer->ActiveOnly = true;
+    // The demonstration pauses while another window is active. A show that plays by itself, or that is
+    // watched while its scene is edited elsewhere, is looked at from another window: it goes on.
+    DXTimer->ActiveOnly = !FPlay.AutoPlay && !FPlay.Watch;
     DXTimer->SetFixedRate(FPlay.Rate);
     DXTimer->OnTimer = [this](QObject* Sender, int32_t LagCount) {
         Guarded([&] { DXTimerTimer(Sender, LagCount); });
@@ -247,9 +259,10 @@ void TForm1::ReloadScene() {
     } catch (const ESceneError& Error) {
         // No box: it would stop the show until someone closes it.
         std::cerr << Error.what() << '\n';
-        ShowStatus(QString::fromStdString(Error.Summary()));
+        ShowStatus(StatusLine(Error, FScene.FileName));
         return;
     }
+    for (const std::string& Warning : FScene.Warnings) std::cerr << Warning << '\n';
     ShowStatus({});
     // The new scene may have another canvas: the lines on the old one go with it.
     if (DXDraw->AreaWidth() != FScene.Width || DXDraw->AreaHeight() != FScene.Height ||
@@ -268,8 +281,9 @@ void TForm1::ReloadScene() {
 }
 
 void TForm1::ShowStatus(const QString& Text) {
-    // One line: a message too long for the strip loses its start, the file's folder, before its cause.
-    StatusText->setText(StatusText->fontMetrics().elidedText(Text, Qt::ElideLeft, StatusText->width()));
+    // One line: a message too long for the strip keeps its place and cause and loses its end; the tooltip
+    // holds it all.
+    StatusText->setText(StatusText->fontMetrics().elidedText(Text, Qt::ElideRight, StatusText->width()));
     StatusText->setToolTip(Text);
 }
 

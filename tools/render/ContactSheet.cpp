@@ -48,7 +48,7 @@ TStrip TakeStrip(const std::string& FontFile, uint32_t Seed, const TRow& Row) {
                         60);
     const int64_t Last = Stage.Play(Seed, 0, nullptr);
     const std::vector<int32_t> Wanted = PictureScript::Frames(static_cast<int32_t>(Last));
-    const TRect Crop = PictureScript::Crop(Row);
+    const TRect Crop = PictureScript::Crop(Row, Stage.Context());
     TStrip Strip{&Row, {}};
     Stage.Play(Seed, 0, [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects&) {
         if (std::find(Wanted.begin(), Wanted.end(), Frame) != Wanted.end())

@@ -12,7 +12,7 @@ TStage::TStage(const TScene& Scene, double Rate)
 }
 
 int64_t TStage::Play(uint32_t Seed, int64_t Frames, const TSeen& Seen) {
-    const TSeededPlay Seeded(Seed);
+    const TSeededPlay Seeded(FShow.Lines(), Seed);
     FShow.Start();
     // Whatever the last play left on the surface is drawn over: the first frame is new everywhere.
     TChangedRects Everything;
