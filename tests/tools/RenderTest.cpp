@@ -404,6 +404,46 @@ std::set<std::string> FilesIn(const fs::path& Folder) {
     return Names;
 }
 
+// A scene's canvas is the size of every format's pictures, and its background their ground: the PNG
+// frames are the engine's frames on that canvas, pixel for pixel.
+TEST(RenderCanvas, EveryFormatHasTheScenesCanvas) {
+    const TStageDir Dir;
+    WriteText("canvas.toml", "width = 320\nheight = 200\nbackground = '#204060'\n" + std::string(TestScene));
+    for (const char* Output : {"canvas.webp", "canvas.gif", "frames/"}) {
+        const TRun Run = RunTool({"canvas.toml", "-o", Output, "--frames", "60"});
+        ASSERT_EQ(Run.ExitCode, 0) << Output << ": " << Run.Errors;
+    }
+    const QByteArray WebP = ReadAll("canvas.webp");
+    const WebPData Data{reinterpret_cast<const uint8_t*>(WebP.constData()), size_t(WebP.size())};
+    WebPAnimDecoderOptions Options;
+    ASSERT_TRUE(WebPAnimDecoderOptionsInit(&Options));
+    WebPAnimDecoder* Decoder = WebPAnimDecoderNew(&Data, &Options);
+    ASSERT_TRUE(Decoder);
+    WebPAnimInfo Info{};
+    WebPAnimDecoderGetInfo(Decoder, &Info);
+    WebPAnimDecoderDelete(Decoder);
+    EXPECT_EQ(QSize(int(Info.canvas_width), int(Info.canvas_height)), QSize(320, 200));
+    int Error = 0;
+    GifFileType* Gif = DGifOpenFileName("canvas.gif", &Error);
+    ASSERT_TRUE(Gif) << GifErrorString(Error);
+    EXPECT_EQ(QSize(Gif->SWidth, Gif->SHeight), QSize(320, 200));
+    DGifCloseFile(Gif, nullptr);
+
+    TReplay Replay(ReadScene("canvas.toml"), 60, Stage::DefaultSeed);
+    for (int64_t K = 1; K <= 60; ++K) {
+        char Name[32];
+        std::snprintf(Name, sizeof Name, "frames/frame_%05lld.png", static_cast<long long>(K));
+        const QImage Image = QImage(Name).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(Image.size(), QSize(320, 200)) << Name;
+        const TDirectDrawSurface& Frame = Replay.Frame(K);
+        ASSERT_EQ(Image.pixel(319, 199) & 0xFFFFFFu, 0x204060u) << Name << ": the ground is the background";
+        int64_t Differing = 0;
+        for (int Y = 0; Y < 200; ++Y)
+            for (int X = 0; X < 320; ++X) Differing += (Image.pixel(X, Y) & 0xFFFFFFu) != Frame.Pixel(X, Y);
+        ASSERT_EQ(Differing, 0) << Name;
+    }
+}
+
 // Runs of the same scene and seed are the same file: nothing depends on the clock or the machine.
 TEST(RenderSeed, TheSameSeedGivesTheSameFileAndAnotherOtherPicks) {
     const TStageDir Dir;
