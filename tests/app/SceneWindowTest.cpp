@@ -343,6 +343,35 @@ TEST_F(WatchedScene, EverySaveReplacesTheSceneAndStartsItAgain) {
 
 // The status line shows where the problem is and what it is, and loses the end of a message too long for
 // it: the file is named without its folder, as the place starts a compiler's message.
+// A save that changes the canvas gives the window an area of the new size and background, laid out anew,
+// and the show starts again on it.
+TEST_F(WatchedScene, ASaveOfAnotherCanvasGivesTheWindowItsArea) {
+    StartWatching(SceneText("one"), SelfPlaying());
+    Frames(1);
+    ASSERT_EQ(Texts(), std::vector<std::string>{"one"});
+    SaveByRenaming("width = 320\nheight = 200\nbackground = '#204060'\n" + SceneText("two"));
+    ASSERT_TRUE(ReloadedTo("two"));
+    EXPECT_EQ(Form->Lines(), nullptr) << "the lines on the old area go with it";
+    EXPECT_EQ(Form->size(), QSize(377, 309));
+    EXPECT_EQ(Form->DXDraw->geometry(), QRect(26, 16, 320, 200));
+    EXPECT_EQ(Form->Button1->geometry(), QRect(8, 231, 75, 25));
+    EXPECT_TRUE(QRect(0, 256, 377, 53).contains(Form->StatusText->geometry()))
+        << "the strip below the buttons";
+    ASSERT_TRUE(Form->DXDraw->CanDraw());
+    EXPECT_EQ(Form->DXDraw->Surface().Width(), 320);
+    EXPECT_EQ(Form->DXDraw->Height(), 200);
+    Frames(1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"two"}) << "the show again, on the new canvas";
+    EXPECT_EQ(Form->DXDraw->Surface().Pixel(319, 199), 0x204060u);
+    // And back to the scene without a canvas: the built-in window's size again.
+    SaveByRenaming(SceneText("three"));
+    ASSERT_TRUE(ReloadedTo("three"));
+    EXPECT_EQ(Form->size(), QSize(709, 454));
+    EXPECT_EQ(Form->DXDraw->geometry(), QRect(16, 16, 673, 345));
+    Frames(1);
+    EXPECT_EQ(Form->DXDraw->Surface().Pixel(672, 344), 0u);
+}
+
 TEST_F(WatchedScene, TheStatusLineShowsThePlaceAndTheCauseFirst) {
     const std::filesystem::path Folder = "a folder whose name alone would fill much of the status line";
     std::filesystem::create_directory(Folder);
