@@ -57,6 +57,9 @@ constexpr int ButtonsRight = 369, LeastWidth = ButtonsRight + BevelMargin;
 const QPoint WindowPlace(192, 107);
 // Room left on the screen for the title bar and the frame that the window manager adds.
 constexpr int TitleRoom = 48, FrameRoom = 16;
+// The drawing area of a scene that names no canvas. A canvas no larger is shown at its own size and its
+// window opens where the built-in one does, whatever the screen, as the built-in window always has.
+constexpr int BuiltInWidth = TScene{}.Width, BuiltInHeight = TScene{}.Height;
 
 // The status line's text for a failed reload: the message's first line, its file named without the
 // folder so that the place and the cause come first.
@@ -82,7 +85,8 @@ QSize ShownSize(QSize Canvas, const QRect& Room) {
     const int64_t MostWidth = std::max(1, Room.width() - FrameRoom - AreaMargin - RightMargin);
     const int64_t MostHeight = std::max(1, Room.height() - TitleRoom - AreaMargin - BottomMargin);
     const int64_t Width = Canvas.width(), Height = Canvas.height();
-    if (Width <= MostWidth && Height <= MostHeight) return Canvas;
+    if ((Width <= MostWidth && Height <= MostHeight) || (Width <= BuiltInWidth && Height <= BuiltInHeight))
+        return Canvas;
     // The smaller of the two scales, MostWidth / Width and MostHeight / Height.
     if (MostWidth * Height <= MostHeight * Width)
         return {int(MostWidth), int(std::max<int64_t>(1, Height * MostWidth / Width))};
@@ -164,10 +168,10 @@ void TForm1::LayOut(QSize Area) {
     // The status strip lies 36 pixels below the buttons, across the window but for 8 pixels each side.
     if (StatusText) StatusText->setGeometry(8, ButtonsTop + 36, Window.width() - 16, 17);
     setFixedSize(Window);
-    // Where the built-in window opens, or as near to it as keeps a large one on the screen.
+    // Where the built-in window opens, or as near to it as keeps a larger one on the screen.
     const QScreen* Screen = QGuiApplication::primaryScreen();
     QPoint Place = WindowPlace;
-    if (Screen) {
+    if (Screen && (Area.width() > BuiltInWidth || Area.height() > BuiltInHeight)) {
         const QRect Room = Screen->availableGeometry();
         Place.setX(std::max(Room.left(), std::min(Place.x(), Room.right() + 1 - FrameRoom - Window.width())));
         Place.setY(

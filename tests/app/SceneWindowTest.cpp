@@ -480,8 +480,13 @@ TEST_P(CanvasWindow, LaysTheWindowOutAroundTheCanvas) {
     EXPECT_EQ(Form->DXDraw->Height(), C.Height);
     EXPECT_EQ(Form->DXDraw->Surface().Width(), C.Width);
     EXPECT_EQ(Form->DXDraw->Surface().Height(), C.Height);
-    const QRect Frame = Form->frameGeometry();
-    EXPECT_TRUE(Screen->availableGeometry().contains(Frame)) << "the window stays on the screen";
+    // No larger than the built-in area, it opens where the built-in window does, on the screen or not;
+    // larger, it is kept on the screen.
+    if (C.Width <= 673 && C.Height <= 345)
+        EXPECT_EQ(Form->pos(), QPoint(192, 107));
+    else
+        EXPECT_TRUE(Screen->availableGeometry().contains(Form->frameGeometry()))
+            << "the window stays on the screen";
     // What the window shows: the background everywhere in the area, the bevel's grey just outside it.
     const auto* Store = static_cast<const QImage*>(Form->backingStore()->paintDevice());
     const QImage Shown = Store->copy(C.Area);

@@ -3,8 +3,10 @@
 # and size in a screenshot, cleared to the scene's background, and "Создать" where the layout puts it.
 #   small   a 320 × 200 canvas, narrower than the buttons' row, on a 1024 × 768 screen;
 #   large   1280 × 720 on a 1600 × 1000 screen, shown at its own size;
-#   fitted  1280 × 720 on a 1024 × 768 screen, scaled down to 972 × 546 to fit with the window around it.
-# Usage: canvas_e2e.sh small|large|fitted DEMO_BINARY FONT_BMP
+#   fitted  1280 × 720 on a 1024 × 768 screen, scaled down to 972 × 546 to fit with the window around it;
+#   builtin no scene on a 640 × 480 screen: the built-in window as it always was, 709 × 454 at 192,107,
+#           its area unscaled, though it does not fit (its buttons are off the screen: nothing is clicked).
+# Usage: canvas_e2e.sh small|large|fitted|builtin DEMO_BINARY FONT_BMP
 source "$(dirname "$0")/lib.sh"
 mode=$1
 demo=$(realpath "$2")
@@ -18,8 +20,20 @@ case $mode in
 small) screen=1024x768 canvas=(320 200) window_size=377x309 area=(26 16 320 200) ;;
 large) screen=1600x1000 canvas=(1280 720) window_size=1316x829 area=(16 16 1280 720) ;;
 fitted) screen=1024x768 canvas=(1280 720) window_size=1008x655 area=(16 16 972 546) ;;
+builtin) screen=640x480 ;;
 *) fail "unknown mode $mode" ;;
 esac
+if [ "$mode" = builtin ]; then
+    start_xvfb "$screen"
+    start_demo "$demo" "$work"
+    sleep 1
+    geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry:/ { print $2 }')
+    position=$(xdotool getwindowgeometry "$window" | awk '/Position:/ { print $2 }')
+    [ "$geometry" = 709x454 ] || fail "the built-in window is $geometry"
+    [ "$position" = 192,107 ] || fail "the built-in window opened at $position"
+    echo "PASS: without a scene the window is 709 × 454 at 192,107 on a 640 × 480 screen, as it always was"
+    exit 0
+fi
 area_x=${area[0]} area_y=${area[1]} area_w=${area[2]} area_h=${area[3]}
 buttons_top=$((area_y + area_h + 15))
 
