@@ -403,6 +403,23 @@ TEST_F(WatchedScene, TheStatusLineShowsThePlaceAndTheCauseFirst) {
         << "the tooltip has all of the first line";
 }
 
+// A save that loads with a warning plays, and the warning goes to stderr as at the start; the status line
+// is for saves that do not load.
+TEST_F(WatchedScene, ASaveWithAWarningPlaysAndPrintsIt) {
+    StartWatching(SceneText("one"), SelfPlaying());
+    testing::internal::CaptureStderr();
+    SaveByRenaming("[[line]]\nx = 700\ny = 0\ntext = 'two'\neffect = 1\n");
+    const bool Reloaded = ReloadedTo("two");
+    const std::string Printed = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(Reloaded);
+    EXPECT_EQ(Printed,
+              "scene.toml:2:5: warning: the line ends wholly outside the 673 × 345 drawing area, at x 700 "
+              "to 705 and y 0 to 1: every effect ends with its line at its x and y\n"
+              "    2 | x = 700\n"
+              "      |     ^~~\n");
+    EXPECT_TRUE(Form->StatusText->text().isEmpty());
+}
+
 TEST_F(WatchedScene, ABrokenSaveKeepsTheOldSceneAndSaysWhyUntilAGoodOne) {
     StartWatching(SceneText("one"), SelfPlaying());
     Frames(1);
