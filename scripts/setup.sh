@@ -16,8 +16,9 @@ build_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev qt6-way
 test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils libbenchmark-dev
                libsdl2-dev clang libclang-rt-14-dev file dpkg-dev lintian appstream desktop-file-utils
                dbus-daemon at-spi2-core weston webp)
-# The bare-root check makes a root and a clone; it builds inside the root.
-bare_check_packages=(debootstrap git)
+# The bare-root check makes roots and clones (it builds inside the roots) and looks for the demo's window
+# on an X server of its own.
+bare_check_packages=(debootstrap git xvfb xdotool)
 
 packages=("${build_packages[@]}")
 [ "${1:-demo}" = test ] && packages+=("${test_packages[@]}")
