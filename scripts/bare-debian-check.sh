@@ -86,8 +86,8 @@ fresh_root() {
 
 # in_root NAME USER COMMAND [DISPLAY]: runs COMMAND in the clone in $work/NAME as USER, in a login's plain
 # environment (no locale set), with /proc, /sys and /dev mounted in a namespace of its own; with DISPLAY,
-# also the X server's socket folder, and DISPLAY set. With --jobs, cmake's builds and nproc (which test.sh
-# gives ctest) count that many jobs.
+# also the X server's socket folder, and DISPLAY set. With --jobs, cmake's builds, nproc (which test.sh
+# gives ctest) and OpenMP (the exporter's palettes) count that many jobs.
 in_root() {
     local root="$work/$1" user=$2 home=/root x=${4:-} vars=()
     [ "$user" = root ] || home=/home/$user

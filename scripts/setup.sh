@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a task needs (only those missing) and builds the project.
+# Installs the Debian packages a task needs (only those missing) and builds the project: the programs alone
+# for the demo (preset demo), everything with the tests and benchmarks for the tests (preset default).
 # Usage: scripts/setup.sh demo|test|bare-check   (bare-check: the tools of scripts/bare-debian-check.sh only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,9 +34,14 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # Through env: sudo clears the environment it is started in, and apt's package scripts would ask.
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 [ "${1:-demo}" = bare-check ] && exit 0
-cmake --preset default
-cmake --build --preset default
+# The demo's build leaves out the tests and the benchmarks, so that it needs the build packages alone.
+# Both presets build into build/default and each sets both switches, so either may follow the other.
+preset=default
+[ "${1:-demo}" = demo ] && preset=demo
+cmake --preset "$preset"
+cmake --build --preset "$preset"
