@@ -4,6 +4,9 @@
 // A scene file:
 //
 //     font = "fonts/Big.bmp"      # optional: a glyph strip, relative to the scene file
+//     width = 673                 # optional: the drawing area, 16 to 4096 pixels each way
+//     height = 345
+//     background = "#000000"      # optional: the colour each frame is cleared to, or "transparent"
 //
 //     [[line]]
 //     x = 16                      # left edge on the drawing area, pixels (any 32-bit value)
@@ -44,6 +47,12 @@ struct TScene {
     // The glyph strip its lines are drawn with: the scene's `font` joined to the scene file's folder, a
     // font given in its place (UseFont), or "Font.bmp" in the working directory when none is named.
     std::string Font;
+    // The drawing area: its size in pixels and the colour each frame is cleared to (0x00RRGGBB).
+    int32_t Width = 673;
+    int32_t Height = 345;
+    uint32_t Background = 0;
+    // Whether the background is to be left transparent in the output (`background = "transparent"`).
+    bool Transparent = false;
     // At least one. The buttons walk through them in this order; line 0 is the one "Создать" adds.
     std::vector<TSceneLine> Lines;
 };
@@ -74,6 +83,14 @@ constexpr double MaxLineTime = 86400;
 // the text (with the shipped 16 × 32 letters, 32,768 letters).
 constexpr int64_t MaxLinePixels = int64_t(1) << 24;
 
+// The sides a canvas may have, in pixels, and the most pixels it may have in all. The largest square,
+// 4096 × 4096, is exactly the most pixels: a canvas of two good sides is never too large.
+constexpr int32_t MinCanvasSide = 16;
+constexpr int32_t MaxCanvasSide = 4096;
+constexpr int64_t MaxCanvasPixels = int64_t(1) << 24;
+static_assert(int64_t(MaxCanvasSide) * MaxCanvasSide <= MaxCanvasPixels,
+              "a canvas of two good sides must stay within the pixel bound");
+
 // Reads and checks a scene file, and loads its font once on a scratch device to see that it loads (the
 // loader's own message if not) and that no line's surface would take more than MaxLinePixels with it.
 // With FontFile, that font is used and checked instead of the scene's. Throws ESceneError.
@@ -90,6 +107,10 @@ TScene ReadBuiltInScene();
 // "PROGRAM: error: ..." with the loader's message, or "FILE: error: line N: ..." for a line whose surface
 // would take more than MaxLinePixels with this font.
 void UseFont(TScene& Scene, const std::string& FontFile);
+
+// Why Name is no effect's name: `unknown effect "Name"; did you mean "NAME"?` with the nearest name, or with
+// the list of the names when none is near; the cause a scene's message gives.
+std::string UnknownEffect(std::string_view Name);
 
 // Adds Line to Lines at the end of its list, as the buttons and the player do.
 void AddSceneLine(TKelvraLines& Lines, const TSceneLine& Line);
