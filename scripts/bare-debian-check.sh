@@ -73,11 +73,14 @@ fresh_root() {
     cp -a "$work/base" "$root" || return
     if [ "$user" != root ]; then
         home=/home/$user
+        # The machine's own name resolves, as the installer makes it, so that sudo does not complain.
         chroot "$root" /bin/bash -euc "
+            echo '127.0.1.1 $(hostname)' >> /etc/hosts
             apt-get update -qq
-            apt-get install -y -qq --no-install-recommends sudo > /dev/null
+            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends sudo
             useradd --create-home --shell /bin/bash --groups sudo $user
-            echo '$user ALL=(ALL) NOPASSWD: ALL' > /etc/sudoers.d/$user" || return
+            echo '$user ALL=(ALL) NOPASSWD: ALL' > /etc/sudoers.d/$user" > "$root.log" 2>&1 ||
+            { tail -n 20 "$root.log"; return 1; }
     fi
     git clone --quiet --no-checkout "$tree" "$root$home/kelvra-demo" &&
         git -C "$root$home/kelvra-demo" checkout --quiet "$commit" &&
@@ -163,7 +166,9 @@ for run in "${runs[@]}"; do
         # The test command first, then the demo in the tree the tests built.
         test) fresh_root test root && tests_pass test && demo_shows test root ;;
     esac || failed+=("$run")
-    echo "== $run took $(($(date +%s) - since)) s"
+    echo "== $run took $(($(date +%s) - since)) s; $(du -sh "$work" | cut -f 1) on disk"
+    # One built root at a time on the disk.
+    [ -n "$keep" ] || rm -rf "${work:?}/$run"
 done
 [ ${#failed[@]} -eq 0 ] || { echo "Failed: ${failed[*]}"; exit 1; }
 echo "Every run passed"
