@@ -1,12 +1,13 @@
-// The C++ interface's show: a scene, its player and a line manager of its own on a headless canvas.
+// The C++ interface's show: the scene's show (TShow), as the window and the exporter play it, on a
+// headless canvas of its own, with a random source of its own.
 #include "kelvra/kelvra.hpp"
 
 #include "BadArgument.h"          // the failures that are the caller's arguments
-#include "Canvas.h"               // the canvas of a scene and the copy into the caller's pixels
+#include "Canvas.h"               // the copy into the caller's pixels
 #include "effects/KelvraRandom.h" // the seeded generator each show draws its picks from
 #include "scene/Cp1251.h"         // texts given in UTF-8, drawn in Windows-1251
 #include "scene/Diagnostics.h"    // a character without a code, quoted as the reader quotes it
-#include "scene/Scene.h"          // the scene reader, the player and the frame loop the programs share
+#include "scene/Scene.h"          // the scene reader and the show the window and the exporter play
 
 #include <filesystem> // the folder a scene held as text is read as if from
 #include <utility>    // std::move of the scene and the state
@@ -19,17 +20,6 @@ namespace {
 constexpr uint32_t DefaultSeed = 1251;
 // The frame rate the timed lines are counted at, the exporter's default.
 constexpr double Rate = 60;
-
-// A drawing component without a window: a device and the canvas's height.
-class THeadlessDXDraw final : public TCustomDXDraw {
-public:
-    explicit THeadlessDXDraw(int32_t Height) : FHeight(Height) { DDraw = &FDevice; }
-    int32_t Height() const override { return FHeight; }
-
-private:
-    TDirectDraw FDevice;
-    int32_t FHeight;
-};
 
 // The code of an effect's name, or 0 for "" where Optional.
 uint8_t EffectCode(const std::string& Name, bool Optional) {
@@ -55,22 +45,25 @@ template <class TWork> auto Rethrown(TWork Work) {
 } // namespace
 
 struct Show::TState {
+    // The scene plays by itself from frame 1, as kelvra-render plays it: started, its first line added
+    // unless it has a time.
     explicit TState(TScene Scene)
-        : Canvas(CanvasOf(Scene)), DXDraw(Canvas.Height), Back(*DXDraw.DDraw), Lines(DXDraw, Scene.Font),
-          Player(std::move(Scene), Rate) {
-        Back.SetSize(Canvas.Width, Canvas.Height);
-        Lines.SetRandom(&Random);
+        : DXDraw(Scene.Height), Back(DXDraw.FDevice), Played(DXDraw, std::move(Scene), Rate) {
+        Back.SetSize(Played.Scene().Width, Played.Scene().Height);
+        Played.Lines().SetRandom(&Random);
+        Played.Start();
     }
 
-    const TCanvas Canvas;
-    // Declared before the surfaces made on its device, so that they go first.
+    int Width() const { return Back.Width(); }
+    int Height() const { return Back.Height(); }
+
+    // Declared before the surface made on its device, so that it goes last.
     THeadlessDXDraw DXDraw;
     TDirectDrawSurface Back;
     uint32_t SeedValue = DefaultSeed;
-    // Declared before the manager that draws from it.
+    // Declared before the show whose lines draw from it.
     TSeededRandom Random{DefaultSeed};
-    TKelvraLines Lines;
-    TScenePlayer Player;
+    TShow Played;
     // The buffer the last frame was written into whole or in part, which then held the whole frame; null
     // when the next frame is to be written whole whatever buffer it is given.
     const uint8_t* Written = nullptr;
@@ -103,8 +96,8 @@ Show Show::BuiltIn(const std::string& Font) {
     });
 }
 
-int Show::Width() const { return FState->Canvas.Width; }
-int Show::Height() const { return FState->Canvas.Height; }
+int Show::Width() const { return FState->Width(); }
+int Show::Height() const { return FState->Height(); }
 
 void Show::Seed(uint32_t Seed) {
     FState->SeedValue = Seed;
@@ -112,29 +105,27 @@ void Show::Seed(uint32_t Seed) {
 }
 
 void Show::Start() {
-    FState->Lines.Clear();
-    FState->Player.Restart();
     FState->Random = TSeededRandom(FState->SeedValue);
+    Rethrown([&] { FState->Played.Start(); });
 }
 
 void Show::Frame(uint8_t* Pixels, int Width, int Height, int Stride, PixelOrder Order) {
-    const TCanvas& Canvas = FState->Canvas;
+    TState& S = *FState;
     if (!Pixels) throw EBadArgument("kelvra: error: the frame's buffer is null");
-    if (Width != Canvas.Width || Height != Canvas.Height)
+    if (Width != S.Width() || Height != S.Height())
         throw EBadArgument("kelvra: error: the frame is " + std::to_string(Width) + " × " +
-                           std::to_string(Height) + " pixels; the canvas is " + std::to_string(Canvas.Width) +
-                           " × " + std::to_string(Canvas.Height));
+                           std::to_string(Height) + " pixels; the canvas is " + std::to_string(S.Width()) +
+                           " × " + std::to_string(S.Height()));
     if (Stride / 4 < Width)
         throw EBadArgument("kelvra: error: a row of " + std::to_string(Width) +
                            " pixels needs a stride of at least " + std::to_string(int64_t(Width) * 4) +
                            " bytes, not " + std::to_string(Stride));
-    TState& S = *FState;
     // Into the buffer of the frame before, only what has changed since; into any other, everything.
     const bool Again = Pixels == S.Written && Stride == S.WrittenStride && Order == S.WrittenOrder;
     S.Written = nullptr;
-    Rethrown([&] { DrawSceneFrame(S.Back, &S.Lines, &S.Player); });
+    Rethrown([&] { S.Played.Frame(S.Back); });
     const TChangedRects Changed = S.Back.TakeChanged();
-    const TRect Whole{0, 0, Canvas.Width, Canvas.Height};
+    const TRect Whole{0, 0, S.Width(), S.Height()};
     CopyRects(S.Back, Again ? std::span<const TRect>(Changed.begin(), Changed.end()) : std::span(&Whole, 1),
               Pixels, Stride, Order);
     S.Written = Pixels, S.WrittenStride = Stride, S.WrittenOrder = Order;
@@ -144,15 +135,15 @@ void Show::Repaint() { FState->Written = nullptr; }
 
 const uint32_t* Show::Canvas() const { return FState->Back.Bits(); }
 
-bool Show::Ended() const { return ShowEnded(FState->Player, &FState->Lines); }
+bool Show::Ended() const { return FState->Played.Ended(); }
 
 void Show::AddLine(int X, int Y, const std::string& Text, const std::string& Effect,
                    const std::string& Then) {
     const uint8_t Code = EffectCode(Effect, false);
     const uint8_t NextCode = EffectCode(Then, true);
-    Rethrown([&] { FState->Lines.Add(X, Y, ToCp1251(Text), Code, NextCode); });
+    Rethrown([&] { FState->Played.Lines().Add(X, Y, ToCp1251(Text), Code, NextCode); });
 }
 
-void Show::Clear() { FState->Lines.Clear(); }
+void Show::Clear() { FState->Played.Lines().Clear(); }
 
 } // namespace kelvra

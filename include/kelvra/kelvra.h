@@ -36,7 +36,8 @@ enum {
 typedef struct kelvra_show kelvra_show;
 
 /**
- * Opens the scene file scene_path and starts its show at frame 0.
+ * Opens the scene file scene_path and starts its show as kelvra-render plays it: each line with a time is
+ * added before its frame (counted at 60 frames a second), and a first line without one at once.
  * @param font a glyph strip to use instead of the scene's own, or NULL for the scene's own
  *        (a relative name in the scene is relative to the scene file's folder).
  * @return the show, or NULL with kelvra_last_error() holding the message the programs print.
@@ -50,7 +51,8 @@ KELVRA_API kelvra_show* kelvra_show_open_file(const char* scene_path, const char
  */
 KELVRA_API kelvra_show* kelvra_show_open_text(const char* toml, const char* base_dir, const char* font);
 
-/** Opens the built-in seven-line show; font NULL is "Font.bmp" in the working directory. */
+/** Opens the built-in seven-line show with its first line started, as the demo's "Создать" starts it (the
+ *  others come by kelvra_show_add_line); font NULL is "Font.bmp" in the working directory. */
 KELVRA_API kelvra_show* kelvra_show_open_builtin(const char* font);
 
 /** The canvas's width and height in pixels: the only size kelvra_show_frame draws at. */
@@ -63,7 +65,7 @@ KELVRA_API void kelvra_show_seed(kelvra_show* show, uint32_t seed);
 
 /**
  * Draws the next frame into rgba: width × height pixels, rows stride bytes apart, each pixel the bytes R,
- * G, B, A. A is 255 on an opaque canvas (or the coverage where the background is transparent).
+ * G, B, A, with A 255 (a scene whose background is "transparent" is drawn on black, opaque).
  * Given the same buffer (pointer and stride) as the frame before, only the pixels that changed since are
  * written, as the exporter copies them: the buffer must still hold that frame, or kelvra_show_repaint
  * must be called first. Any other buffer is written whole.

@@ -41,7 +41,8 @@ public:
     /// Opens a scene held as TOML text, as if read from a file in BaseDir ("" for the working directory).
     static Show FromText(const std::string& Toml, const std::string& BaseDir = "",
                          const std::string& Font = "");
-    /// Opens the built-in seven-line show; Font "" is "Font.bmp" in the working directory.
+    /// Opens the built-in seven-line show, its first line started as "Создать" starts it; Font "" is
+    /// "Font.bmp" in the working directory.
     static Show BuiltIn(const std::string& Font = "");
 
     Show(Show&&) noexcept;
@@ -54,10 +55,12 @@ public:
 
     /// Seeds the random effects' picks from now on (a new show has seed 1251, the exporter's).
     void Seed(uint32_t Seed);
-    /// Starts the show again from frame 0: no line running, the random picks seeded afresh.
+    /// Starts the show again from frame 0 as it was opened: the lines running go, the random picks are
+    /// seeded afresh, and a first line without a time is added.
     void Start();
-    /// Draws the next frame into Pixels: Width × Height pixels, rows Stride bytes apart, A = 255 on an
-    /// opaque canvas. Throws Error unless the size is the canvas's and Stride is at least Width × 4.
+    /// Draws the next frame into Pixels: Width × Height pixels, rows Stride bytes apart, A = 255 (a
+    /// "transparent" background is drawn on black). Throws Error unless the size is the canvas's and Stride
+    /// is at least Width × 4.
     /// Given the same buffer (pointer, stride and order) as the frame before, only the pixels that changed
     /// since are written: the buffer must still hold that frame, or Repaint must be called first.
     void Frame(uint8_t* Pixels, int Width, int Height, int Stride, PixelOrder Order = PixelOrder::RGBA);

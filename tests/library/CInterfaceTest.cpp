@@ -1,10 +1,10 @@
 // The C interface: every entry point with arguments it cannot take, and the frames it draws against the
-// engine's own, alone and with a second show drawn in turn in the same process.
+// exporter's, alone and with a second show drawn in turn in the same process.
 #include "kelvra/kelvra.h" // the interface under test
 
-#include "effects/KelvraRandom.h" // the seeded picks the engine's own frames are drawn with
-#include "scene/Scene.h"          // the engine's own frames: the scene reader, the player, the frame loop
-#include "support/TestSupport.h"  // the scratch directory, generated strips, a headless drawing component
+#include "scene/Scene.h"          // the scene reader
+#include "support/TestSupport.h"  // the scratch directory and generated strips
+#include "tools/render/Stage.h"   // the exporter's frames of a scene
 
 #include <gtest/gtest.h> // the test framework
 
@@ -178,20 +178,11 @@ INSTANTIATE_TEST_SUITE_P(Table, CInterfaceBadCall, testing::ValuesIn(BadCalls),
 
 TEST(CInterface, FreeingNullDoesNothing) { kelvra_show_free(nullptr); }
 
-// The engine's frames of a scene, drawn as the exporter draws them: the scene's player and frame loop on a
-// manager of its own, the picks seeded with Seed, then the back surface as R, G, B, 255.
-std::vector<std::vector<uint8_t>> EngineFrames(const std::string& SceneFile, uint32_t Seed, int Frames) {
-    TScene Scene = ReadScene(SceneFile);
-    THeadlessDXDraw DXDraw(Height);
-    TDirectDrawSurface Back(DXDraw.FDevice);
-    Back.SetSize(Width, Height);
-    TKelvraLines Lines(DXDraw, Scene.Font);
-    TSeededRandom Random(Seed);
-    Lines.SetRandom(&Random);
-    TScenePlayer Player(std::move(Scene), 60);
+// The exporter's frames of a scene, with the random picks seeded with Seed, as R, G, B, 255.
+std::vector<std::vector<uint8_t>> ExporterFrames(const std::string& SceneFile, uint32_t Seed, int Frames) {
+    Stage::TStage Exporter(ReadScene(SceneFile), 60);
     std::vector<std::vector<uint8_t>> Result;
-    for (int I = 0; I < Frames; ++I) {
-        DrawSceneFrame(Back, &Lines, &Player);
+    Exporter.Play(Seed, Frames, [&](int64_t, const TDirectDrawSurface& Back, const TChangedRects&) {
         std::vector<uint8_t>& Pixels = Result.emplace_back(Buffer());
         for (int32_t K = 0; K < Width * Height; ++K) {
             const uint32_t P = Back.Bits()[K];
@@ -199,7 +190,7 @@ std::vector<std::vector<uint8_t>> EngineFrames(const std::string& SceneFile, uin
                        Pixels[4 * K + 2] = uint8_t(P);
             Pixels[4 * K + 3] = 255;
         }
-    }
+    });
     return Result;
 }
 
@@ -254,9 +245,9 @@ const TBufferCase BufferCases[] = {
 
 class CInterfaceFrames : public testing::TestWithParam<TBufferCase> {};
 
-TEST_P(CInterfaceFrames, AreTheEnginesFramesOfTheSceneWithTheSameSeed) {
+TEST_P(CInterfaceFrames, AreTheExportersFramesOfTheSceneWithTheSameSeed) {
     TShowFiles Files;
-    const auto Expected = EngineFrames("two.toml", 77, ShowFrames);
+    const auto Expected = ExporterFrames("two.toml", 77, ShowFrames);
     const TShowPtr Show = Owned(kelvra_show_open_file("two.toml", nullptr));
     ASSERT_NE(Show, nullptr) << kelvra_last_error();
     kelvra_show_seed(Show.get(), 77);
@@ -273,23 +264,14 @@ TEST_P(CInterfaceFrames, AreTheEnginesFramesOfTheSceneWithTheSameSeed) {
 INSTANTIATE_TEST_SUITE_P(Buffers, CInterfaceFrames, testing::ValuesIn(BufferCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST(CInterfaceEnd, ComesInTheFrameTheEnginesShowEnds) {
+TEST(CInterfaceEnd, ComesInTheFrameTheExportersShowEnds) {
     TShowFiles Files;
     const TShowPtr Show = Owned(kelvra_show_open_text(TwoLines, ".", nullptr));
     ASSERT_NE(Show, nullptr) << kelvra_last_error();
-    TScene Scene = ReadScene("two.toml");
-    THeadlessDXDraw DXDraw(Height);
-    TDirectDrawSurface Back(DXDraw.FDevice);
-    Back.SetSize(Width, Height);
-    TKelvraLines Lines(DXDraw, Scene.Font);
-    TScenePlayer Player(std::move(Scene), 60);
-    int Frames = 0;
-    do {
-        DrawSceneFrame(Back, &Lines, &Player);
-        ++Frames;
-    } while (!ShowEnded(Player, &Lines));
+    Stage::TStage Exporter(ReadScene("two.toml"), 60);
+    const int64_t Frames = Exporter.Play(Stage::DefaultSeed, 0, nullptr);
     TTarget Target;
-    for (int I = 1; I < Frames; ++I) {
+    for (int64_t I = 1; I < Frames; ++I) {
         DrawInto(Show.get(), Target);
         ASSERT_EQ(kelvra_show_ended(Show.get()), 0) << "frame " << I;
     }
@@ -326,7 +308,7 @@ struct TTwoShows {
     TTwoShows() {
         kelvra_show_seed(Built.get(), 5);
         kelvra_show_seed(Small.get(), 9);
-        // The built-in show's first line comes with the button; a line by hand starts it here.
+        // Beside the built-in show's first line, one by hand, as a button adds it.
         kelvra_show_add_line(Built.get(), 0, 300, "Случайно", "random reveal", "random hide");
     }
 };
