@@ -2,9 +2,9 @@
 // exporter's, alone and with a second show drawn in turn in the same process.
 #include "kelvra/kelvra.h" // the interface under test
 
-#include "scene/Scene.h"          // the scene reader
-#include "support/TestSupport.h"  // the scratch directory and generated strips
-#include "tools/render/Stage.h"   // the exporter's frames of a scene
+#include "scene/Scene.h"         // the scene reader
+#include "support/TestSupport.h" // the scratch directory and generated strips
+#include "tools/render/Stage.h"  // the exporter's frames of a scene
 
 #include <gtest/gtest.h> // the test framework
 
@@ -14,6 +14,7 @@
 #include <functional> // each case's call
 #include <memory>     // shows freed however a test ends
 #include <string>     // messages
+#include <utility>    // std::move of a scene
 #include <vector>     // frames
 
 namespace {
@@ -179,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CInterfaceBadCall, testing::ValuesIn(BadCalls),
 TEST(CInterface, FreeingNullDoesNothing) { kelvra_show_free(nullptr); }
 
 // The exporter's frames of a scene, with the random picks seeded with Seed, as R, G, B, 255.
-std::vector<std::vector<uint8_t>> ExporterFrames(const std::string& SceneFile, uint32_t Seed, int Frames) {
-    Stage::TStage Exporter(ReadScene(SceneFile), 60);
+std::vector<std::vector<uint8_t>> ExporterFrames(TScene Scene, uint32_t Seed, int Frames) {
+    Stage::TStage Exporter(std::move(Scene), 60);
     std::vector<std::vector<uint8_t>> Result;
     Exporter.Play(Seed, Frames, [&](int64_t, const TDirectDrawSurface& Back, const TChangedRects&) {
         std::vector<uint8_t>& Pixels = Result.emplace_back(Buffer());
@@ -247,7 +248,7 @@ class CInterfaceFrames : public testing::TestWithParam<TBufferCase> {};
 
 TEST_P(CInterfaceFrames, AreTheExportersFramesOfTheSceneWithTheSameSeed) {
     TShowFiles Files;
-    const auto Expected = ExporterFrames("two.toml", 77, ShowFrames);
+    const auto Expected = ExporterFrames(ReadScene("two.toml"), 77, ShowFrames);
     const TShowPtr Show = Owned(kelvra_show_open_file("two.toml", nullptr));
     ASSERT_NE(Show, nullptr) << kelvra_last_error();
     kelvra_show_seed(Show.get(), 77);
@@ -263,6 +264,18 @@ TEST_P(CInterfaceFrames, AreTheExportersFramesOfTheSceneWithTheSameSeed) {
 
 INSTANTIATE_TEST_SUITE_P(Buffers, CInterfaceFrames, testing::ValuesIn(BufferCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The built-in show starts with its first line, as kelvra-render plays it without a scene.
+TEST(CInterfaceBuiltIn, DrawsTheExportersFramesOfTheBuiltInShow) {
+    TShowFiles Files;
+    const auto Expected = ExporterFrames(ReadBuiltInScene(), Stage::DefaultSeed, ShowFrames);
+    const TShowPtr Show = Owned(kelvra_show_open_builtin(nullptr));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    TTarget Target;
+    for (int I = 0; I < ShowFrames; ++I)
+        ASSERT_EQ(DrawInto(Show.get(), Target), Expected[I]) << "frame " << I + 1;
+    EXPECT_GT(Lit(Expected.back()), 0) << "the first line shows";
+}
 
 TEST(CInterfaceEnd, ComesInTheFrameTheExportersShowEnds) {
     TShowFiles Files;

@@ -45,7 +45,7 @@ struct TFailure {
     friend void PrintTo(const TFailure& F, std::ostream* Out) { *Out << F.Name; }
 };
 
-std::vector<uint8_t> Pixels(Stride * Height);
+std::vector<uint8_t> Pixels(size_t(Stride) * Height);
 
 const TFailure Failures[] = {
     {"SceneWithAMistake", [] { kelvra::Show::FromText("[[line]]\ntext = 5\n", "here"); },
