@@ -1,7 +1,6 @@
 // The PNG frame writer: frame_00001.png and on, in a temporary folder beside the output's, which takes
 // the output's name once every frame is in. Frames are independent: they are encoded on a thread for each
 // core the run may use while the show plays on, and written to their files in order, every write checked.
-#include "Stage.h"   // the drawing area's size
 #include "Writers.h" // the writer's interface
 
 #include <QString>       // file names for Qt
@@ -43,9 +42,6 @@ constexpr int CompressionLevel = 6;
 using TPixels = std::vector<uint32_t>; // a frame, 0x00RRGGBB, row after row
 using TBytes = std::vector<unsigned char>;
 
-// A row's bytes in the file: its filter type (0, none), then R, G, B of each pixel.
-constexpr size_t RowBytes = 1 + 3 * static_cast<size_t>(Stage::Width);
-
 struct TCompressorDelete {
     void operator()(libdeflate_compressor* Compressor) const { libdeflate_free_compressor(Compressor); }
 };
@@ -65,21 +61,23 @@ void CloseChunk(TBytes& Out, size_t Start, const std::array<char, 4>& Type) {
     AppendBig(Out, libdeflate_crc32(0, Out.data() + Start + 4, Length + 4));
 }
 
-// An encoding thread's own: the compressor, and the frame's rows as the file holds them.
+// An encoding thread's own: the compressor, and the frame's rows as the file holds them, each its
+// filter type (0, none), then R, G, B of each pixel.
 class TPngEncoder {
 public:
-    TPngEncoder()
-        : FCompressor(libdeflate_alloc_compressor(CompressionLevel)), FRows(RowBytes * Stage::Height) {
+    TPngEncoder(int32_t Width, int32_t Height)
+        : FWidth(Width), FHeight(Height), FRowBytes(1 + 3 * static_cast<size_t>(Width)),
+          FCompressor(libdeflate_alloc_compressor(CompressionLevel)), FRows(FRowBytes * Height) {
         if (!FCompressor) throw std::bad_alloc();
     }
 
     // The frame as a PNG file's bytes: the signature, the header, one chunk of image data, the end.
     TBytes Encode(const TPixels& Pixels) {
-        for (int32_t Y = 0; Y < Stage::Height; ++Y) {
-            unsigned char* To = FRows.data() + static_cast<size_t>(Y) * RowBytes;
+        for (int32_t Y = 0; Y < FHeight; ++Y) {
+            unsigned char* To = FRows.data() + static_cast<size_t>(Y) * FRowBytes;
             *To++ = 0;
-            const uint32_t* From = Pixels.data() + static_cast<size_t>(Y) * Stage::Width;
-            for (int32_t X = 0; X < Stage::Width; ++X, To += 3) {
+            const uint32_t* From = Pixels.data() + static_cast<size_t>(Y) * FWidth;
+            for (int32_t X = 0; X < FWidth; ++X, To += 3) {
                 To[0] = static_cast<unsigned char>(From[X] >> 16);
                 To[1] = static_cast<unsigned char>(From[X] >> 8);
                 To[2] = static_cast<unsigned char>(From[X]);
@@ -92,8 +90,8 @@ public:
 
         size_t Start = Out.size();
         Out.resize(Start + 8);
-        AppendBig(Out, Stage::Width);
-        AppendBig(Out, Stage::Height);
+        AppendBig(Out, static_cast<uint32_t>(FWidth));
+        AppendBig(Out, static_cast<uint32_t>(FHeight));
         // 8 bits a channel, RGB; deflate, the five filter types, not interlaced.
         Out.insert(Out.end(), {8, 2, 0, 0, 0});
         CloseChunk(Out, Start, {'I', 'H', 'D', 'R'});
@@ -112,6 +110,8 @@ public:
     }
 
 private:
+    int32_t FWidth, FHeight;
+    size_t FRowBytes;
     TCompressor FCompressor;
     TBytes FRows;
 };
@@ -127,7 +127,7 @@ size_t Threads() {
 // threads finish the frame each is on and forgets the rest.
 class TEncoders {
 public:
-    explicit TEncoders(size_t Count) {
+    TEncoders(size_t Count, int32_t Width, int32_t Height) : FWidth(Width), FHeight(Height) {
         for (size_t I = 0; I < Count; ++I) FThreads.emplace_back([this](std::stop_token Stop) { Run(Stop); });
     }
     ~TEncoders() {
@@ -137,8 +137,8 @@ public:
 
     std::future<TBytes> Encode(std::shared_ptr<const TPixels> Pixels) {
         // A thread makes its compressor with its first frame: one that cannot be had fails that frame.
-        TTask Task([Pixels = std::move(Pixels)](std::optional<TPngEncoder>& Encoder) {
-            if (!Encoder) Encoder.emplace();
+        TTask Task([this, Pixels = std::move(Pixels)](std::optional<TPngEncoder>& Encoder) {
+            if (!Encoder) Encoder.emplace(FWidth, FHeight);
             return Encoder->Encode(*Pixels);
         });
         std::future<TBytes> Bytes = Task.get_future();
@@ -168,6 +168,7 @@ private:
         }
     }
 
+    int32_t FWidth, FHeight; // of every frame
     std::mutex FMutex;
     std::condition_variable_any FWork;
     std::deque<TTask> FWaiting;
@@ -177,9 +178,9 @@ private:
 
 class TPngWriter final : public TFrameWriter {
 public:
-    TPngWriter(const std::string& Output, const Timing::TSampleClock& Clock)
-        : TFrameWriter(Clock), FName(Output), FFolder(fs::path(Output).parent_path()),
-          FTemporary(QString::fromStdString(TemporaryName(FFolder))), FEncoders(Threads()),
+    TPngWriter(const std::string& Output, const Timing::TSampleClock& Clock, int32_t Width, int32_t Height)
+        : TFrameWriter(Clock, Width, Height), FName(Output), FFolder(fs::path(Output).parent_path()),
+          FTemporary(QString::fromStdString(TemporaryName(FFolder))), FEncoders(Threads(), Width, Height),
           FInFlight(2 * Threads()),
           FDigits(std::max<int>(5, static_cast<int>(std::to_string(Clock.Samples()).size()))) {
         std::error_code Error;
@@ -204,8 +205,8 @@ public:
 private:
     // The frame goes to a thread whole: the surface is drawn over while it is encoded.
     void AddSample(int64_t, const TDirectDrawSurface& Back, std::span<const TRect>) override {
-        auto Pixels = std::make_shared<TPixels>(Back.Bits(), Back.Bits() + TPixels::size_type(Stage::Width) *
-                                                                               Stage::Height);
+        auto Pixels =
+            std::make_shared<TPixels>(Back.Bits(), Back.Bits() + TPixels::size_type(Width()) * Height());
         FEncoding.push_back(FEncoders.Encode(std::move(Pixels)));
         if (FEncoding.size() > FInFlight) WriteOldest();
     }
@@ -264,6 +265,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock) {
-    return std::make_unique<TPngWriter>(Output, Clock);
+std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                            int32_t Width, int32_t Height) {
+    return std::make_unique<TPngWriter>(Output, Clock, Width, Height);
 }

@@ -188,38 +188,38 @@ TScene SceneOf(const TOptions& Options) {
 }
 
 // The show's length, counted by playing it, with the count on Progress while it runs.
-int64_t Length(Stage::TStage& Stage, TScenePlayer& Player, uint32_t Seed, TProgress& Progress) {
-    Progress.Restart(Stage::LengthBound(Player), "counting the show's frames: frame", "of at most");
+int64_t Length(Stage::TStage& Stage, uint32_t Seed, TProgress& Progress) {
+    Progress.Restart(Stage::LengthBound(Stage.Player()), "counting the show's frames: frame", "of at most");
     try {
-        return Stage::DefaultLength(Stage, Player, Seed, [&](int64_t Frame) { Progress.Done(Frame); });
+        return Stage::DefaultLength(Stage, Seed, [&](int64_t Frame) { Progress.Done(Frame); });
     } catch (const Stage::TEndless& Endless) {
-        throw ESceneError(Player.Scene().FileName + ": error: stopped counting the show's frames at " +
+        throw ESceneError(Stage.Player().Scene().FileName + ": error: stopped counting the show's frames at " +
                           std::to_string(Endless.Counted) + ", a day at " +
-                          QString::number(Player.Rate()).toStdString() +
+                          QString::number(Stage.Rate()).toStdString() +
                           " Hz after its last line starts, and it has not ended; give its length with "
                           "--frames N");
     }
 }
 
 void Render(const TOptions& Options) {
-    TScene Scene = SceneOf(Options);
+    const TScene Scene = SceneOf(Options);
     for (const std::string& Warning : Scene.Warnings) std::fprintf(stderr, "%s\n", Warning.c_str());
-    Stage::TStage Stage(Scene.Font);
+    Stage::TStage Stage(Scene, Options.Rate);
     // Letters 0 pixels wide: the strip is narrower than its cells, and every frame will be empty.
     if (Stage.Context().LetterWidth == 0)
         std::fprintf(stderr, "kelvra-render: %s\n", NarrowStripWarning(Scene.Font).c_str());
-    if (!Options.ContactSheet.empty()) return WriteContactSheet(Stage, Options.Seed, Options.ContactSheet);
+    if (!Options.ContactSheet.empty())
+        return WriteContactSheet(Scene.Font, Options.Seed, Options.ContactSheet);
 
-    TScenePlayer Player(std::move(Scene), Options.Rate);
     // One line on a terminal: the count of the show's frames, if it is counted, then the frames written.
     TProgress Progress(Options.Frames);
-    const int64_t Frames =
-        Options.Frames != 0 ? Options.Frames : Length(Stage, Player, Options.Seed, Progress);
+    const int64_t Frames = Options.Frames != 0 ? Options.Frames : Length(Stage, Options.Seed, Progress);
     const std::unique_ptr<TFrameWriter> Writer =
-        MakeWriter(*FormatOf(Options.Output), Options.Output, {Options.Rate, Frames, Options.Fps});
+        MakeWriter(*FormatOf(Options.Output), Options.Output,
+                   {Options.Rate, Frames, Options.Fps, Stage.Width(), Stage.Height()});
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(Signal, OnSignal);
     Progress.Restart(Frames);
-    Stage.Play(Player, Options.Seed, Frames,
+    Stage.Play(Options.Seed, Frames,
                [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed) {
                    if (Interrupted) throw TInterrupted{};
                    Writer->Add(Frame, Back, Changed);
