@@ -17,6 +17,15 @@ TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const std::string& FontFileNam
     LetterHeight = FFontSurface->Height();
 }
 
+TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const TPixelImage& Strip) : FDDraw(&DXDraw.DDraw) {
+    AreaHeight = DXDraw.Height();
+    if (!*FDDraw) Error("Cannot create a TDirectDrawSurface");
+    FFontSurface = std::make_unique<TDirectDrawSurface>(**FDDraw);
+    FFontSurface->LoadFromPixels(Strip);
+    LetterWidth = FFontSurface->Width() / GlyphCells;
+    LetterHeight = FFontSurface->Height();
+}
+
 // Effects go before the font surface, and both before the device they were made on.
 TKelvraLines::~TKelvraLines() { Clear(); }
 

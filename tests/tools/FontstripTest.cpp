@@ -145,7 +145,7 @@ TEST(Fontstrip, RefusesBadInputWithANonZeroExit) {
         {{"--font", "/proc/self/pagemap", "--output", Output}, "it holds more than 268435456 bytes"},
         // A read that fails is not a file that Qt cannot read.
         {{"--font", "/proc/self/mem", "--output", Output}, "cannot read it: Input/output error"},
-        {{"--font", Text, "--output", Output}, "is not a font file Qt can read"},
+        {{"--font", Text, "--output", Output}, "is not a font file FreeType can read"},
         {{"--font", Font, "--cell", "16by32", "--output", Output}, "--cell"},
         {{"--font", Font, "--cell", "0x32", "--output", Output}, "--cell"},
         {{"--font", Font, "--output", Folder.filePath("no/such/folder/Font.bmp")}, "cannot write"},
