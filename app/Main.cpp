@@ -139,7 +139,7 @@ void TForm1::DXTimerTimer(QObject*, int32_t) {
 void TForm1::Button1Click(QObject*) {
     Lines.reset();
     Player.reset();
-    Lines = std::make_unique<TKelvraLines>(*DXDraw, FScene.Font);
+    Lines = MakeLines(*DXDraw, FScene);
     // A self-playing show starts from its beginning: its player adds line 0 in the next frame, or at its
     // time, and the other lines at theirs.
     if (FPlay.AutoPlay)
@@ -184,7 +184,7 @@ bool TForm1::LoopDue() const { return FPlay.Loop && Player && Lines && ShowEnded
 
 void TForm1::ReloadScene() {
     try {
-        FScene = ReadScene(FScene.FileName, FPlay.FontFile);
+        FScene = ReadScene(FScene.FileName, FPlay.Font());
     } catch (const ESceneError& Error) {
         // No box: it would stop the show until someone closes it.
         std::cerr << Error.what() << '\n';

@@ -11,7 +11,6 @@
 
 #include <algorithm> // std::clamp, std::max
 #include <cmath>     // std::ceil, std::lround, std::round
-#include <cstdio>    // std::snprintf of a colour's name
 
 namespace {
 
@@ -60,10 +59,12 @@ std::optional<uint32_t> ParseColour(const std::string& Text) {
     return Value;
 }
 
-std::string ColourName(uint32_t Colour) {
-    char Name[8];
-    std::snprintf(Name, sizeof Name, "#%06x", static_cast<unsigned>(Colour & 0xFFFFFF));
-    return Name;
+std::optional<TGlyphColours> ParseColours(const std::string& Text) {
+    const std::size_t Comma = Text.find(',');
+    const std::optional<uint32_t> Top = ParseColour(Text.substr(0, Comma));
+    const std::optional<uint32_t> Bottom = Comma == std::string::npos ? Top : ParseColour(Text.substr(Comma + 1));
+    if (!Top || !Bottom || *Top == 0 || *Bottom == 0) return std::nullopt;
+    return TGlyphColours{*Top, *Bottom};
 }
 
 // The library, the file's bytes (FreeType reads them in place for the face's whole life) and the face.

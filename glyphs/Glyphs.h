@@ -31,8 +31,9 @@ inline constexpr TGlyphColours ShippedColours{};
 
 // Reads "#rrggbb"; nothing for anything else.
 std::optional<uint32_t> ParseColour(const std::string& Text);
-// "#rrggbb", as ParseColour reads it.
-std::string ColourName(uint32_t Colour);
+// The colours of a command line: "#rrggbb", or "#rrggbb,#rrggbb" for a gradient; nothing for anything
+// else, and for black, the transparent colour, in which letters would not show.
+std::optional<TGlyphColours> ParseColours(const std::string& Text);
 
 // The cell heights a font may be rendered at, in pixels.
 inline constexpr int32_t MinFontSize = 8;

@@ -108,16 +108,6 @@ std::optional<QSize> ParseCell(const QString& Text) {
     return Cell;
 }
 
-// "#rrggbb" for one colour, "#rrggbb,#rrggbb" for a gradient from the top of the cells to their bottom.
-std::optional<TGlyphColours> ParseColours(const QString& Text) {
-    const QStringList Parts = Text.split(u',');
-    if (Parts.size() > 2) return std::nullopt;
-    const std::optional<uint32_t> Top = ParseColour(Parts.first().trimmed().toStdString());
-    const std::optional<uint32_t> Bottom = ParseColour(Parts.last().trimmed().toStdString());
-    if (!Top || !Bottom) return std::nullopt;
-    return TGlyphColours{*Top, *Bottom};
-}
-
 // Fills the options from the command line, or says what is wrong and returns nothing.
 std::optional<TOptions> ParseOptions(const QCoreApplication& App) {
     QCommandLineParser Parser;
@@ -169,9 +159,9 @@ std::optional<TOptions> ParseOptions(const QCoreApplication& App) {
         return std::nullopt;
     }
     if (Parser.isSet(Colour)) {
-        const std::optional<TGlyphColours> Colours = ParseColours(Parser.value(Colour));
+        const std::optional<TGlyphColours> Colours = ParseColours(Parser.value(Colour).toStdString());
         if (!Colours) {
-            Report(QStringLiteral("bad --color value \"%1\": expected #rrggbb or #rrggbb,#rrggbb")
+            Report(QStringLiteral("bad --color value \"%1\": expected #rrggbb or #rrggbb,#rrggbb, not black")
                        .arg(Parser.value(Colour)));
             return std::nullopt;
         }

@@ -6,20 +6,20 @@
 
 namespace Stage {
 
-TStage::TStage(const std::string& FontFile) : FBack(*FDXDraw.DDraw), FLines(FDXDraw, FontFile) {
+TStage::TStage(const TScene& Scene) : FBack(*FDXDraw.DDraw), FLines(MakeLines(FDXDraw, Scene)) {
     FBack.SetSize(Width, Height);
 }
 
 int64_t TStage::Play(TScenePlayer& Player, uint32_t Seed, int64_t Frames, const TSeen& Seen) {
     const TSeededPlay Seeded(Seed);
-    FLines.Clear();
+    FLines->Clear();
     Player.Restart();
     // Whatever the last play left on the surface is drawn over: the first frame is new everywhere.
     TChangedRects Everything;
     Everything.Rects[Everything.Count++] = {0, 0, Width, Height};
     int64_t Frame = 0;
-    while (Frames == 0 ? Frame == 0 || !ShowEnded(Player, &FLines) : Frame < Frames) {
-        DrawSceneFrame(FBack, &FLines, &Player);
+    while (Frames == 0 ? Frame == 0 || !ShowEnded(Player, FLines.get()) : Frame < Frames) {
+        DrawSceneFrame(FBack, FLines.get(), &Player);
         const TChangedRects Changed = FBack.TakeChanged();
         ++Frame;
         if (Seen) Seen(Frame, FBack, Frame == 1 ? Everything : Changed);

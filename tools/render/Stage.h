@@ -7,6 +7,7 @@
 
 #include <cstdint>    // frame numbers and seeds
 #include <functional> // what is done with each frame
+#include <memory>     // owns the line manager
 #include <random>     // std::mt19937 behind the seeded picks
 
 namespace Stage {
@@ -61,8 +62,8 @@ using TSeen =
 // The back surface and a line manager on the scene's glyph strip, reused by every play.
 class TStage {
 public:
-    // Loads FontFile; throws what the line manager throws.
-    explicit TStage(const std::string& FontFile);
+    // Loads the scene's glyphs (MakeLines); throws what the line manager throws.
+    explicit TStage(const TScene& Scene);
 
     // Plays Player's scene from its start on a cleared manager, one DrawSceneFrame per frame, with the
     // random effects seeded with Seed: Frames frames, or with Frames 0 until the show has ended (every
@@ -73,7 +74,7 @@ private:
     // Declared first, so that the surfaces made on its device go before it.
     THeadlessDXDraw FDXDraw;
     TDirectDrawSurface FBack;
-    TKelvraLines FLines;
+    std::unique_ptr<TKelvraLines> FLines;
 };
 
 // The length of a show when none is given: until every line has ended, plus one second's frames.
