@@ -42,7 +42,8 @@ struct TAssets {
         Spare.Fill(0x204060);
         BackPixels = Back.Bits();
         const int32_t Glyph = CellCode - 33;
-        Cell = {Glyph * LetterWidth, 0, (Glyph + 1) * LetterWidth, LetterHeight};
+        const TKelvraContext& Metrics = Lines->Context();
+        Cell = {Glyph * Metrics.LetterWidth, 0, (Glyph + 1) * Metrics.LetterWidth, Metrics.LetterHeight};
         const auto& Texts = Script();
         const auto Longest = std::max_element(Texts.begin(), Texts.end(), [](const auto& A, const auto& B) {
             return A.Text.size() < B.Text.size();

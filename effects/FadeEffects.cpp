@@ -14,7 +14,7 @@ bool Done(const TLetterData& Letter) { return Letter.Value >= FadeDone; }
 
 } // namespace
 
-void StepFade(TLetterDataArray& Letters, const std::string& Text) {
+void StepFade(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext&) {
     Walk(
         Letters, Text, Done, [](const TLetterData&) { return FadeDone; },
         [](TLetterData& L) { L.Value += FadeStep; });

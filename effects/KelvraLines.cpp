@@ -1,8 +1,12 @@
 // The line manager: the glyph strip, the list of running effects and the frame's two passes.
 #include "KelvraUnit.h"
 
-TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const std::string& FontFileName) : FDDraw(&DXDraw.DDraw) {
-    AreaHeight = DXDraw.Height();
+#include "KelvraRandom.h" // the standard generator each manager starts with
+
+TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const std::string& FontFileName)
+    : FDDraw(&DXDraw.DDraw), FStandardRandom(MakeStandardRandom()) {
+    FContext.AreaHeight = DXDraw.Height();
+    FContext.Random = FStandardRandom.get();
     // Read once, and the bytes read are the ones loaded: a name checked and then opened again could lead
     // to another file by then. A missing file or a directory is the manager's own error; anything else
     // that cannot be read is the loader's, below.
@@ -13,17 +17,23 @@ TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const std::string& FontFileNam
     if (!*FDDraw) Error("Cannot create a TDirectDrawSurface");
     FFontSurface = std::make_unique<TDirectDrawSurface>(**FDDraw);
     FFontSurface->LoadFromFile(FontFileName, Font);
-    LetterWidth = FFontSurface->Width() / GlyphCells;
-    LetterHeight = FFontSurface->Height();
+    FContext.LetterWidth = FFontSurface->Width() / GlyphCells;
+    FContext.LetterHeight = FFontSurface->Height();
 }
 
-TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const TPixelImage& Strip) : FDDraw(&DXDraw.DDraw) {
-    AreaHeight = DXDraw.Height();
+TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const TPixelImage& Strip)
+    : FDDraw(&DXDraw.DDraw), FStandardRandom(MakeStandardRandom()) {
+    FContext.AreaHeight = DXDraw.Height();
+    FContext.Random = FStandardRandom.get();
     if (!*FDDraw) Error("Cannot create a TDirectDrawSurface");
     FFontSurface = std::make_unique<TDirectDrawSurface>(**FDDraw);
     FFontSurface->LoadFromPixels(Strip);
-    LetterWidth = FFontSurface->Width() / GlyphCells;
-    LetterHeight = FFontSurface->Height();
+    FContext.LetterWidth = FFontSurface->Width() / GlyphCells;
+    FContext.LetterHeight = FFontSurface->Height();
+}
+
+void TKelvraLines::SetRandom(TRandomGenerator* Generator) {
+    FContext.Random = Generator ? Generator : FStandardRandom.get();
 }
 
 // Effects go before the font surface, and both before the device they were made on.
@@ -42,7 +52,7 @@ void TKelvraLines::AddAt(int32_t Index, int32_t X, int32_t Y, const std::string&
     if (Text.empty()) Error("A line needs at least one letter");
 
     // Until the effect is in the list it is owned here, and released if any step of its set-up fails.
-    std::unique_ptr<TKelvra> NewEffect = Kind->Make(*FDDraw);
+    std::unique_ptr<TKelvra> NewEffect = Kind->Make(*FDDraw, FContext);
     NewEffect->SetX(X);
     NewEffect->SetY(Y);
     NewEffect->SetText(Text);

@@ -23,11 +23,6 @@ private:
     std::mt19937 FEngine;
 };
 
-TClockSeededGenerator StandardGenerator;
-TRandomGenerator* Installed = nullptr;
-
 } // namespace
 
-TRandomGenerator& KelvraRandom() { return Installed ? *Installed : StandardGenerator; }
-
-void SetKelvraRandom(TRandomGenerator* Generator) { Installed = Generator; }
+std::unique_ptr<TRandomGenerator> MakeStandardRandom() { return std::make_unique<TClockSeededGenerator>(); }

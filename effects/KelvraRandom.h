@@ -1,7 +1,10 @@
-// The one pseudo-random generator of the engine, behind a seam that tests can replace.
+// The pseudo-random generator the random effects draw from, behind a seam that tests and the exporter
+// replace; each line manager has its own.
 #pragma once
 
 #include <cstdint> // the range and result of a draw
+#include <memory>  // the standard generator is handed out owned
+#include <random>  // std::mt19937 behind the seeded picks
 
 class TRandomGenerator {
 public:
@@ -12,7 +15,19 @@ public:
     virtual int32_t Random(int32_t Range) = 0;
 };
 
-// The process-wide generator: the installed one, or the standard one seeded from the clock.
-TRandomGenerator& KelvraRandom();
-// Installs Generator for every later draw (not owned); null puts the standard one back.
-void SetKelvraRandom(TRandomGenerator* Generator);
+// The same picks on every run with the same seed: Randomize keeps the sequence going instead of
+// re-seeding from the clock, so that a show does not depend on the time it was made.
+class TSeededRandom final : public TRandomGenerator {
+public:
+    explicit TSeededRandom(uint32_t Seed) : FEngine(Seed) {}
+    void Randomize() override {}
+    int32_t Random(int32_t Range) override {
+        return std::uniform_int_distribution<int32_t>(0, Range - 1)(FEngine);
+    }
+
+private:
+    std::mt19937 FEngine;
+};
+
+// A new standard generator: a Mersenne twister re-seeded from the time of day on every Randomize.
+std::unique_ptr<TRandomGenerator> MakeStandardRandom();

@@ -1,13 +1,9 @@
-// The effect object shared by every kind, the shared metrics and the table of effect codes.
+// The effect object shared by every kind and the table of effect codes.
 #include "KelvraUnit.h"
 
 #include <algorithm> // std::find_if over the table, std::clamp of far-off positions
 #include <array>     // the table of effect codes
 #include <cstdint>   // INT32_MIN and INT32_MAX, the limits of a position and of a line's width
-
-int32_t LetterWidth = 0;
-int32_t LetterHeight = 0;
-int32_t AreaHeight = 0;
 
 namespace {
 
@@ -20,11 +16,8 @@ int32_t Clamped(int64_t Position) {
     return static_cast<int32_t>(std::clamp<int64_t>(Position, INT32_MIN, INT32_MAX));
 }
 
-// The left edge of letter K of a line: a text may be longer than 32 bits can count in pixels.
-int64_t LetterLeft(size_t K) { return static_cast<int64_t>(K) * LetterWidth; }
-
-template <class TKind> std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw) {
-    return std::make_unique<TKind>(DDraw);
+template <class TKind> std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw, const TKelvraContext& Context) {
+    return std::make_unique<TKind>(DDraw, Context);
 }
 
 // clang-format off
@@ -59,7 +52,7 @@ const TEffectKind* FindEffectKind(std::string_view Name) {
 
 std::span<const TEffectKind> AllEffectKinds() { return EffectKinds; }
 
-TKelvra::TKelvra(TDirectDraw* DDraw) {
+TKelvra::TKelvra(TDirectDraw* DDraw, const TKelvraContext& Context) : FContext(Context) {
     if (!DDraw) Error("Cannot create DirectDrawSurface.");
     FSurface = std::make_unique<TDirectDrawSurface>(*DDraw);
 }
@@ -73,7 +66,7 @@ void TKelvra::SetText(const std::string& Text) {
         FSurface->SetSize(0, 0);
         throw EDirectDrawSurfaceError(SurfaceCannotBeMade);
     }
-    FSurface->SetSize(static_cast<int32_t>(Width), LetterHeight);
+    FSurface->SetSize(static_cast<int32_t>(Width), FContext.LetterHeight);
     FSurface->Fill(0);
 }
 
@@ -82,7 +75,8 @@ void TKelvra::Prepare(const TDirectDrawSurface& FontSurface) {
         // Bytes below 33 give a rectangle left of the strip and 255 one right of its last cell: the
         // point draw's clipping leaves those cells blank, or shows what lies beyond the last cell.
         const int32_t Glyph = static_cast<unsigned char>(FText[K]) - FirstGlyph;
-        const TRect Src{Glyph * LetterWidth, 0, (Glyph + 1) * LetterWidth, LetterHeight};
+        const int32_t LetterWidth = FContext.LetterWidth;
+        const TRect Src{Glyph * LetterWidth, 0, (Glyph + 1) * LetterWidth, FContext.LetterHeight};
         FSurface->Draw(Clamped(LetterLeft(K)), 0, Src, &FontSurface, true);
     }
     FLetters.assign(FText.size(), TLetterData{0, LetterDelay, 0, 0, 0});
@@ -92,8 +86,8 @@ void TKelvra::Prepare(const TDirectDrawSurface& FontSurface) {
 void TKelvra::SetEffect(uint8_t Code) {
     FEffect = Code;
     if (const TEffectKind* Kind = FindEffectKind(Code)) FStep = Kind->Step;
-    if (Code == 6) InitMove(-LetterHeight, FY, +1);
-    if (Code == 7) InitMove(Clamped(int64_t(AreaHeight) + LetterHeight), FY, -1);
+    if (Code == 6) InitMove(-FContext.LetterHeight, FY, +1);
+    if (Code == 7) InitMove(Clamped(int64_t(FContext.AreaHeight) + FContext.LetterHeight), FY, -1);
 }
 
 void TKelvra::InitMove(int32_t Offset, int32_t Target, int32_t Delta) {
@@ -112,7 +106,8 @@ void TKelvra::DrawSimple(TDirectDrawSurface& Surface) {
     // Only the kinds that end with the whole line visible: 1, 2 and 4 to 8.
     const bool EndsVisible = FEffect >= 1 && FEffect <= 8 && FEffect != 3;
     if (EndsVisible)
-        Surface.Draw(FX, FY, {0, 0, Clamped(LetterLeft(FText.size())), LetterHeight}, FSurface.get(), true);
+        Surface.Draw(FX, FY, {0, 0, Clamped(LetterLeft(FText.size())), FContext.LetterHeight}, FSurface.get(),
+                     true);
 }
 
 void TKelvra::Error(const std::string& Cause) { throw TKelvraExc("Error! " + Cause); }
@@ -120,12 +115,12 @@ void TKelvra::Error(const std::string& Cause) { throw TKelvraExc("Error! " + Cau
 TRect TWideRect::ToRect() const { return {Clamped(Left), Clamped(Top), Clamped(Right), Clamped(Bottom)}; }
 
 TRect TKelvra::Cell(size_t I) const {
-    return TWideRect{LetterLeft(I), 0, LetterLeft(I + 1), LetterHeight}.ToRect();
+    return TWideRect{LetterLeft(I), 0, LetterLeft(I + 1), FContext.LetterHeight}.ToRect();
 }
 
 TWideRect TKelvra::Home(size_t I) const {
     const int64_t Left = FX + LetterLeft(I);
-    return {Left, FY, Left + LetterWidth, int64_t(FY) + LetterHeight};
+    return {Left, FY, Left + FContext.LetterWidth, int64_t(FY) + FContext.LetterHeight};
 }
 
 void TKelvra::DrawLetter(TDirectDrawSurface& Surface, size_t I, int32_t Top) const {

@@ -16,10 +16,17 @@
 // strip divided by this, the remainder dropped, and as high as the strip.
 constexpr int32_t GlyphCells = 222;
 
-// Metrics shared by every effect: set by the line manager's construction, zero before it.
-extern int32_t LetterWidth;  // width of one glyph cell and of one letter on every surface
-extern int32_t LetterHeight; // height of a glyph cell, of a line and of every effect's surface
-extern int32_t AreaHeight;   // height of the drawing area; read by the rise-in set-up
+class TRandomGenerator; // KelvraRandom.h: the seam the random effects draw through
+
+// What the effects of one show share, kept by its line manager: the metrics set by the manager's
+// construction from its glyph strip and drawing area, and the generator its random effects draw from.
+// Each manager has its own, so that two shows in one process never see each other's.
+struct TKelvraContext {
+    int32_t LetterWidth = 0;            // width of one glyph cell and of one letter on every surface
+    int32_t LetterHeight = 0;           // height of a glyph cell, of a line and of every effect's surface
+    int32_t AreaHeight = 0;             // height of the drawing area; read by the rise-in set-up
+    TRandomGenerator* Random = nullptr; // never null in a manager's context
+};
 
 // The state of one letter; what each field means depends on the effect kind.
 struct TLetterData {
@@ -46,8 +53,10 @@ struct TWideRect {
 // One record per byte of the text; element k belongs to byte k.
 using TLetterDataArray = std::vector<TLetterData>;
 
-// Advances the letters by one frame; changes the records, only reads the text.
-using TStepRoutine = void (*)(TLetterDataArray& Letters, const std::string& Text);
+// Advances the letters by one frame; changes the records, only reads the text. The random kinds draw their
+// picks from the context's generator.
+using TStepRoutine = void (*)(TLetterDataArray& Letters, const std::string& Text,
+                              const TKelvraContext& Context);
 
 // Every failure of the engine: the message is "Error! " followed by the cause.
 class TKelvraExc : public std::runtime_error {
@@ -59,8 +68,9 @@ public:
 // the letters is chosen by the effect code.
 class TKelvra {
 public:
-    // Makes the effect's own surface on DDraw; keeps no reference to DDraw itself.
-    explicit TKelvra(TDirectDraw* DDraw);
+    // Makes the effect's own surface on DDraw; keeps no reference to DDraw itself, but one to Context,
+    // which must outlive the effect (its manager's does).
+    TKelvra(TDirectDraw* DDraw, const TKelvraContext& Context);
     virtual ~TKelvra() = default;
     TKelvra(const TKelvra&) = delete;
     TKelvra& operator=(const TKelvra&) = delete;
@@ -91,6 +101,7 @@ public:
     int32_t FX = 0;
     bool FActive = false;
     uint8_t FNextEffect = 0;
+    const TKelvraContext& FContext;
 
     // Cell I of FSurface, the prepared glyph of letter I.
     TRect Cell(size_t I) const;
@@ -104,7 +115,7 @@ protected:
     // once more in the frame in which the effect ends.
     void FinishThenStep(bool Finished) {
         if (Finished) SetActive(false);
-        FStep(FLetters, FText);
+        FStep(FLetters, FText, FContext);
     }
     // Whether the last letter has reached its end; an empty line has no letters and ends at once.
     template <class TDone> bool LastLetterDone(TDone Done) const {
@@ -112,6 +123,8 @@ protected:
     }
 
 private:
+    // The left edge of letter K of the line: a text may be longer than 32 bits can count in pixels.
+    int64_t LetterLeft(size_t K) const { return static_cast<int64_t>(K) * FContext.LetterWidth; }
     void InitMove(int32_t Offset, int32_t Target, int32_t Delta);
 };
 
@@ -136,18 +149,18 @@ KELVRA_EFFECT_KIND(TKelvraHideRandom);  // 12: random hide
 #undef KELVRA_EFFECT_KIND
 
 // The step routines, installed by SetEffect from the table of effect codes.
-void StepPrint(TLetterDataArray& Letters, const std::string& Text);
-void StepFade(TLetterDataArray& Letters, const std::string& Text);
-void StepScale(TLetterDataArray& Letters, const std::string& Text);
-void StepMove(TLetterDataArray& Letters, const std::string& Text);
-void StepRandom(TLetterDataArray& Letters, const std::string& Text);
+void StepPrint(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
+void StepFade(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
+void StepScale(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
+void StepMove(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
+void StepRandom(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
 
 // One row of the table of effect codes: the name scene files give it, the class the code makes and the
 // step routine it installs.
 struct TEffectKind {
     uint8_t Code;
     const char* Name; // "typewriter", "fade in", ...: lower case, words apart
-    std::unique_ptr<TKelvra> (*Make)(TDirectDraw* DDraw);
+    std::unique_ptr<TKelvra> (*Make)(TDirectDraw* DDraw, const TKelvraContext& Context);
     TStepRoutine Step;
 };
 // The row of Code, or null for a code without a kind (0, 3 and 13 to 255).
@@ -161,7 +174,7 @@ std::span<const TEffectKind> AllEffectKinds();
 class TKelvraLines {
 public:
     // Loads the glyph strip, "Font.bmp" in the working directory unless another file is named, and sets the
-    // shared metrics.
+    // metrics of its effects; they draw their random picks from the standard generator.
     explicit TKelvraLines(TCustomDXDraw& DXDraw, const std::string& FontFileName = "Font.bmp");
     // Takes a glyph strip made in memory (one rendered from a font) in place of a file; the same metrics
     // follow from its size.
@@ -180,6 +193,12 @@ public:
 
     [[noreturn]] static void Error(const std::string& Text);
 
+    // The metrics and the generator this manager's effects share.
+    const TKelvraContext& Context() const { return FContext; }
+    // Installs Generator for this manager's random effects (not owned; it must outlive its use); null
+    // puts the standard one back.
+    void SetRandom(TRandomGenerator* Generator);
+
     // Read by the window and by tests; changed only by the operations above.
     std::vector<std::unique_ptr<TKelvra>> FList;
     int32_t FCount = 0;
@@ -187,4 +206,6 @@ public:
 private:
     TDirectDraw* const* FDDraw; // where the drawing component keeps its current device
     std::unique_ptr<TDirectDrawSurface> FFontSurface;
+    std::unique_ptr<TRandomGenerator> FStandardRandom;
+    TKelvraContext FContext;
 };

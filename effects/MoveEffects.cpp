@@ -3,7 +3,7 @@
 
 #include "Walk.h" // the shared walk of the step routines
 
-void StepMove(TLetterDataArray& Letters, const std::string& Text) {
+void StepMove(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext&) {
     Walk(
         Letters, Text, [](const TLetterData& L) { return L.Value == L.Target; },
         [](const TLetterData& L) { return L.Target; }, [](TLetterData& L) { L.Value += L.Delta; });

@@ -1,9 +1,9 @@
 // The random reveal and the random hide: one letter picked at random every fifth frame.
 #include "KelvraUnit.h" // the kinds and the step routine defined here
 
-#include "KelvraRandom.h" // the engine's one pseudo-random generator
+#include "KelvraRandom.h" // the generator the picks are drawn from
 
-void StepRandom(TLetterDataArray& Letters, const std::string& Text) {
+void StepRandom(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context) {
     // The whole effect's state lives in the first letter: Counter counts towards the next pick, Delta
     // counts the picks made. An empty line has nowhere to keep it and nothing to pick.
     const int32_t Count = static_cast<int32_t>(Text.size());
@@ -11,7 +11,7 @@ void StepRandom(TLetterDataArray& Letters, const std::string& Text) {
     TLetterData& State = Letters[0];
     if (++State.Counter < State.Delay) return;
     State.Counter = 0;
-    TRandomGenerator& Random = KelvraRandom();
+    TRandomGenerator& Random = *Context.Random;
     Random.Randomize();
     // Ends: while a pick is due, some letter is still unpicked, and the generator yields every index.
     int32_t Pick;

@@ -38,7 +38,7 @@ void DrawGoingAway(const TKelvra& Effect, TDirectDrawSurface& Surface, size_t I,
 
 } // namespace
 
-void StepScale(TLetterDataArray& Letters, const std::string& Text) {
+void StepScale(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext&) {
     Walk(
         Letters, Text, Done, [](const TLetterData&) { return FullScale; }, [](TLetterData& L) { ++L.Value; });
 }

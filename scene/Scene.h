@@ -3,9 +3,12 @@
 //
 // A scene file:
 //
-//     font = "fonts/Big.bmp"      # optional: a glyph strip, relative to the scene file, or a table:
+//     font = "fonts/Big.bmp"      # optional: a glyph strip, relative to the scene file (or a [font] table)
+//     width = 673                 # optional: the drawing area, 16 to 4096 pixels each way
+//     height = 345
+//     background = "#000000"      # optional: the colour each frame is cleared to, or "transparent"
 //
-//     [font]
+//     [font]                      # optional, in place of font = "...": a TrueType/OpenType font
 //     family = "DejaVu Sans"      # an installed family, found through fontconfig; or:
 //     file = "fonts/My.otf"       # a TrueType/OpenType file (.ttf, .otf, .ttc), relative to the scene
 //     size = 32                   # optional: the letter cells' height in pixels, 8 to 512 (default 32)
@@ -80,6 +83,12 @@ struct TScene {
     // named), or with a Typeface the font's file (for a family, the file fontconfig found: "" until the
     // font is loaded). A watch on the scene watches this file.
     std::string Font;
+    // The drawing area: its size in pixels and the colour each frame is cleared to (0x00RRGGBB).
+    int32_t Width = 673;
+    int32_t Height = 345;
+    uint32_t Background = 0;
+    // Whether the background is to be left transparent in the output (`background = "transparent"`).
+    bool Transparent = false;
     // At least one. The buttons walk through them in this order; line 0 is the one "Создать" adds.
     std::vector<TSceneLine> Lines;
     // Set when the letters are drawn from a TrueType/OpenType font rather than a glyph strip file.
@@ -124,6 +133,14 @@ struct TFontRequest {
 // Whether Request names a glyph strip (and not a font file or a family).
 bool NamesGlyphStrip(const TFontRequest& Request);
 
+// The sides a canvas may have, in pixels, and the most pixels it may have in all. The largest square,
+// 4096 × 4096, is exactly the most pixels: a canvas of two good sides is never too large.
+constexpr int32_t MinCanvasSide = 16;
+constexpr int32_t MaxCanvasSide = 4096;
+constexpr int64_t MaxCanvasPixels = int64_t(1) << 24;
+static_assert(int64_t(MaxCanvasSide) * MaxCanvasSide <= MaxCanvasPixels,
+              "a canvas of two good sides must stay within the pixel bound");
+
 // Reads and checks a scene file, and loads its font once on a scratch device to see that it loads (the
 // loader's own message if not) and that no line's surface would take more than MaxLinePixels with it.
 // With FontFile, that font is used and checked instead of the scene's. A font that is not a glyph strip is
@@ -150,6 +167,10 @@ void UseFont(TScene& Scene, const TFontRequest& Font);
 // The line manager for Scene's letters: loaded from its glyph strip file, or given the strip rendered
 // from its font. Throws what the line manager throws, and ESceneError for a font not loaded yet.
 std::unique_ptr<TKelvraLines> MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene);
+
+// Why Name is no effect's name: `unknown effect "Name"; did you mean "NAME"?` with the nearest name, or with
+// the list of the names when none is near; the cause a scene's message gives.
+std::string UnknownEffect(std::string_view Name);
 
 // Adds Line to Lines at the end of its list, as the buttons and the player do.
 void AddSceneLine(TKelvraLines& Lines, const TSceneLine& Line);

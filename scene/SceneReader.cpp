@@ -2,8 +2,8 @@
 // problem into a message that points at it.
 #include "Scene.h"
 
-#include "Alphabet.h"             // texts to bytes, for a glyph strip or a font; the strip of a font
-#include "Diagnostics.h"          // messages that point into the file, suggestions for misspelt words
+#include "Alphabet.h"    // texts to bytes, for a glyph strip or a font; the strip of a font
+#include "Diagnostics.h" // messages that point into the file, suggestions for misspelt words
 #include "platform/surfaces/RegularFile.h" // the bounded read that never blocks on a FIFO or a device
 
 #include <toml++/toml.h> // the TOML parser
@@ -12,6 +12,7 @@
 
 #include <algorithm>  // std::sort of a table's entries into file order
 #include <array>      // the known keys
+#include <cctype>     // std::isxdigit of a background's digits
 #include <cerrno>     // program_invocation_short_name, for messages that belong to no file
 #include <charconv>   // std::to_chars of times in messages
 #include <cmath>      // std::isfinite of a time
@@ -28,7 +29,7 @@ constexpr const char* DefaultFont = "Font.bmp";
 // more dots than this outside strings and comments is refused before it is parsed.
 constexpr std::size_t MaxDotsOnALine = 256;
 
-constexpr std::array<std::string_view, 2> SceneKeys{"font", "line"};
+constexpr std::array<std::string_view, 5> SceneKeys{"font", "width", "height", "background", "line"};
 constexpr std::array<std::string_view, 7> LineKeys{"x", "y", "text", "effect", "then", "at", "color"};
 constexpr std::array<std::string_view, 4> FontKeys{"family", "file", "size", "color"};
 constexpr std::array<std::string_view, 4> RequiredLineKeys{"x", "y", "text", "effect"};
@@ -239,16 +240,26 @@ public:
     TScene Read(const TFontRequest& Given = {}) {
         CheckDots();
         const toml::table Root = Parse();
-        TScene Scene{FSource.FileName(), DefaultFont, {}, {}};
+        TScene Scene;
+        Scene.FileName = FSource.FileName();
+        Scene.Font = DefaultFont;
         // Known before the lines are read, so that their texts are checked in file order.
         FStrip = Given.Name.empty() ? !Root["font"].is_table() : NamesGlyphStrip(Given);
         for (const auto& [Key, Node] : InFileOrder(Root)) {
-            if (Key->str() == "font")
+            const std::string_view Name = Key->str();
+            if (Name == "font")
                 ReadFont(*Node, Scene);
-            else if (Key->str() == "line")
+            else if (Name == "width")
+                Scene.Width = Side(Name, *Node, "wide");
+            else if (Name == "height")
+                Scene.Height = Side(Name, *Node, "high");
+            else if (Name == "background")
+                ReadBackground(*Node, Scene);
+            else if (Name == "line")
                 Scene.Lines = ReadLines(*Node);
             else
-                UnknownKey(*Key, SceneKeys, "", "a scene has a font and [[line]] tables");
+                UnknownKey(*Key, SceneKeys, "",
+                           "a scene has font, width, height, background and [[line]] tables");
         }
         if (Scene.Lines.empty()) FSource.Fail({}, "the scene has no lines; add a [[line]] table");
         if (!Given.Name.empty()) UseGiven(Scene, Given);
@@ -447,6 +458,41 @@ private:
         }
     }
 
+    // A side of the canvas: Name is "width" or "height", Way how it is measured ("wide", "high").
+    int32_t Side(std::string_view Name, const toml::node& Node, std::string_view Way) const {
+        const toml::value<int64_t>* Value = Node.as_integer();
+        if (!Value) WrongType(Node, Quoted(Name) + " must be an integer number of pixels");
+        if (Value->get() < MinCanvasSide || Value->get() > MaxCanvasSide)
+            Fail(Node, Quoted(Name) + " is " + std::to_string(Value->get()) + "; the canvas is " +
+                           std::to_string(MinCanvasSide) + " to " + std::to_string(MaxCanvasSide) +
+                           " pixels " + std::string(Way));
+        return static_cast<int32_t>(Value->get());
+    }
+
+    // "#rrggbb", the colour every frame is cleared to, or "transparent": cleared to black for drawing, and
+    // left transparent by the output formats that can.
+    void ReadBackground(const toml::node& Node, TScene& Scene) const {
+        const toml::value<std::string>* Value = Node.as_string();
+        constexpr const char* Forms = "\"#rrggbb\" (six hexadecimal digits) or \"transparent\"";
+        if (!Value) WrongType(Node, "\"background\" must be a string, " + std::string(Forms));
+        const std::string& Text = Value->get();
+        if (Text == "transparent") {
+            Scene.Background = 0;
+            Scene.Transparent = true;
+            return;
+        }
+        uint32_t Colour = 0;
+        const char* Digits = Text.data() + 1;
+        const char* End = Text.data() + Text.size();
+        const bool Hex = Text.size() == 7 && Text[0] == '#' && std::all_of(Digits, End, [](char C) {
+                             return std::isxdigit(static_cast<unsigned char>(C));
+                         });
+        if (!Hex || std::from_chars(Digits, End, Colour, 16).ptr != End)
+            Fail(Node, "\"background\" is " + Quoted(Text) + "; a background is " + Forms);
+        Scene.Background = Colour;
+        Scene.Transparent = false;
+    }
+
     std::vector<TSceneLine> ReadLines(const toml::node& Node) {
         const toml::array* Array = Node.as_array();
         if (!Array) WrongType(Node, "\"line\" must be an array of tables ([[line]])");
@@ -529,11 +575,7 @@ private:
     uint8_t Effect(std::string_view Name, const toml::node& Node, bool Successor) const {
         if (const toml::value<std::string>* Value = Node.as_string()) {
             if (const TEffectKind* Kind = FindEffectKind(std::string_view(Value->get()))) return Kind->Code;
-            const std::vector<std::string_view> Names = EffectNames();
-            const std::string_view Suggestion = Nearest(Value->get(), Names);
-            Fail(Node, "unknown effect " + Quoted(Value->get()) +
-                           (Suggestion.empty() ? "; the effects are " + QuotedList(Names)
-                                               : "; did you mean " + Quoted(Suggestion) + "?"));
+            Fail(Node, UnknownEffect(Value->get()));
         }
         const toml::value<int64_t>* Code = Node.as_integer();
         if (!Code) WrongType(Node, Quoted(Name) + " must be an effect's name or code");
@@ -593,6 +635,14 @@ bool NamesGlyphStrip(const TFontRequest& Request) {
     std::error_code Error;
     return Request.Name.find_first_of("/.") != std::string::npos ||
            std::filesystem::exists(Request.Name, Error);
+}
+
+std::string UnknownEffect(std::string_view Name) {
+    const std::vector<std::string_view> Names = EffectNames();
+    const std::string_view Suggestion = Nearest(Name, Names);
+    return "unknown effect " + Quoted(Name) +
+           (Suggestion.empty() ? "; the effects are " + QuotedList(Names)
+                               : "; did you mean " + Quoted(Suggestion) + "?");
 }
 
 TScene ReadScene(const std::string& FileName, const std::string& FontFile) {

@@ -142,7 +142,8 @@ TEST_F(PresentTest, ALetterPresentsOnlyItsPixelsWhenItAppearsAndWhenItGoes) {
     ASSERT_TRUE(StartWithoutLines());
     // A typewriter letter shows in the line's fifth frame, which is also its last.
     Form.Lines->Add(100, 50, "W", 1, 0);
-    const QRect Cell(100, 50, LetterWidth, LetterHeight);
+    const TKelvraContext& M = Form.Lines->Context();
+    const QRect Cell(100, 50, M.LetterWidth, M.LetterHeight);
     Frames(4);
     EXPECT_TRUE(Presents.empty()) << "nothing is shown before the letter";
     Frames(1);
@@ -160,8 +161,10 @@ TEST_F(PresentTest, LettersFarApartPresentTheirPixelsAtOnce) {
     Form.Lines->Add(560, 300, "W", 1, 0);
     Frames(5);
     ASSERT_EQ(Presents.size(), 1u) << "one present for the frame that shows both letters";
-    ExpectInkPresented(Regions[0], LitRegion(Form.DXDraw->Surface()),
-                       {QRect(16, 0, LetterWidth, LetterHeight), QRect(560, 300, LetterWidth, LetterHeight)});
+    const TKelvraContext& M = Form.Lines->Context();
+    ExpectInkPresented(
+        Regions[0], LitRegion(Form.DXDraw->Surface()),
+        {QRect(16, 0, M.LetterWidth, M.LetterHeight), QRect(560, 300, M.LetterWidth, M.LetterHeight)});
 }
 
 TEST_F(PresentTest, TheScreenShowsTheBackSurfaceAfterEveryFrameOfTheScript) {

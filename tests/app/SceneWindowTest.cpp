@@ -16,7 +16,7 @@
 namespace {
 
 TScene Typed(std::vector<std::string> Texts) {
-    TScene Scene{"scene.toml", "Font.bmp", {}};
+    TScene Scene{.FileName = "scene.toml", .Font = "Font.bmp"};
     for (size_t I = 0; I < Texts.size(); ++I) Scene.Lines.push_back({0, 10 * int32_t(I), Texts[I], 1, 0, {}});
     return Scene;
 }
@@ -249,13 +249,13 @@ TEST_F(WatchedScene, EverySaveReplacesTheSceneAndStartsItAgain) {
     SaveByRenaming(SceneText("five", "Other.bmp"));
     ASSERT_TRUE(ReloadedTo("five"));
     Frames(1);
-    EXPECT_EQ(LetterWidth, 3);
+    EXPECT_EQ(Form->Lines->Context().LetterWidth, 3);
     WriteTestStrip(4, 4);
     std::filesystem::rename("Font.bmp", "Other.bmp");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             Frames(1);
-            return LetterWidth == 4;
+            return Form->Lines && Form->Lines->Context().LetterWidth == 4;
         },
         5000))
         << "the font's change";

@@ -6,7 +6,7 @@
 #include "support/BoxCloser.h"   // closes the error boxes and tells what they showed
 #include "support/TestSupport.h" // generated strips, the scratch directory and a headless drawing component
 
-#include <QTest>        // real clicks
+#include <QTest> // real clicks
 
 #include <gtest/gtest.h> // the test framework
 
@@ -150,7 +150,7 @@ TEST_P(TooWideText, CannotHaveASurfaceAndAddAtLeavesTheListAsItWas) {
     EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), SurfacesBefore) << "the new line is released";
 
     // SetText alone: the text is kept and the surface holds no pixels, as when memory runs out.
-    TKelvraPrint Effect(&DXDraw.FDevice);
+    TKelvraPrint Effect(&DXDraw.FDevice, Lines->Context());
     Effect.SetText("ab");
     EXPECT_THROW(Effect.SetText(Text()), EDirectDrawSurfaceError);
     EXPECT_EQ(Effect.FText.size(), Text().size());
@@ -165,12 +165,13 @@ const TTooWideCase TooWideCases[] = {
 INSTANTIATE_TEST_SUITE_P(Widths, TooWideText, testing::ValuesIn(TooWideCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST(FailingConstruction, AFontSurfaceThatCannotBeMadeLeavesNoManagerAndTheMetrics) {
+TEST(FailingConstruction, AFontSurfaceThatCannotBeMadeLeavesNoManagerAndTheLiveOneAsItWas) {
     TScratchDir Scratch;
+    WriteTestStrip(7, 8);
+    THeadlessDXDraw LiveDXDraw(99);
+    const TKelvraLines Live(LiveDXDraw);
     WriteTestStrip(3, 4);
     THeadlessDXDraw DXDraw(123);
-    LetterWidth = 77;
-    LetterHeight = 88;
     DXDraw.FDevice.FailAllocation(1);
     try {
         TKelvraLines Lines(DXDraw);
@@ -179,12 +180,14 @@ TEST(FailingConstruction, AFontSurfaceThatCannotBeMadeLeavesNoManagerAndTheMetri
         EXPECT_STREQ(Error.what(), CannotBeMade);
     }
     EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), 0) << "the font surface is released";
-    EXPECT_EQ(LetterWidth, 77);
-    EXPECT_EQ(LetterHeight, 88);
-    EXPECT_EQ(AreaHeight, 123);
+    EXPECT_EQ(Live.Context().LetterWidth, 7);
+    EXPECT_EQ(Live.Context().LetterHeight, 8);
+    EXPECT_EQ(Live.Context().AreaHeight, 99);
 
     TKelvraLines Lines(DXDraw);
-    EXPECT_EQ(LetterWidth, 3) << "the next construction succeeds";
+    EXPECT_EQ(Lines.Context().LetterWidth, 3) << "the next construction succeeds";
+    EXPECT_EQ(Lines.Context().AreaHeight, 123);
+    EXPECT_EQ(Live.Context().LetterWidth, 7) << "and sets its own metrics only";
 }
 
 // The window, with frames driven by the tests and every box closed by them.

@@ -24,9 +24,9 @@ TEST_P(StripMetrics, CellWidthIsTheWidthDividedBy222) {
     WriteFile("Font.bmp", MakeBmp(C.Width, C.Height, [](int32_t, int32_t) { return 0x123456u; }));
     THeadlessDXDraw DXDraw(200);
     TKelvraLines Lines(DXDraw);
-    EXPECT_EQ(LetterWidth, C.LetterWidth);
-    EXPECT_EQ(LetterHeight, C.LetterHeight);
-    EXPECT_EQ(AreaHeight, 200);
+    EXPECT_EQ(Lines.Context().LetterWidth, C.LetterWidth);
+    EXPECT_EQ(Lines.Context().LetterHeight, C.LetterHeight);
+    EXPECT_EQ(Lines.Context().AreaHeight, 200);
     EXPECT_EQ(Lines.FCount, 0);
 }
 
@@ -57,21 +57,16 @@ TEST(StripLookup, Byte255IsBlankOnAnExactStrip) {
     EXPECT_EQ(LitPixels(*Lines.FList[0]->FSurface), 0);
 }
 
-// Expects the construction to fail with exactly Message and to leave the metrics as they were.
+// Expects the construction to fail with exactly Message.
 template <class TException>
 void ExpectConstructionFails(TCustomDXDraw& DXDraw, const std::string& Message,
                              const std::string& FontFileName = "Font.bmp") {
-    LetterWidth = 77;
-    LetterHeight = 88;
     try {
         TKelvraLines Lines(DXDraw, FontFileName);
         FAIL() << "construction must fail";
     } catch (const TException& Error) {
         EXPECT_EQ(Error.what(), Message);
     }
-    EXPECT_EQ(LetterWidth, 77);
-    EXPECT_EQ(LetterHeight, 88);
-    EXPECT_EQ(AreaHeight, DXDraw.Height());
 }
 
 TEST(LinesConstruction, WithoutFontBmpFailsWithTheEngineError) {
@@ -88,10 +83,12 @@ TEST(LinesConstruction, LoadsTheStripItIsGivenAndNamesItWhenItIsMissing) {
     WriteFile("Strips/Small.bmp", MakeBmp(444, 3, [](int32_t, int32_t) { return 0x123456u; }));
     THeadlessDXDraw DXDraw;
     TKelvraLines Lines(DXDraw, "Strips/Small.bmp");
-    EXPECT_EQ(LetterWidth, 2);
-    EXPECT_EQ(LetterHeight, 3);
+    EXPECT_EQ(Lines.Context().LetterWidth, 2);
+    EXPECT_EQ(Lines.Context().LetterHeight, 3);
     ExpectConstructionFails<TKelvraExc>(DXDraw, "Error! Cannot load file \"Other.bmp\"", "Other.bmp");
     ExpectConstructionFails<TKelvraExc>(DXDraw, "Error! Cannot load file \"Strips\"", "Strips");
+    EXPECT_EQ(Lines.Context().LetterWidth, 2) << "a failed construction leaves a live manager as it was";
+    EXPECT_EQ(Lines.Context().LetterHeight, 3);
 }
 
 class NotAPlainFont : public testing::TestWithParam<TFontFileCase> {};
@@ -261,6 +258,30 @@ TEST_F(LinesTest, ClearReleasesEveryLine) {
     EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), 2) << "only the font surface and the target remain";
     Lines->Update(Target);
     EXPECT_EQ(LitPixels(Target), 0);
+}
+
+// Two managers in one process, each on its own strip and area: each line is cut from its own manager's
+// strip and set up with its own area, whichever manager was made last.
+TEST(LinesContext, EachManagerKeepsItsOwnMetrics) {
+    TScratchDir Scratch;
+    WriteTestStrip(2, 3);
+    std::filesystem::rename("Font.bmp", "Small.bmp");
+    WriteTestStrip(5, 7);
+    THeadlessDXDraw SmallDXDraw(40), LargeDXDraw(90);
+    TKelvraLines Small(SmallDXDraw, "Small.bmp");
+    TKelvraLines Large(LargeDXDraw);
+    Small.Add(0, 10, "ab", 7, 0);
+    Large.Add(0, 10, "ab", 7, 0);
+    const TKelvra& SmallLine = *Small.FList[0];
+    const TKelvra& LargeLine = *Large.FList[0];
+    EXPECT_EQ(SmallLine.FSurface->Width(), 4);
+    EXPECT_EQ(SmallLine.FSurface->Height(), 3);
+    EXPECT_EQ(SmallLine.FSurface->Pixel(2, 2), GlyphPixel('b', 2, 0));
+    EXPECT_EQ(LargeLine.FSurface->Width(), 10);
+    EXPECT_EQ(LargeLine.FSurface->Pixel(5, 6), GlyphPixel('b', 6, 0));
+    // The rise-in starts a letter's height below its own area.
+    EXPECT_EQ(SmallLine.FLetters[0].Value, 40 + 3);
+    EXPECT_EQ(LargeLine.FLetters[0].Value, 90 + 7);
 }
 
 } // namespace

@@ -90,7 +90,7 @@ class EffectStart : public testing::TestWithParam<TStartCase> {};
 TEST_P(EffectStart, SetEffectGivesEveryLetterItsStartState) {
     const TStartCase& C = GetParam();
     TEffectFixture F(2, 16, 100);
-    TKelvraPrint Effect(&F.DXDraw.FDevice);
+    TKelvraPrint Effect(&F.DXDraw.FDevice, F.Lines->Context());
     Effect.SetY(C.Y);
     Effect.SetText("a b");
     Effect.Prepare(F.Font);
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, EffectStart, testing::ValuesIn(StartCases),
 
 TEST(EffectSetUp, AnUnassignedCodeInstallsNoStepRoutine) {
     TEffectFixture F(2, 2);
-    TKelvraPrint Effect(&F.DXDraw.FDevice);
+    TKelvraPrint Effect(&F.DXDraw.FDevice, F.Lines->Context());
     Effect.SetText("a");
     Effect.Prepare(F.Font);
     Effect.SetEffect(3);
@@ -137,7 +137,7 @@ TEST(EffectSetUp, DrawSimpleDrawsTheWholeLineBeforeAnyStep) {
 
 TEST(EffectSetUp, WithoutADeviceTheConstructorRaisesTheEngineError) {
     try {
-        TKelvraPrint Effect(nullptr);
+        TKelvraPrint Effect(nullptr, TKelvraContext{});
         FAIL() << "no effect without a device";
     } catch (const TKelvraExc& Error) {
         EXPECT_STREQ(Error.what(), "Error! Cannot create DirectDrawSurface.");
@@ -149,7 +149,7 @@ TEST(EffectSetUp, ZeroLetterWidthDrawsNothingButKeepsTheTiming) {
     WriteFile("Font.bmp", MakeBmp(221, 8, [](int32_t, int32_t) { return 0xFFFFFFu; }));
     THeadlessDXDraw DXDraw;
     TKelvraLines Lines(DXDraw);
-    ASSERT_EQ(LetterWidth, 0);
+    ASSERT_EQ(Lines.Context().LetterWidth, 0);
     TDirectDrawSurface Target(DXDraw.FDevice);
     Target.SetSize(50, 50);
     Lines.Add(0, 0, "ab", 1, 0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h> // the test framework
 
 #include <algorithm> // std::min and std::count_if over frames and letters
+#include <memory>    // the standard generator, owned by the test
 #include <set>       // the values the standard generator yields
 #include <string>    // the generator's log
 #include <utility>   // std::move of the script
@@ -41,19 +42,9 @@ private:
     int32_t FCountdown = 0;
 };
 
-// Installs a generator for one test and puts the standard one back however the test ends.
-class TInstalledRandom {
-public:
-    explicit TInstalledRandom(TRandomGenerator& Generator) { SetKelvraRandom(&Generator); }
-    ~TInstalledRandom() { SetKelvraRandom(nullptr); }
-    TInstalledRandom(const TInstalledRandom&) = delete;
-    TInstalledRandom& operator=(const TInstalledRandom&) = delete;
-};
-
 int32_t Picked(const TKelvra& Effect) {
     int32_t Count = 0;
-    for (const TLetterData& L : Effect.FLetters)
-        Count += L.Value == 1;
+    for (const TLetterData& L : Effect.FLetters) Count += L.Value == 1;
     return Count;
 }
 
@@ -70,8 +61,8 @@ class RandomTiming : public testing::TestWithParam<TRandomTimingCase> {};
 TEST_P(RandomTiming, OnePickEveryFifthFrameAndTheLineEndsOnTime) {
     const TRandomTimingCase& C = GetParam();
     TScriptedRandom Generator;
-    TInstalledRandom Installed(Generator);
     TEffectFixture F(CellWidth, CellHeight);
+    F.Lines->SetRandom(&Generator);
     const int32_t X = 4, Y = 5;
     auto Effect = F.Make(C.Code, C.Text, X, Y);
     const int32_t N = static_cast<int32_t>(C.Text.size());
@@ -130,8 +121,8 @@ class RandomOneLetter : public testing::TestWithParam<TOneLetterCase> {};
 TEST_P(RandomOneLetter, ShowsTheLetterInTheseFramesOnly) {
     const TOneLetterCase& C = GetParam();
     TScriptedRandom Generator;
-    TInstalledRandom Installed(Generator);
     TEffectFixture F(CellWidth, CellHeight);
+    F.Lines->SetRandom(&Generator);
     auto Effect = F.Make(C.Code, "a");
     std::vector<int32_t> Shown;
     for (int32_t Frame = 1; Effect->FActive && Frame <= 100; ++Frame) {
@@ -152,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RandomOneLetter, testing::ValuesIn(OneLetterCase
 TEST(RandomPicks, DrawsAgainUntilAnUnpickedLetterComesUpAndNeverPicksOneTwice) {
     // The last pick meets the three picked indexes seven times before the one unpicked letter, 1.
     TScriptedRandom Generator({2, 2, 0, 2, 0, 3, 0, 3, 2, 0, 3, 2, 2, 1});
-    TInstalledRandom Installed(Generator);
     TEffectFixture F(CellWidth, CellHeight);
+    F.Lines->SetRandom(&Generator);
     auto Effect = F.Make(Hide, "abcd");
     std::vector<size_t> Order;
     for (int32_t Frame = 1; Frame <= 20; ++Frame) {
@@ -172,8 +163,8 @@ TEST(RandomPicks, DrawsAgainUntilAnUnpickedLetterComesUpAndNeverPicksOneTwice) {
 }
 
 TEST(StandardRandom, YieldsEveryValueOfTheRangeAndNothingElse) {
-    SetKelvraRandom(nullptr);
-    TRandomGenerator& Generator = KelvraRandom();
+    const std::unique_ptr<TRandomGenerator> Standard = MakeStandardRandom();
+    TRandomGenerator& Generator = *Standard;
     Generator.Randomize();
     std::set<int32_t> Seen;
     for (int32_t Draw = 0; Draw < 1000; ++Draw) {

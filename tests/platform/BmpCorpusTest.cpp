@@ -75,10 +75,11 @@ TEST_P(BrokenFile, IsRefusedByTheCheckNamingTheCauseAndKeepsTheSurface) {
     EXPECT_EQ(FailedLoadMessage(), Message());
 }
 
-TEST_P(BrokenFile, LeavesNoLineManagerAndTheMetricsAsTheyWere) {
+TEST_P(BrokenFile, LeavesNoLineManagerAndALiveOneAsItWas) {
+    WriteFile("Live.bmp", MakeBmp(222 * 7, 8, [](int32_t, int32_t) { return 0x123456u; }));
+    THeadlessDXDraw LiveDXDraw;
+    const TKelvraLines Live(LiveDXDraw, "Live.bmp");
     THeadlessDXDraw DXDraw;
-    LetterWidth = 77;
-    LetterHeight = 88;
     try {
         TKelvraLines Lines(DXDraw);
         ADD_FAILURE() << "the construction must fail";
@@ -86,8 +87,8 @@ TEST_P(BrokenFile, LeavesNoLineManagerAndTheMetricsAsTheyWere) {
         EXPECT_EQ(Error.what(), Message());
     }
     EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), 0) << "the font surface is released";
-    EXPECT_EQ(LetterWidth, 77);
-    EXPECT_EQ(LetterHeight, 88);
+    EXPECT_EQ(Live.Context().LetterWidth, 7);
+    EXPECT_EQ(Live.Context().LetterHeight, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, BrokenFile, testing::ValuesIn(BadBmps()),

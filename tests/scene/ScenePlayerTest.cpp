@@ -16,7 +16,9 @@ TSceneLine Typed(const std::string& Text, int32_t Y, std::optional<double> At = 
     return {0, Y, Text, 1, 0, At};
 }
 
-TScene SceneOf(std::vector<TSceneLine> Lines) { return {"scene.toml", "Font.bmp", std::move(Lines)}; }
+TScene SceneOf(std::vector<TSceneLine> Lines) {
+    return {.FileName = "scene.toml", .Font = "Font.bmp", .Lines = std::move(Lines)};
+}
 
 // The lines a player hands out in each of its first frames.
 std::vector<std::vector<size_t>> DueLines(TScenePlayer& Player, int32_t Frames) {

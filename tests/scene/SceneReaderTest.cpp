@@ -115,7 +115,8 @@ const TBadScene BadScenes[] = {
      "    1 | [[lines]]\n"
      "      |   ^~~~~"},
     {"UnknownSceneKeyNearNone", "title = \"Show\"\n" + Line,
-     "scene.toml:1:1: error: unknown key \"title\"; a scene has a font and [[line]] tables\n"
+     "scene.toml:1:1: error: unknown key \"title\"; a scene has font, width, height, background and [[line]] "
+     "tables\n"
      "    1 | title = \"Show\"\n"
      "      | ^~~~~"},
     {"ControlCharactersOfAKeyAreEscaped", Line + "\"a\\nb\" = 1\n",
@@ -230,6 +231,66 @@ const TBadScene BadScenes[] = {
      "scene.toml:6:6: error: \"at\" is 86401; a line's time is at most 86400 seconds (a day)\n"
      "    6 | at = 86401\n"
      "      |      ^~~~~"},
+    {"MisspeltCanvasKey", "widht = 320\n" + Line,
+     "scene.toml:1:1: error: unknown key \"widht\"; did you mean \"width\"?\n"
+     "    1 | widht = 320\n"
+     "      | ^~~~~"},
+    {"WidthBelowTheLeast", "width = 15\n" + Line,
+     "scene.toml:1:9: error: \"width\" is 15; the canvas is 16 to 4096 pixels wide\n"
+     "    1 | width = 15\n"
+     "      |         ^~"},
+    {"WidthAboveTheMost", "width = 4097\n" + Line,
+     "scene.toml:1:9: error: \"width\" is 4097; the canvas is 16 to 4096 pixels wide\n"
+     "    1 | width = 4097\n"
+     "      |         ^~~~"},
+    {"NegativeHeight", "height = -345\n" + Line,
+     "scene.toml:1:10: error: \"height\" is -345; the canvas is 16 to 4096 pixels high\n"
+     "    1 | height = -345\n"
+     "      |          ^~~~"},
+    // 2^32 + 345 would be 345 if it were cut to 32 bits.
+    {"HeightBeyond32Bits", "height = 4294967641\n" + Line,
+     "scene.toml:1:10: error: \"height\" is 4294967641; the canvas is 16 to 4096 pixels high\n"
+     "    1 | height = 4294967641\n"
+     "      |          ^~~~~~~~~~"},
+    {"WidthNotAnInteger", "width = 320.5\n" + Line,
+     "scene.toml:1:9: error: \"width\" must be an integer number of pixels, not a floating-point number\n"
+     "    1 | width = 320.5\n"
+     "      |         ^~~~~"},
+    {"HeightAsAString", "height = \"200\"\n" + Line,
+     "scene.toml:1:10: error: \"height\" must be an integer number of pixels, not a string\n"
+     "    1 | height = \"200\"\n"
+     "      |          ^~~~~"},
+    {"BackgroundWithoutItsHash", "background = \"204060\"\n" + Line,
+     "scene.toml:1:14: error: \"background\" is \"204060\"; a background is \"#rrggbb\" (six hexadecimal "
+     "digits) or \"transparent\"\n"
+     "    1 | background = \"204060\"\n"
+     "      |              ^~~~~~~~"},
+    {"BackgroundOfFiveDigits", "background = \"#20406\"\n" + Line,
+     "scene.toml:1:14: error: \"background\" is \"#20406\"; a background is \"#rrggbb\" (six hexadecimal "
+     "digits) or \"transparent\"\n"
+     "    1 | background = \"#20406\"\n"
+     "      |              ^~~~~~~~"},
+    {"BackgroundWithANonHexDigit", "background = \"#20406g\"\n" + Line,
+     "scene.toml:1:14: error: \"background\" is \"#20406g\"; a background is \"#rrggbb\" (six "
+     "hexadecimal digits) or \"transparent\"\n"
+     "    1 | background = \"#20406g\"\n"
+     "      |              ^~~~~~~~~"},
+    // from_chars would take a sign; a colour has none.
+    {"BackgroundWithASign", "background = \"#-20406\"\n" + Line,
+     "scene.toml:1:14: error: \"background\" is \"#-20406\"; a background is \"#rrggbb\" (six "
+     "hexadecimal digits) or \"transparent\"\n"
+     "    1 | background = \"#-20406\"\n"
+     "      |              ^~~~~~~~~"},
+    {"BackgroundByName", "background = \"blue\"\n" + Line,
+     "scene.toml:1:14: error: \"background\" is \"blue\"; a background is \"#rrggbb\" (six hexadecimal "
+     "digits) or \"transparent\"\n"
+     "    1 | background = \"blue\"\n"
+     "      |              ^~~~~~"},
+    {"BackgroundAsANumber", "background = 0x204060\n" + Line,
+     "scene.toml:1:14: error: \"background\" must be a string, \"#rrggbb\" (six hexadecimal digits) or "
+     "\"transparent\", not an integer\n"
+     "    1 | background = 0x204060\n"
+     "      |              ^~~~~~~~"},
     {"EmptyFile", "", "scene.toml: error: the scene has no lines; add a [[line]] table"},
     {"OnlyAFont", "font = \"Font.bmp\"\n", "scene.toml: error: the scene has no lines; add a [[line]] table"},
     {"EmptyArrayOfLines", "line = []\n",
@@ -471,6 +532,45 @@ const TGoodScene GoodScenes[] = {
 };
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Scenes, GoodScene, testing::ValuesIn(GoodScenes),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The canvas keys of a good scene, and the canvas it gives.
+struct TCanvasCase {
+    const char* Name;
+    std::string Keys; // written above a line
+    int32_t Width, Height;
+    uint32_t Background;
+    bool Transparent;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TCanvasCase& Case) { return Out << Case.Name; }
+
+class Canvas : public testing::TestWithParam<TCanvasCase> {};
+
+TEST_P(Canvas, IsReadFromTheTopOfTheScene) {
+    const TScene Scene = ReadSceneText("scene.toml", GetParam().Keys + Line);
+    EXPECT_EQ(Scene.Width, GetParam().Width);
+    EXPECT_EQ(Scene.Height, GetParam().Height);
+    EXPECT_EQ(Scene.Background, GetParam().Background);
+    EXPECT_EQ(Scene.Transparent, GetParam().Transparent);
+}
+
+// clang-format off
+const TCanvasCase CanvasCases[] = {
+    {"NoneIsTheWindowsArea", "", 673, 345, 0, false},
+    {"SizeAndColour", "width = 320\nheight = 200\nbackground = \"#204060\"\n", 320, 200, 0x204060, false},
+    {"UpperCaseDigits", "background = \"#A0B0CF\"\n", 673, 345, 0xA0B0CF, false},
+    {"White", "background = \"#ffffff\"\n", 673, 345, 0xFFFFFF, false},
+    {"TheLeastSides", "width = 16\nheight = 16\n", 16, 16, 0, false},
+    // 4096 × 4096 is exactly 2^24 pixels, the most a canvas may have.
+    {"TheLargestSquare", "width = 4096\nheight = 4096\n", 4096, 4096, 0, false},
+    {"ABanner", "width = 4096\nheight = 16\n", 4096, 16, 0, false},
+    {"Transparent", "background = \"transparent\"\n", 673, 345, 0, true},
+    {"InAnyOrder", "background = \"#010203\"\nheight = 720\nfont = \"Font.bmp\"\nwidth = 1280\n", 1280, 720,
+     0x010203, false},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Scenes, Canvas, testing::ValuesIn(CanvasCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -103,7 +103,7 @@ std::unique_ptr<TKelvra> TEffectFixture::Make(uint8_t Code, const std::string& T
     const TEffectKind* Kind = FindEffectKind(Code);
     EXPECT_NE(Kind, nullptr) << "no kind for code " << int(Code);
     if (!Kind) return nullptr;
-    std::unique_ptr<TKelvra> Effect = Kind->Make(&DXDraw.FDevice);
+    std::unique_ptr<TKelvra> Effect = Kind->Make(&DXDraw.FDevice, Lines->Context());
     Effect->SetX(X);
     Effect->SetY(Y);
     Effect->SetText(Text);

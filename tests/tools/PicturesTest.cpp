@@ -132,7 +132,7 @@ TEST_P(PicturesRow, EachFrameWrittenIsTheEnginesFrameOfTheSameLine) {
     TDirectDrawSurface Back(DXDraw.FDevice);
     Back.SetSize(PictureScript::BackWidth, PictureScript::BackHeight);
     TKelvraLines Lines(DXDraw);
-    const Stage::TSeededPlay Seeded(Stage::DefaultSeed);
+    const Stage::TSeededPlay Seeded(Lines, Stage::DefaultSeed);
     Lines.Add(Row.X, Row.Y, Row.Text, Row.Code, 0);
     int32_t Last = 0;
     while (Lines.FCount != 0) {
@@ -143,7 +143,8 @@ TEST_P(PicturesRow, EachFrameWrittenIsTheEnginesFrameOfTheSameLine) {
         if (It == Written.end()) continue;
         const QImage Picture(QString::fromStdString(It->second.string()));
         ASSERT_FALSE(Picture.isNull()) << "cannot read " << It->second;
-        EXPECT_EQ(Difference(Picture, Back, PictureScript::Crop(Row)), "") << "frame " << Last;
+        EXPECT_EQ(Difference(Picture, Back, PictureScript::Crop(Row, Lines.Context())), "")
+            << "frame " << Last;
     }
 
     std::vector<int32_t> Numbers;

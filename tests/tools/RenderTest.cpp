@@ -113,7 +113,7 @@ TRun RunTool(const QStringList& Arguments, const QString& ErrorsTo = {}) {
 class TReplay {
 public:
     TReplay(TScene Scene, double Rate, uint32_t Seed)
-        : FSeeded(Seed), FBack(FDXDraw.FDevice), FLines(FDXDraw, Scene.Font),
+        : FBack(FDXDraw.FDevice), FLines(FDXDraw, Scene.Font), FSeeded(FLines, Seed),
           FPlayer(std::move(Scene), Rate) {
         FBack.SetSize(Stage::Width, Stage::Height);
     }
@@ -135,10 +135,10 @@ public:
     }
 
 private:
-    Stage::TSeededPlay FSeeded;
     THeadlessDXDraw FDXDraw;
     TDirectDrawSurface FBack;
     TKelvraLines FLines;
+    Stage::TSeededPlay FSeeded;
     TScenePlayer FPlayer;
     int64_t FFrame = 0;
 };

@@ -41,10 +41,13 @@ struct TStrip {
 // Each line is played twice, as a scene of one line: once to learn how long it lasts, then again to take
 // the frames.
 TStrip TakeStrip(Stage::TStage& Stage, uint32_t Seed, const TRow& Row) {
-    TScenePlayer Player(TScene{Row.Name, "", {TSceneLine{Row.X, Row.Y, Row.Text, Row.Code, 0, {}}}}, 60);
+    TScenePlayer Player(TScene{.FileName = Row.Name,
+                               .Font = "",
+                               .Lines = {TSceneLine{Row.X, Row.Y, Row.Text, Row.Code, 0, {}}}},
+                        60);
     const int64_t Last = Stage.Play(Player, Seed, 0, nullptr);
     const std::vector<int32_t> Wanted = PictureScript::Frames(static_cast<int32_t>(Last));
-    const TRect Crop = PictureScript::Crop(Row);
+    const TRect Crop = PictureScript::Crop(Row, Stage.Context());
     TStrip Strip{&Row, {}};
     Stage.Play(Player, Seed, 0, [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects&) {
         if (std::find(Wanted.begin(), Wanted.end(), Frame) != Wanted.end())

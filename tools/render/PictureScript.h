@@ -61,14 +61,14 @@ inline std::vector<int32_t> Frames(int32_t Last) {
 }
 
 // The part of the back surface that a row's frames keep: the line with a margin, and for the moves the
-// way in from the edge. The scale kinds draw up to 32 pixels beyond a letter's cell. Needs the glyph
-// metrics, so only valid once a line manager has loaded the strip.
-inline TRect Crop(const TRow& Row) {
+// way in from the edge. The scale kinds draw up to 32 pixels beyond a letter's cell. Metrics are those of
+// the line manager that plays the row.
+inline TRect Crop(const TRow& Row, const TKelvraContext& Metrics) {
     const bool Scales = Row.Code == 4 || Row.Code == 5 || Row.Code == 9 || Row.Code == 10;
     const int32_t Margin = Scales ? 32 : 8;
     const int32_t Length = static_cast<int32_t>(std::string(Row.Text).size());
-    TRect R{Row.X - Margin, Row.Y - Margin, Row.X + Length * LetterWidth + Margin,
-            Row.Y + LetterHeight + Margin};
+    TRect R{Row.X - Margin, Row.Y - Margin, Row.X + Length * Metrics.LetterWidth + Margin,
+            Row.Y + Metrics.LetterHeight + Margin};
     if (Row.Code == 6) R.Top = 0;
     if (Row.Code == 7) R.Bottom = BackHeight;
     return {std::clamp(R.Left, 0, BackWidth), std::clamp(R.Top, 0, BackHeight),

@@ -11,7 +11,7 @@ TStage::TStage(const TScene& Scene) : FBack(*FDXDraw.DDraw), FLines(MakeLines(FD
 }
 
 int64_t TStage::Play(TScenePlayer& Player, uint32_t Seed, int64_t Frames, const TSeen& Seen) {
-    const TSeededPlay Seeded(Seed);
+    const TSeededPlay Seeded(*FLines, Seed);
     FLines->Clear();
     Player.Restart();
     // Whatever the last play left on the surface is drawn over: the first frame is new everywhere.

@@ -2,13 +2,12 @@
 // that plays a scene on it frame by frame, as the window's frame handler does.
 #pragma once
 
-#include "effects/KelvraRandom.h" // the seam the seeded generator is installed through
+#include "effects/KelvraRandom.h" // the seeded generator and the seam it is installed through
 #include "scene/Scene.h"          // scenes, their player and the frame loop every player shares
 
 #include <cstdint>    // frame numbers and seeds
 #include <functional> // what is done with each frame
 #include <memory>     // owns the line manager
-#include <random>     // std::mt19937 behind the seeded picks
 
 namespace Stage {
 
@@ -18,29 +17,18 @@ constexpr int32_t Height = 345;
 // The seed of the random effects when none is given.
 constexpr uint32_t DefaultSeed = 1251;
 
-// The same picks on every run with the same seed: Randomize keeps the sequence going instead of
-// re-seeding from the clock, so that the show does not depend on the time it was made.
-class TSeededRandom final : public TRandomGenerator {
-public:
-    explicit TSeededRandom(uint32_t Seed) : FEngine(Seed) {}
-    void Randomize() override {}
-    int32_t Random(int32_t Range) override {
-        return std::uniform_int_distribution<int32_t>(0, Range - 1)(FEngine);
-    }
-
-private:
-    std::mt19937 FEngine;
-};
-
-// Installs a freshly seeded generator for one play, and puts the standard one back afterwards.
+// Installs a freshly seeded generator in Lines for one play, and puts the standard one back afterwards.
 class TSeededPlay {
 public:
-    explicit TSeededPlay(uint32_t Seed) : FRandom(Seed) { SetKelvraRandom(&FRandom); }
-    ~TSeededPlay() { SetKelvraRandom(nullptr); }
+    TSeededPlay(TKelvraLines& Lines, uint32_t Seed) : FLines(Lines), FRandom(Seed) {
+        FLines.SetRandom(&FRandom);
+    }
+    ~TSeededPlay() { FLines.SetRandom(nullptr); }
     TSeededPlay(const TSeededPlay&) = delete;
     TSeededPlay& operator=(const TSeededPlay&) = delete;
 
 private:
+    TKelvraLines& FLines;
     TSeededRandom FRandom;
 };
 
@@ -69,6 +57,8 @@ public:
     // random effects seeded with Seed: Frames frames, or with Frames 0 until the show has ended (every
     // timed line started and none running). Returns the number of frames drawn.
     int64_t Play(TScenePlayer& Player, uint32_t Seed, int64_t Frames, const TSeen& Seen);
+    // The letter metrics of the strip loaded.
+    const TKelvraContext& Context() const { return FLines->Context(); }
 
 private:
     // Declared first, so that the surfaces made on its device go before it.

@@ -177,7 +177,8 @@ void Render(const TOptions& Options) {
     TScene Scene = SceneOf(Options);
     Stage::TStage Stage(Scene);
     // Letters 0 pixels wide: the strip is narrower than its cells, and every frame will be empty.
-    if (LetterWidth == 0) std::fprintf(stderr, "kelvra-render: %s\n", NarrowStripWarning(Scene.Font).c_str());
+    if (Stage.Context().LetterWidth == 0)
+        std::fprintf(stderr, "kelvra-render: %s\n", NarrowStripWarning(Scene.Font).c_str());
     if (!Options.ContactSheet.empty()) return WriteContactSheet(Stage, Options.Seed, Options.ContactSheet);
 
     TScenePlayer Player(std::move(Scene), Options.Rate);
