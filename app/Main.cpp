@@ -134,6 +134,7 @@ void TForm1::DXTimerTimer(QObject*, int32_t) {
     if (Lines && Lines->FList.size() != Running) ShowRunningText();
     DXDraw->Flip();
     if (Pending == TPendingCreate::Reload) qCDebug(lcScene, "first frame of the reloaded scene");
+    if (Pending == TPendingCreate::Start) qCDebug(lcScene, "first frame of the scene");
 }
 
 void TForm1::Button1Click(QObject*) {
