@@ -18,6 +18,15 @@ render="$root/build/default/tools/render/kelvra-render"
 (cd assets && "$render" -o "$out/show.webp" --fps 15)
 (cd assets && "$render" --contact-sheet "$out")
 
+# The scenes in fonts found by family (DejaVu Sans Mono, WenQuanYi Micro Hei): every line typed out by
+# frame 120 and frame 45.
+frames=$(mktemp -d)
+"$render" docs/scenes/patisserie.toml -o "$frames/patisserie/" --frames 120
+convert "$frames/patisserie/frame_00120.png" -strip "$out/patisserie.png"
+"$render" docs/scenes/teahouse.toml -o "$frames/teahouse/" --frames 45
+convert "$frames/teahouse/frame_00045.png" -strip "$out/teahouse.png"
+rm -rf "$frames"
+
 # The window: "Создать", then the six other lines a quarter of a second apart, shot four seconds after
 # "Создать". Its random picks follow the clock, as they do for anyone who clicks.
 source tests/e2e/lib.sh
@@ -51,4 +60,5 @@ QT_SCALE_FACTOR=1.5 start_demo build/default/kelvra-demo "$work" --autoplay
 sleep 4
 shoot
 convert "$work/shot.png" -strip "$out/window-1.5.png"
-echo "wrote $out/show.webp, the effect pictures, $out/window.png, $out/scene.png and $out/window-1.5.png"
+echo "wrote $out/show.webp, the effect pictures, $out/window.png, $out/scene.png, $out/window-1.5.png," \
+    "$out/patisserie.png and $out/teahouse.png"

@@ -231,6 +231,17 @@ TEST(FontScene, UseFontDrawsTheBuiltInScenesTextsInAFamilyAndBackInTheStrip) {
     for (std::size_t I = 0; I < Scene.Lines.size(); ++I) EXPECT_EQ(Scene.Lines[I].Text, Shipped.Lines[I].Text);
 }
 
+// The README's scenes in fonts, read where they lie in the tree: every line's letters have their cells.
+TEST(FontScene, TheExampleScenesInFrenchAndJapaneseLoad) {
+    for (const char* Name : {"patisserie.toml", "teahouse.toml"}) {
+        SCOPED_TRACE(Name);
+        const TScene Scene = ReadScene(std::string(KELVRA_EXAMPLE_SCENES) + "/" + Name);
+        ASSERT_TRUE(Scene.Typeface && Scene.Typeface->Strip);
+        for (const TSceneLine& Line : Scene.Lines)
+            EXPECT_EQ(QString::fromStdU32String(Decoded(Scene, Line)).toStdString(), Line.Source);
+    }
+}
+
 // A scene from a font, and the same scene from the strip fontstrip writes for that font, family and size:
 // every frame the same, pixel for pixel.
 TEST(FontScene, PlaysFrameForFrameAsTheStripFontstripWritesForItsFont) {
