@@ -322,6 +322,10 @@ const TBadScene BadScenes[] = {
      "scene.toml:2:8: error: cannot load the font file \"/dev/zero\": it is a character device, not a regular file\n"
      "    2 | file = \"/dev/zero\"\n"
      "      |        ^~~~~~~~~~~"},
+    {"FileTooLarge", "[font]\nfile = \"/proc/self/pagemap\"\n" + Hi,
+     "scene.toml:2:8: error: cannot load the font file \"/proc/self/pagemap\": it holds more than 268435456 bytes\n"
+     "    2 | file = \"/proc/self/pagemap\"\n"
+     "      |        ^~~~~~~~~~~~~~~~~~~~"},
     {"FileIsNoFont", "[font]\nfile = \"scene.toml\"\n" + Hi,
      "scene.toml:2:8: error: \"scene.toml\" is not a font file FreeType can read\n"
      "    2 | file = \"scene.toml\"\n"
