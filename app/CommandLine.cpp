@@ -5,6 +5,8 @@
 #include <QFile>              // file names in the system's encoding
 #include <QFileInfo>          // the program's name from its path
 
+#include <iostream> // the scene's warnings, which do not end the program
+
 namespace {
 
 const QString Description =
@@ -164,5 +166,6 @@ TProgramStart ReadCommandLine(const QStringList& Arguments) {
     } catch (const ESceneError& Error) {
         return Exit(BadUsageStatus, std::string(Error.what()) + "\n");
     }
+    for (const std::string& Warning : Start.Scene.Warnings) std::cerr << Warning << '\n';
     return Start;
 }

@@ -22,7 +22,8 @@ struct TProgramStart {
     TPlayOptions Play;
 };
 
-// Reads Arguments, the program's name first, and the scene and font they name. Options of Qt's own
+// Reads Arguments, the program's name first, and the scene and font they name; prints the scene's
+// warnings on stderr, and goes on. Options of Qt's own
 // (-platform NAME, -style NAME, ...) are let through for the application object. Without options the
 // built-in scene's Font.bmp is not loaded here: "Создать" reports it missing, as it always has.
 TProgramStart ReadCommandLine(const QStringList& Arguments);

@@ -2,9 +2,10 @@
 #include "Main.h"
 
 #include "platform/widgets/DXDrawAccessible.h" // what a screen reader reads of the drawing area
-#include "scene/Cp1251.h"              // the lines' texts in UTF-8 for assistive technology
+#include "scene/Cp1251.h"                      // the lines' texts in UTF-8 for assistive technology
 
 #include <QCloseEvent>      // FormClose runs when the window is closed
+#include <QFileInfo>        // the scene file's name without its folder, for the status line
 #include <QIcon>            // the window's icon
 #include <QImage>           // the icon's pictures
 #include <QLoggingCategory> // the first frame of a reloaded scene, for measurements of the reload
@@ -12,7 +13,7 @@
 #include <QStringList>      // the running lines' texts
 #include <QSvgRenderer>     // the icon is an SVG
 
-#include <iostream> // a failed reload's message on stderr
+#include <iostream> // a failed reload's message and a reloaded scene's warnings on stderr
 #include <utility>  // std::exchange of the pending "Создать"
 
 Q_LOGGING_CATEGORY(lcScene, "kelvra.scene", QtWarningMsg)
@@ -38,6 +39,15 @@ QIcon ProgramIcon() {
         Icon.addPixmap(QPixmap::fromImage(Picture));
     }
     return Icon;
+}
+
+// The status line's text for a failed reload: the message's first line, its file named without the
+// folder so that the place and the cause come first.
+QString StatusLine(const ESceneError& Error, const std::string& FileName) {
+    std::string Summary = Error.Summary();
+    const std::string Base = QFileInfo(QString::fromStdString(FileName)).fileName().toStdString();
+    if (Summary.rfind(FileName + ":", 0) == 0) Summary.replace(0, FileName.size(), Base);
+    return QString::fromStdString(Summary);
 }
 
 QPushButton* MakeButton(QWidget* Parent, const QString& Caption, int X, int Y, int Width) {
@@ -93,7 +103,9 @@ TForm1::TForm1(TScene Scene, TPlayOptions Play, QWidget* Parent)
     connect(Button3, &QPushButton::clicked, this, [this] { Press([this] { Button3Click(Button3); }); });
 
     DXTimer = new TDXTimer(this);
-    DXTimer->ActiveOnly = true;
+    // The demonstration pauses while another window is active. A show that plays by itself, or that is
+    // watched while its scene is edited elsewhere, is looked at from another window: it goes on.
+    DXTimer->ActiveOnly = !FPlay.AutoPlay && !FPlay.Watch;
     DXTimer->OnTimer = [this](QObject* Sender, int32_t LagCount) {
         Guarded([&] { DXTimerTimer(Sender, LagCount); });
     };
@@ -189,9 +201,10 @@ void TForm1::ReloadScene() {
     } catch (const ESceneError& Error) {
         // No box: it would stop the show until someone closes it.
         std::cerr << Error.what() << '\n';
-        ShowStatus(QString::fromStdString(Error.Summary()));
+        ShowStatus(StatusLine(Error, FScene.FileName));
         return;
     }
+    for (const std::string& Warning : FScene.Warnings) std::cerr << Warning << '\n';
     ShowStatus({});
     // The new scene may name another font.
     FWatch->Watch({FScene.FileName, FScene.Font});
@@ -202,8 +215,9 @@ void TForm1::ReloadScene() {
 }
 
 void TForm1::ShowStatus(const QString& Text) {
-    // One line: a message too long for the strip loses its start, the file's folder, before its cause.
-    StatusText->setText(StatusText->fontMetrics().elidedText(Text, Qt::ElideLeft, StatusText->width()));
+    // One line: a message too long for the strip keeps its place and cause and loses its end; the tooltip
+    // holds it all.
+    StatusText->setText(StatusText->fontMetrics().elidedText(Text, Qt::ElideRight, StatusText->width()));
     StatusText->setToolTip(Text);
 }
 

@@ -107,10 +107,18 @@ std::string TSourceText::Excerpt(TSourceSpot Spot) const {
     return " " + Number + " | " + Shown + "\n " + std::string(Width, ' ') + " | " + Under;
 }
 
+std::string TSourceText::Message(TSourceSpot Spot, const char* Kind, const std::string& Cause) const {
+    if (Spot.Line == 0) return FFileName + ": " + Kind + ": " + Cause;
+    return FFileName + ":" + std::to_string(Spot.Line) + ":" + std::to_string(Spot.Column) + ": " + Kind +
+           ": " + Cause + "\n" + Excerpt(Spot);
+}
+
 void TSourceText::Fail(TSourceSpot Spot, const std::string& Cause) const {
-    if (Spot.Line == 0) throw ESceneError(FFileName + ": error: " + Cause);
-    throw ESceneError(FFileName + ":" + std::to_string(Spot.Line) + ":" + std::to_string(Spot.Column) +
-                      ": error: " + Cause + "\n" + Excerpt(Spot));
+    throw ESceneError(Message(Spot, "error", Cause));
+}
+
+std::string TSourceText::Warning(TSourceSpot Spot, const std::string& Cause) const {
+    return Message(Spot, "warning", Cause);
 }
 
 std::string Quoted(std::string_view Text) {

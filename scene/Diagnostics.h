@@ -27,6 +27,8 @@ public:
     // Throws ESceneError: "FILE:LINE:COLUMN: error: Cause", then the line and the caret; "FILE: error:
     // Cause" for no place.
     [[noreturn]] void Fail(TSourceSpot Spot, const std::string& Cause) const;
+    // "FILE:LINE:COLUMN: warning: Cause", then the line and the caret.
+    std::string Warning(TSourceSpot Spot, const std::string& Cause) const;
     // The byte offset of a place, or the text's size when the place lies beyond it.
     std::size_t Offset(uint32_t Line, uint32_t Column) const;
     // The place of a byte offset.
@@ -34,6 +36,8 @@ public:
 
 private:
     std::string Excerpt(TSourceSpot Spot) const;
+    // "FILE:LINE:COLUMN: Kind: Cause", then the line and the caret; "FILE: Kind: Cause" for no place.
+    std::string Message(TSourceSpot Spot, const char* Kind, const std::string& Cause) const;
 
     std::string FFileName;
     std::string_view FText;

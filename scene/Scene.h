@@ -93,6 +93,10 @@ struct TScene {
     std::vector<TSceneLine> Lines;
     // Set when the letters are drawn from a TrueType/OpenType font rather than a glyph strip file.
     std::optional<TSceneTypeface> Typeface;
+    // What is odd but playable, each "FILE:LINE:COLUMN: warning: cause" with the source line and the
+    // caret, as gcc prints it: the programs print them on stderr and go on. Found once the font's letter
+    // size is known, so only ReadScene gives them.
+    std::vector<std::string> Warnings = {};
 };
 
 // A scene that cannot be read. what() is the whole message, in the GNU form gcc prints:
@@ -142,7 +146,8 @@ static_assert(int64_t(MaxCanvasSide) * MaxCanvasSide <= MaxCanvasPixels,
               "a canvas of two good sides must stay within the pixel bound");
 
 // Reads and checks a scene file, and loads its font once on a scratch device to see that it loads (the
-// loader's own message if not) and that no line's surface would take more than MaxLinePixels with it.
+// loader's own message if not) and that no line's surface would take more than MaxLinePixels with it;
+// with the font's letter size it finds the scene's Warnings (a line that ends outside the canvas).
 // With FontFile, that font is used and checked instead of the scene's. A font that is not a glyph strip is
 // rendered into one here, and a character it has no glyph for is refused at its place. Throws ESceneError.
 TScene ReadScene(const std::string& FileName, const std::string& FontFile = "");

@@ -19,6 +19,8 @@
 #include <cstdio>     // std::snprintf of a code point
 #include <filesystem> // the font's path next to the scene file
 #include <limits>     // the 32-bit range of positions
+#include <optional>   // a text's first control character, when it has one
+#include <utility>    // the pairs of the escape and control tables
 
 namespace {
 
@@ -104,6 +106,46 @@ std::string EffectCodes() {
     return List;
 }
 
+// A character of a text that is refused, and where it stands: how many characters come before it.
+struct TTextCharacter {
+    std::string Bytes; // UTF-8
+    char32_t CodePoint;
+    std::size_t Index;
+};
+
+// The names of the control characters that a text most often holds by mistake.
+constexpr std::pair<char32_t, std::string_view> ControlNames[] = {
+    {0x00, "null"}, {0x09, "tab"}, {0x0A, "line feed"}, {0x0D, "carriage return"}, {0x7F, "delete"}};
+
+// The first control character of a text (C0, DEL or C1): it has no glyph, and the engine would draw it as
+// a blank.
+std::optional<TTextCharacter> FirstControl(std::string_view Utf8) {
+    std::size_t Index = 0;
+    for (std::size_t I = 0; I < Utf8.size(); I = CharacterEnd(Utf8, I), ++Index) {
+        const auto Lead = static_cast<unsigned char>(Utf8[I]);
+        if (Lead < 0x20 || Lead == 0x7F) return TTextCharacter{std::string(1, Utf8[I]), Lead, Index};
+        // C1 controls, U+0080 to U+009F, are 0xC2 and then 0x80 to 0x9F in UTF-8.
+        const unsigned char Next = I + 1 < Utf8.size() ? static_cast<unsigned char>(Utf8[I + 1]) : 0;
+        if (Lead == 0xC2 && Next >= 0x80 && Next <= 0x9F)
+            return TTextCharacter{std::string(Utf8.substr(I, 2)), Next, Index};
+    }
+    return std::nullopt;
+}
+
+std::string ControlCause(const TTextCharacter& Control) {
+    char Code[16];
+    std::snprintf(Code, sizeof Code, "U+%04X", static_cast<unsigned>(Control.CodePoint));
+    std::string Name;
+    for (const auto& [CodePoint, Known] : ControlNames)
+        if (CodePoint == Control.CodePoint) Name = " (" + std::string(Known) + ")";
+    return "control character " + std::string(Code) + Name +
+           " in the text; a line's text holds only characters that can be drawn";
+}
+
+// The one-letter escapes of a basic string and the code points they stand for.
+constexpr std::pair<char, char32_t> ShortEscapes[] = {{'b', 0x08}, {'t', 0x09}, {'n', 0x0A}, {'f', 0x0C},
+                                                      {'r', 0x0D}, {'"', 0x22}, {'\\', 0x5C}};
+
 // Walks the characters of a string value as they stand in the file, from its opening quotes. toml++
 // gives the place of the whole value only; escapes, a multi-line string's first newline and its
 // line-ending backslashes move the characters after them.
@@ -128,9 +170,14 @@ public:
             FAt = CharacterEnd(FText, FAt);
         SkipLineEnds();
     }
-    // \uXXXX or \UXXXXXXXX here: its code point, or -1.
+    // An escape here (\t, \uXXXX, \UXXXXXXXX, ...): its code point, or -1.
     long EscapedCodePoint() const {
-        if (!IsEscape() || EscapeLength() == 2) return -1;
+        if (!IsEscape()) return -1;
+        if (EscapeLength() == 2) {
+            for (const auto& [Letter, Code] : ShortEscapes)
+                if (CharAt(FAt + 1) == Letter) return long(Code);
+            return -1;
+        }
         const std::string_view Hex = FText.substr(FAt + 2, EscapeLength() - 2);
         unsigned long Code = 0;
         const auto [End, Error] = std::from_chars(Hex.data(), Hex.data() + Hex.size(), Code, 16);
@@ -159,14 +206,16 @@ private:
     bool FBasic = false, FMulti = false;
 };
 
-// Where a character of a text that cannot be drawn stands in the file; the whole string when the walk
-// does not land on it.
+TTextCharacter TextCharacter(const ETextProblem& Bad) { return {Bad.Character, Bad.CodePoint, Bad.Index}; }
+
+// Where a refused character of a string value stands in the file; the whole string when the walk does not
+// land on it.
 TSourceSpot CharacterSpot(const TSourceText& Source, const toml::source_region& Region,
-                          const ETextProblem& Bad) {
+                          const TTextCharacter& Bad) {
     TStringWalk Walk(Source.Text(), Source.Offset(Region.begin.line, Region.begin.column));
     for (std::size_t K = 0; K < Bad.Index && Walk.At() < Source.Text().size(); ++K) Walk.Next();
     TSourceSpot Spot = Source.SpotOf(Walk.At());
-    if (Source.Text().substr(Walk.At(), Bad.Character.size()) == Bad.Character) return Spot;
+    if (Source.Text().substr(Walk.At(), Bad.Bytes.size()) == Bad.Bytes) return Spot;
     if (Walk.EscapedCodePoint() == long(Bad.CodePoint)) {
         Spot.Length = static_cast<uint32_t>(Walk.EscapeLength());
         return Spot;
@@ -269,30 +318,32 @@ public:
 
     // Renders the strip of the scene's TrueType/OpenType font; a problem is shown where the font is
     // described, or at the first use of the character that has no glyph.
-    void LoadTypeface(TScene& Scene) const {
+    TFontCheck LoadTypeface(TScene& Scene) const {
         try {
             Scene.Font = RenderTypeface(*Scene.Typeface, Scene.Font);
         } catch (const ETypefaceProblem& Problem) {
             if (Problem.Part == ETypefaceProblem::Cell) {
                 const TFirstUse Use = FFirstUses.at(Problem.CellIndex);
                 const TStripCell& Cell = Scene.Typeface->Cells.at(Problem.CellIndex);
-                const ETextProblem At(Problem.what(), Use.Line, Use.Index, CharacterUtf8(Cell.Character),
-                                      Cell.Character);
+                const TTextCharacter At{CharacterUtf8(Cell.Character), Cell.Character, Use.Index};
                 FSource.Fail(CharacterSpot(FSource, FTextRegions.at(Use.Line), At), Problem.what());
             }
             if (FGiven) throw ESceneError(ProgramName() + ": error: " + Problem.what());
             FSource.Fail(Problem.Part == ETypefaceProblem::Font ? FFontNameSpot : FFontSizeSpot, Problem.what());
         }
-        CheckSurfaces(Scene, {"", Scene.Typeface->Strip->Width / GlyphCells, Scene.Typeface->Strip->Height});
+        const TFontCheck Font{"", Scene.Typeface->Strip->Width / GlyphCells, Scene.Typeface->Strip->Height};
+        CheckSurfaces(Scene, Font);
+        return Font;
     }
 
     // Loads the scene's font once; a problem is shown at its `font` key, or for the whole file when the
     // scene names none.
-    void CheckFont(TScene& Scene) const {
+    TFontCheck CheckFont(TScene& Scene) const {
         if (Scene.Typeface) return LoadTypeface(Scene);
         const TFontCheck Font = CheckFontFile(Scene.Font);
         if (!Font.Problem.empty()) FSource.Fail(FFontSpot, Font.Problem);
         CheckSurfaces(Scene, Font);
+        return Font;
     }
 
     // Refuses, at its text, the first line whose surface would be too large with Font's letters.
@@ -301,6 +352,29 @@ public:
             const std::string Problem = SurfaceProblem(Scene.Lines[I].Text.size(), Font);
             if (!Problem.empty()) FSource.Fail(FTextSpots.at(I), Problem);
         }
+    }
+
+    // A warning, at its x or y, for each line whose letters lie wholly outside the canvas once its effects
+    // have ended. Every effect leaves its line at its own x and y: the moves end there, the others never
+    // leave it, and those that take the letters away are judged where the letters stood. A line may well
+    // start outside: a drop-in comes from above the area.
+    std::vector<std::string> Warnings(const TScene& Scene, const TFontCheck& Font) const {
+        std::vector<std::string> Found;
+        for (std::size_t I = 0; I < Scene.Lines.size(); ++I) {
+            const TSceneLine& Line = Scene.Lines[I];
+            const int64_t Right = Line.X + int64_t(Line.Text.size()) * Font.LetterWidth;
+            const int64_t Bottom = Line.Y + Font.LetterHeight;
+            const bool BesideX = Right <= 0 || Line.X >= Scene.Width;
+            const bool BesideY = Bottom <= 0 || Line.Y >= Scene.Height;
+            if (!BesideX && !BesideY) continue;
+            const std::string Cause =
+                "the line ends wholly outside the " + std::to_string(Scene.Width) + " × " +
+                std::to_string(Scene.Height) + " drawing area, at x " + std::to_string(Line.X) + " to " +
+                std::to_string(Right - 1) + " and y " + std::to_string(Line.Y) + " to " +
+                std::to_string(Bottom - 1) + ": every effect ends with its line at its x and y";
+            Found.push_back(FSource.Warning(BesideX ? FPlaceSpots.at(I).X : FPlaceSpots.at(I).Y, Cause));
+        }
+        return Found;
     }
 
 private:
@@ -454,7 +528,7 @@ private:
             Scene.Typeface->Cells = std::move(Alphabet.Cells);
             FFirstUses = std::move(Alphabet.FirstUses);
         } catch (const ETextProblem& Bad) {
-            FSource.Fail(CharacterSpot(FSource, FTextRegions.at(Bad.Line), Bad), Bad.what());
+            FSource.Fail(CharacterSpot(FSource, FTextRegions.at(Bad.Line), TextCharacter(Bad)), Bad.what());
         }
     }
 
@@ -534,6 +608,7 @@ private:
                 Fail(Table, "missing key " + Quoted(Required) + " in this line");
         FTextSpots.push_back(SpotOf(Table["text"].node()->source()));
         FTextRegions.push_back(Table["text"].node()->source());
+        FPlaceSpots.push_back({SpotOf(Table["x"].node()->source()), SpotOf(Table["y"].node()->source())});
         return Line;
     }
 
@@ -555,12 +630,17 @@ private:
         if (!Value) WrongType(Node, "\"text\" must be a string");
         if (Value->get().empty()) Fail(Node, "the text is empty; a line needs at least one letter");
         Line.Source = Value->get();
-        if (!FStrip) return;
-        try {
-            Line.Text = EncodeCp1251(Line.Source, 0);
-        } catch (const ETextProblem& Bad) {
-            FSource.Fail(CharacterSpot(FSource, Node.source(), Bad), Bad.what());
+        const std::optional<TTextCharacter> Control = FirstControl(Line.Source);
+        if (FStrip) {
+            try {
+                Line.Text = EncodeCp1251(Line.Source, 0);
+            } catch (const ETextProblem& Bad) {
+                // The first problem in the text is the one told; a C1 control has no code either.
+                if (!Control || Bad.Index < Control->Index)
+                    FSource.Fail(CharacterSpot(FSource, Node.source(), TextCharacter(Bad)), Bad.what());
+            }
         }
+        if (Control) FSource.Fail(CharacterSpot(FSource, Node.source(), *Control), ControlCause(*Control));
     }
 
     // A line's own colours, which only a font that is not a glyph strip can draw.
@@ -626,6 +706,10 @@ private:
     std::vector<TSourceSpot> FTextSpots; // where each line's text stands, for problems found with the font
     std::vector<toml::source_region> FTextRegions; // the same, for finding a character in the text
     std::vector<TFirstUse> FFirstUses;             // where each cell of a font is first used
+    struct TPlaceSpots {
+        TSourceSpot X, Y;
+    };
+    std::vector<TPlaceSpots> FPlaceSpots; // where each line's x and y stand, for its warnings
 };
 
 } // namespace
@@ -657,12 +741,14 @@ TScene ReadScene(const std::string& FileName, const TFontRequest& Font) {
         FileName, std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()));
     TScene Scene = Reader.Read(Font);
     if (Font.Name.empty() || Scene.Typeface) {
-        Reader.CheckFont(Scene);
+        const TFontCheck Checked = Reader.CheckFont(Scene);
+        Scene.Warnings = Reader.Warnings(Scene, Checked);
         return Scene;
     }
     const TFontCheck Strip = CheckFontFile(Font.Name);
     if (!Strip.Problem.empty()) throw ESceneError(ProgramName() + ": error: " + Strip.Problem);
     Reader.CheckSurfaces(Scene, Strip);
+    Scene.Warnings = Reader.Warnings(Scene, Strip);
     return Scene;
 }
 

@@ -15,11 +15,13 @@ build_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev qt6-way
                 libfreetype-dev libfontconfig-dev)
 # The package test needs file (cpack's Debian generator), dpkg-dev (dpkg-shlibdeps), lintian, appstream
 # and desktop-file-utils (the validators); the accessibility test a D-Bus session with the AT-SPI bus;
-# the Wayland test weston; the exporter's benchmark reads a WebP's length with webp's webpinfo; the scenes
-# in Chinese and Japanese are drawn in WenQuanYi Micro Hei (fonts-wqy-microhei).
+# the Wayland test weston; the exporter's benchmark reads a WebP's length with webp's webpinfo; the
+# window tests tell the window that another application took the focus through Qt's platform interface
+# (qt6-base-private-dev); the scenes in Chinese and Japanese are drawn in WenQuanYi Micro Hei
+# (fonts-wqy-microhei).
 test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils libbenchmark-dev
                libsdl2-dev clang libclang-rt-14-dev file dpkg-dev lintian appstream desktop-file-utils
-               dbus-daemon at-spi2-core weston webp fonts-wqy-microhei)
+               dbus-daemon at-spi2-core weston webp qt6-base-private-dev fonts-wqy-microhei)
 # The bare-root check makes a root and a clone; it builds inside the root.
 bare_check_packages=(debootstrap git)
 

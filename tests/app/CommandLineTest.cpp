@@ -126,4 +126,20 @@ const TCommandLine Cases[] = {
 INSTANTIATE_TEST_SUITE_P(Program, CommandLine, testing::ValuesIn(Cases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A warning does not end the program: it is printed on stderr, and the window opens.
+TEST(CommandLineWarning, IsPrintedAndTheSceneIsPlayed) {
+    TScratchDir Scratch;
+    WriteTestStrip(2, 2);
+    std::ofstream("outside.toml") << "[[line]]\nx = 700\ny = 0\ntext = 'a'\neffect = 1\n";
+    testing::internal::CaptureStderr();
+    const TProgramStart Start = ReadCommandLine({"kelvra-demo", "--scene", "outside.toml", "--autoplay"});
+    const std::string Printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Start.ExitStatus, std::nullopt) << Start.Output;
+    EXPECT_EQ(Start.Scene.Lines.size(), 1u);
+    EXPECT_EQ(Printed, "outside.toml:2:5: warning: the line ends wholly outside the 673 × 345 drawing area, "
+                       "at x 700 to 701 and y 0 to 1: every effect ends with its line at its x and y\n"
+                       "    2 | x = 700\n"
+                       "      |     ^~~\n");
+}
+
 } // namespace

@@ -5,7 +5,11 @@
 #include "support/BoxCloser.h"   // closes the wait message and tells what it said
 #include "support/TestSupport.h" // the scratch directory and a small glyph strip
 
-#include <QTest> // real mouse clicks, and waits for the file system's notifications
+#include <QFontMetrics>    // the width of the status line's text
+#include <QGuiApplication> // whether the application is the active one
+#include <QTest>           // real mouse clicks, and waits for the file system's notifications
+
+#include <qpa/qwindowsysteminterface.h> // another application takes the focus, as the platform tells it
 
 #include <gtest/gtest.h> // the test framework
 
@@ -186,6 +190,75 @@ TEST_F(SceneWindow, TheFrameTimerRunsWhileTimedLinesAreToComeAndIdlesOnceTheShow
     }
 }
 
+// Whether the frame timer ticks while another application is active: the demonstration waits for its
+// window, a show that plays by itself or is watched while its scene is edited elsewhere goes on.
+struct TInactiveCase {
+    const char* Name;
+    bool AutoPlay, Watch;
+    bool PlaysWhileInactive;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TInactiveCase& Case) { return Out << Case.Name; }
+
+class InactiveWindow : public SceneWindow, public testing::WithParamInterface<TInactiveCase> {
+protected:
+    static void Activate(QWindow* Window) {
+        QWindowSystemInterface::handleWindowActivated(Window, Qt::ActiveWindowFocusReason);
+        QCoreApplication::processEvents();
+    }
+    // Waits for Count ticks of the frame timer from now.
+    bool Ticks(int32_t Count) {
+        const int32_t Until = FTicks + Count;
+        return QTest::qWaitFor([&] { return FTicks >= Until; }, 5000);
+    }
+    void CountTicks() {
+        auto Frame = Form->DXTimer->OnTimer;
+        Form->DXTimer->OnTimer = [this, Frame](QObject* Sender, int32_t LagCount) {
+            ++FTicks;
+            Frame(Sender, LagCount);
+        };
+    }
+    int32_t FTicks = 0;
+};
+
+TEST_P(InactiveWindow, TheFrameTimerPausesOnlyForTheDemonstration) {
+    const TInactiveCase& Case = GetParam();
+    // A typewriter line of 200 letters runs for a thousand frames.
+    TScene Scene = Typed({std::string(200, 'a')});
+    TPlayOptions Play = SelfPlaying();
+    Play.AutoPlay = Case.AutoPlay;
+    Play.Watch = Case.Watch;
+    Show(Scene, Play);
+    Click(Form->Button1);
+    CountTicks();
+    Form->DXTimer->SetEnabled(true);
+    ASSERT_TRUE(Ticks(3)) << "the active window's frames";
+
+    Activate(nullptr);
+    ASSERT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    if (Case.PlaysWhileInactive) {
+        EXPECT_TRUE(Ticks(3)) << "the show stopped while another application was active";
+        const int32_t Lit = LitPixels(Form->DXDraw->Surface());
+        EXPECT_TRUE(Ticks(10));
+        EXPECT_GT(LitPixels(Form->DXDraw->Surface()), Lit) << "the line goes on being typed";
+        return;
+    }
+    const int32_t Before = FTicks;
+    QTest::qWait(300);
+    EXPECT_EQ(FTicks, Before) << "the demonstration went on while another application was active";
+    Activate(Form->windowHandle());
+    EXPECT_TRUE(Ticks(3)) << "the demonstration goes on once its window is active again";
+}
+
+const TInactiveCase InactiveCases[] = {
+    {"Demonstration", false, false, false},
+    {"AutoPlay", true, false, true},
+    {"Watch", false, true, true},
+    {"AutoPlayAndWatch", true, true, true},
+};
+INSTANTIATE_TEST_SUITE_P(Options, InactiveWindow, testing::ValuesIn(InactiveCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 // A scene file watched on disk; saves wait for the file system's notification, frames come from the test.
 class WatchedScene : public SceneWindow {
 protected:
@@ -260,6 +333,56 @@ TEST_F(WatchedScene, EverySaveReplacesTheSceneAndStartsItAgain) {
         5000))
         << "the font's change";
     EXPECT_EQ(Texts(), std::vector<std::string>{"five"});
+}
+
+// The status line shows where the problem is and what it is, and loses the end of a message too long for
+// it: the file is named without its folder, as the place starts a compiler's message.
+TEST_F(WatchedScene, TheStatusLineShowsThePlaceAndTheCauseFirst) {
+    const std::filesystem::path Folder = "a folder whose name alone would fill much of the status line";
+    std::filesystem::create_directory(Folder);
+    WriteTestStrip(2, 2);
+    const auto Save = [&](const std::string& Effect) {
+        std::ofstream(Folder / "w.toml.new", std::ios::binary)
+            << "[[line]]\nx = 0\ny = 0\ntext = 'one'\neffect = '" + Effect + "'\n";
+        std::filesystem::rename(Folder / "w.toml.new", Folder / "w.toml");
+    };
+    Save("typewriter");
+    TPlayOptions Play;
+    Play.Watch = true;
+    Show(ReadScene((Folder / "w.toml").string()), Play);
+    testing::internal::CaptureStderr();
+    Save("sparkle");
+    const bool Shown = QTest::qWaitFor([&] { return !Form->StatusText->text().isEmpty(); }, 5000);
+    const std::string Printed = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(Shown);
+    EXPECT_EQ(Printed.rfind((Folder / "w.toml").string() + ":5:10: error: unknown effect \"sparkle\"", 0), 0u)
+        << "stderr has the whole message: " << Printed;
+
+    const QString Status = Form->StatusText->text();
+    const QString Start = "w.toml:5:10: error: unknown effect \"sparkle\"; the effects are \"typewriter\"";
+    EXPECT_TRUE(Status.startsWith(Start)) << Status.toStdString();
+    EXPECT_TRUE(Status.endsWith(QChar(0x2026))) << "elided at its end: " << Status.toStdString();
+    EXPECT_LE(Form->StatusText->fontMetrics().horizontalAdvance(Status), Form->StatusText->width());
+    EXPECT_TRUE(Form->StatusText->toolTip().startsWith(Start));
+    EXPECT_TRUE(Form->StatusText->toolTip().endsWith("\"fade out\" and \"random hide\""))
+        << "the tooltip has all of the first line";
+}
+
+// A save that loads with a warning plays, and the warning goes to stderr as at the start; the status line
+// is for saves that do not load.
+TEST_F(WatchedScene, ASaveWithAWarningPlaysAndPrintsIt) {
+    StartWatching(SceneText("one"), SelfPlaying());
+    testing::internal::CaptureStderr();
+    SaveByRenaming("[[line]]\nx = 700\ny = 0\ntext = 'two'\neffect = 1\n");
+    const bool Reloaded = ReloadedTo("two");
+    const std::string Printed = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(Reloaded);
+    EXPECT_EQ(Printed,
+              "scene.toml:2:5: warning: the line ends wholly outside the 673 × 345 drawing area, at x 700 "
+              "to 705 and y 0 to 1: every effect ends with its line at its x and y\n"
+              "    2 | x = 700\n"
+              "      |     ^~~\n");
+    EXPECT_TRUE(Form->StatusText->text().isEmpty());
 }
 
 TEST_F(WatchedScene, ABrokenSaveKeepsTheOldSceneAndSaysWhyUntilAGoodOne) {

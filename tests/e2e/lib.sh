@@ -23,15 +23,32 @@ start_xvfb() {
 }
 
 # Starts the demo BINARY in working directory DIR, with the ARGUMENTS after them, and waits for its window;
-# sets $window and $demo_pid.
-start_demo() {
+# sets $window and $demo_pid. launch_demo leaves the focus where it is, start_demo gives it to the demo.
+launch_demo() {
     local binary
     binary=$(realpath "$1")
     (cd "$2" && exec "$binary" "${@:3}") > "$work/demo.log" 2>&1 &
     demo_pid=$!
     pids+=("$demo_pid")
     window=$(find_window "Kelvra") || fail "the demo's window did not appear"
+}
+start_demo() {
+    launch_demo "$@"
     focus "$window"
+}
+
+# Opens another application's window at the screen's left edge, clear of the demo's, and gives it the
+# focus: from then on the demo is not the active application. Sets $other.
+focus_other() {
+    xmessage -geometry +0+500 "another application" 2> /dev/null &
+    pids+=($!)
+    other=$(find_window xmessage) || fail "the other application's window did not appear"
+    focus "$other"
+}
+
+# Fails unless the focus is on the other application's window.
+expect_other_focused() {
+    [ "$(xdotool getwindowfocus)" = "$other" ] || fail "the focus left the other application: $1"
 }
 
 # Waits up to 20 s for a visible window whose name contains NAME and prints its id.

@@ -53,6 +53,9 @@ std::string Repeat(const std::string& Part, int Count) {
 #define Cp1251Hint \
     "; a glyph strip holds Windows-1251 only: to show it, give the scene a [font] table with a family that has it"
 
+// Why a control character in a text is refused, after its code point.
+const std::string NotDrawn = " in the text; a line's text holds only characters that can be drawn";
+
 // A line with every required key, for the cases about one more key.
 const std::string Line = "[[line]]\nx = 16\ny = 0\ntext = \"Hi\"\neffect = \"typewriter\"\n";
 
@@ -199,12 +202,12 @@ const TBadScene BadScenes[] = {
      "scene.toml:2:16: error: the character \"☺\" (U+263A) has no Windows-1251 code" Cp1251Hint "\n"
      "    2 | text = \"Привет ☺\"\n"
      "      |                ^"},
-    {"EscapedCharacterWithoutCode", "[[line]]\ntext = \"\\t\\\"\\u263A\"\n",
+    {"EscapedCharacterWithoutCode", "[[line]]\ntext = \"\\\\\\\"\\u263A\"\n",
      "scene.toml:2:13: error: the character \"☺\" (U+263A) has no Windows-1251 code" Cp1251Hint "\n"
-     "    2 | text = \"\\t\\\"\\u263A\"\n"
+     "    2 | text = \"\\\\\\\"\\u263A\"\n"
      "      |             ^~~~~~"},
     {"ControlCharacterWithoutCode", "[[line]]\ntext = 'Ж\u0085'\n",
-     "scene.toml:2:10: error: the character U+0085 has no Windows-1251 code" Cp1251Hint "\n"
+     "scene.toml:2:10: error: control character U+0085" + NotDrawn + "\n"
      "    2 | text = 'Ж\u0085'\n"
      "      |          ^"},
     {"CharacterWithoutCodeAfterALineEndingBackslash", "[[line]]\ntext = \"\"\"\nab\\\n   c☺\"\"\"\n",
@@ -215,6 +218,60 @@ const TBadScene BadScenes[] = {
      "scene.toml:2:309: error: the character \"☺\" (U+263A) has no Windows-1251 code" Cp1251Hint "\n"
      "    2 | ..." + std::string(100, 'a') + "☺" + std::string(99, 'b') + "...\n"
      "      | " + std::string(103, ' ') + "^"},
+    // Control characters have no glyph: the engine would draw them as blanks.
+    {"RawTab", "[[line]]\ntext = \"a\tb\"\n",
+     "scene.toml:2:10: error: control character U+0009 (tab)" + NotDrawn + "\n"
+     "    2 | text = \"a\tb\"\n"
+     "      |          ^"},
+    {"TabInALiteralText", "[[line]]\ntext = '\tb'\n",
+     "scene.toml:2:9: error: control character U+0009 (tab)" + NotDrawn + "\n"
+     "    2 | text = '\tb'\n"
+     "      |         ^"},
+    {"EscapedTab", "[[line]]\ntext = \"a\\tb\"\n",
+     "scene.toml:2:10: error: control character U+0009 (tab)" + NotDrawn + "\n"
+     "    2 | text = \"a\\tb\"\n"
+     "      |          ^~"},
+    {"EscapedLineFeed", "[[line]]\ntext = \"ab\\n\"\n",
+     "scene.toml:2:11: error: control character U+000A (line feed)" + NotDrawn + "\n"
+     "    2 | text = \"ab\\n\"\n"
+     "      |           ^~"},
+    {"EscapedCarriageReturn", "[[line]]\ntext = \"\\r\"\n",
+     "scene.toml:2:9: error: control character U+000D (carriage return)" + NotDrawn + "\n"
+     "    2 | text = \"\\r\"\n"
+     "      |         ^~"},
+    {"LineFeedInAMultiLineText", "[[line]]\ntext = \"\"\"\nab\ncd\"\"\"\n",
+     "scene.toml:3:3: error: control character U+000A (line feed)" + NotDrawn + "\n"
+     "    3 | ab\n"
+     "      |   ^"},
+    {"EscapedNull", "[[line]]\ntext = \"\\u0000\"\n",
+     "scene.toml:2:9: error: control character U+0000 (null)" + NotDrawn + "\n"
+     "    2 | text = \"\\u0000\"\n"
+     "      |         ^~~~~~"},
+    {"EscapedEscape", "[[line]]\ntext = \"Ж\\U0000001B[1m\"\n",
+     "scene.toml:2:10: error: control character U+001B" + NotDrawn + "\n"
+     "    2 | text = \"Ж\\U0000001B[1m\"\n"
+     "      |          ^~~~~~~~~~"},
+    {"EscapedDelete", "[[line]]\ntext = \"ok\\u007F\"\n",
+     "scene.toml:2:11: error: control character U+007F (delete)" + NotDrawn + "\n"
+     "    2 | text = \"ok\\u007F\"\n"
+     "      |           ^~~~~~"},
+    {"EscapedC1Control", "[[line]]\ntext = \"a\\u009B\"\n",
+     "scene.toml:2:10: error: control character U+009B" + NotDrawn + "\n"
+     "    2 | text = \"a\\u009B\"\n"
+     "      |          ^~~~~~"},
+    // The first problem in the text is told, whichever it is.
+    {"ControlBeforeACharacterWithoutCode", "[[line]]\ntext = \"\\b☺\"\n",
+     "scene.toml:2:9: error: control character U+0008" + NotDrawn + "\n"
+     "    2 | text = \"\\b☺\"\n"
+     "      |         ^~"},
+    {"ControlAfterACharacterWithoutCode", "[[line]]\ntext = \"☺\\t\"\n",
+     "scene.toml:2:9: error: the character \"☺\" (U+263A) has no Windows-1251 code" Cp1251Hint "\n"
+     "    2 | text = \"☺\\t\"\n"
+     "      |         ^"},
+    {"ControlInTheSecondLine", Line + "[[line]]\nx = 0\ny = 0\neffect = 1\ntext = \"Hi \\f\"\n",
+     "scene.toml:10:12: error: control character U+000C" + NotDrawn + "\n"
+     "   10 | text = \"Hi \\f\"\n"
+     "      |            ^~"},
     {"NegativeTime", Line + "at = -0.5\n",
      "scene.toml:6:6: error: \"at\" is -0.5; a line's time cannot be negative\n"
      "    6 | at = -0.5\n"
@@ -432,6 +489,127 @@ TEST(SceneReader, ReadsTheExampleSceneOfTheReadme) {
     EXPECT_EQ(Scene.Lines[5].At, std::nullopt);
 }
 
+// A line whose letters lie wholly outside the drawing area once its effects have ended is played, with a
+// warning at its x or y. Every effect ends with the line at its x and y, so that is where it is judged,
+// with the font's letters of 16 × 32: "Hi" takes 32 × 32 pixels.
+struct TOutsideScene {
+    const char* Name;
+    std::string Lines;                 // after a first line inside the area
+    std::vector<std::string> Warnings; // all of each
+};
+
+std::ostream& operator<<(std::ostream& Out, const TOutsideScene& Case) { return Out << Case.Name; }
+
+class OutsideLine : public testing::TestWithParam<TOutsideScene> {
+protected:
+    TScratchDir Scratch;
+};
+
+TEST_P(OutsideLine, IsPlayedWithAWarningAtItsPlace) {
+    WriteTestStrip(16, 32);
+    WriteText("scene.toml", Line + GetParam().Lines);
+    const TScene Scene = ReadScene("scene.toml");
+    EXPECT_EQ(Scene.Lines.at(1).Text, "Hi") << "read, not refused";
+    EXPECT_EQ(Scene.Warnings, GetParam().Warnings);
+}
+
+// The second line of each scene, at X and Y, with Effect and then Then.
+std::string Placed(const std::string& X, const std::string& Y, const std::string& Effect = "typewriter",
+                   const std::string& Then = "0") {
+    return "[[line]]\nx = " + X + "\ny = " + Y + "\ntext = 'Hi'\neffect = '" + Effect + "'\nthen = " + Then +
+           "\n";
+}
+
+const std::string Outside = "warning: the line ends wholly outside the 673 × 345 drawing area, at ";
+const std::string EveryEffectEndsThere = ": every effect ends with its line at its x and y";
+
+// clang-format off
+const TOutsideScene OutsideScenes[] = {
+    {"Inside", Placed("16", "40"), {}},
+    {"LastColumnInside", Placed("672", "40"), {}},
+    {"RightOfTheArea", Placed("673", "40"),
+     {"scene.toml:7:5: " + Outside + "x 673 to 704 and y 40 to 71" + EveryEffectEndsThere + "\n"
+      "    7 | x = 673\n"
+      "      |     ^~~"}},
+    {"OnePixelInFromTheLeft", Placed("-31", "40"), {}},
+    {"LeftOfTheArea", Placed("-32", "40"),
+     {"scene.toml:7:5: " + Outside + "x -32 to -1 and y 40 to 71" + EveryEffectEndsThere + "\n"
+      "    7 | x = -32\n"
+      "      |     ^~~"}},
+    {"LastRowInside", Placed("16", "344"), {}},
+    {"BelowTheArea", Placed("16", "345"),
+     {"scene.toml:8:5: " + Outside + "x 16 to 47 and y 345 to 376" + EveryEffectEndsThere + "\n"
+      "    8 | y = 345\n"
+      "      |     ^~~"}},
+    {"OnePixelInFromAbove", Placed("16", "-31"), {}},
+    {"AboveTheArea", Placed("16", "-32"),
+     {"scene.toml:8:5: " + Outside + "x 16 to 47 and y -32 to -1" + EveryEffectEndsThere + "\n"
+      "    8 | y = -32\n"
+      "      |     ^~~"}},
+    // A drop-in starts above the area whatever its y: only where it ends counts, and that is its y.
+    {"DropInEndingInside", Placed("16", "0", "drop in"), {}},
+    {"DropInEndingAbove", Placed("16", "-40", "drop in", "'random hide'"),
+     {"scene.toml:8:5: " + Outside + "x 16 to 47 and y -40 to -9" + EveryEffectEndsThere + "\n"
+      "    8 | y = -40\n"
+      "      |     ^~~"}},
+    {"RiseInEndingBelow", Placed("16", "400", "rise in"),
+     {"scene.toml:8:5: " + Outside + "x 16 to 47 and y 400 to 431" + EveryEffectEndsThere + "\n"
+      "    8 | y = 400\n"
+      "      |     ^~~"}},
+    // One that ends with its letters gone is judged where they stood.
+    {"FadeOutOutside", Placed("700", "40", "fade in", "'fade out'"),
+     {"scene.toml:7:5: " + Outside + "x 700 to 731 and y 40 to 71" + EveryEffectEndsThere + "\n"
+      "    7 | x = 700\n"
+      "      |     ^~~"}},
+    {"ShrinkAwayInside", Placed("16", "40", "grow in", "'shrink away'"), {}},
+    // Outside on both axes: the warning points at x.
+    {"FarOffAtThe32BitExtremes", Placed("2147483647", "-2147483648"),
+     {"scene.toml:7:5: " + Outside + "x 2147483647 to 2147483678 and y -2147483648 to -2147483617" +
+      EveryEffectEndsThere + "\n"
+      "    7 | x = 2147483647\n"
+      "      |     ^~~~~~~~~~"}},
+    {"EachLineOutsideInFileOrder", Placed("16", "345") + Placed("-40", "0"),
+     {"scene.toml:8:5: " + Outside + "x 16 to 47 and y 345 to 376" + EveryEffectEndsThere + "\n"
+      "    8 | y = 345\n"
+      "      |     ^~~",
+      "scene.toml:13:5: " + Outside + "x -40 to -9 and y 0 to 31" + EveryEffectEndsThere + "\n"
+      "   13 | x = -40\n"
+      "      |     ^~~"}},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Scenes, OutsideLine, testing::ValuesIn(OutsideScenes),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The letters measured are those of the font the scene is played with, its own or one given in its place.
+TEST(SceneReader, WarnsOfALineOutsideWithTheLettersOfTheFontInUse) {
+    TScratchDir Scratch;
+    WriteTestStrip(2, 2);
+    std::filesystem::rename("Font.bmp", "Small.bmp");
+    WriteTestStrip(16, 32);
+    WriteText("scene.toml", Line + Placed("-20", "40"));
+    EXPECT_TRUE(ReadScene("scene.toml").Warnings.empty()) << "16-pixel letters reach into the area";
+    const std::vector<std::string> Warnings = ReadScene("scene.toml", "Small.bmp").Warnings;
+    ASSERT_EQ(Warnings.size(), 1u);
+    EXPECT_EQ(Warnings[0].substr(0, Warnings[0].find('\n')),
+              "scene.toml:7:5: " + Outside + "x -20 to -17 and y 40 to 41" + EveryEffectEndsThere);
+}
+
+// The area a line is judged against is the scene's canvas.
+TEST(SceneReader, WarnsOfALineOutsideTheScenesCanvas) {
+    TScratchDir Scratch;
+    WriteTestStrip(16, 32);
+    WriteText("scene.toml", "width = 800\nheight = 100\n" + Line + Placed("700", "40") + Placed("16", "100"));
+    const std::vector<std::string> Warnings = ReadScene("scene.toml").Warnings;
+    ASSERT_EQ(Warnings.size(), 1u) << "x 700 is on a canvas 800 wide";
+    EXPECT_EQ(Warnings[0],
+              "scene.toml:16:5: warning: the line ends wholly outside the 800 × 100 drawing area, at "
+              "x 16 to 47 and y 100 to 131" +
+                  EveryEffectEndsThere +
+                  "\n"
+                  "   16 | y = 100\n"
+                  "      |     ^~~");
+}
+
 TEST(SceneReader, TheSummaryIsTheMessagesFirstLine) {
     TScratchDir Scratch;
     WriteText("scene.toml", "[[line]]\nx = 'a'\n");
@@ -512,9 +690,9 @@ const TGoodScene GoodScenes[] = {
      "  {then = 'random hide', at = 2, effect = 'rise in', text = 'c', y = 9, x = 8},\n]\n",
      {{-7, -5, "b", 10, 0}, {8, 9, "c", 7, 12}}, {1, 121}, {1, 101}},
     {"TextsInWindows1251",
-     "[[line]]\nx = 0\ny = 0\ntext = \"Ж\\tя ё№\"\neffect = 1\n"
+     "[[line]]\nx = 0\ny = 0\ntext = \"Ж\\\"я ё\\u2116\"\neffect = 1\n"
      "[[line]]\nx = 0\ny = 0\ntext = '''\nДа\\n'''\neffect = 1\n",
-     {{0, 0, "\xC6\t\xFF \xB8\xB9", 1, 0}, {0, 0, "\xC4\xE0\\n", 1, 0}}, {1, 0}, {1, 0}},
+     {{0, 0, "\xC6\"\xFF \xB8\xB9", 1, 0}, {0, 0, "\xC4\xE0\\n", 1, 0}}, {1, 0}, {1, 0}},
     {"CrLfLineEnds",
      "[[line]]\r\nx = 5\r\ny = 6\r\ntext = 'a'\r\neffect = 'typewriter'\r\n",
      {{5, 6, "a", 1, 0}}, {1}, {1}},

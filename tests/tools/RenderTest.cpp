@@ -502,6 +502,20 @@ TEST(RenderWarning, AStripNarrowerThan222PixelsShowsNoLetters) {
     EXPECT_TRUE(fs::exists("show.webp"));
 }
 
+// A line that ends outside the drawing area is played all the same: the reader's warning, and the show.
+TEST(RenderWarning, ALineEndingOutsideTheAreaIsToldAndPlayed) {
+    const TStageDir Dir;
+    WriteText("outside.toml", "[[line]]\nx = 16\ny = -40\ntext = 'Hi'\neffect = 'drop in'\n");
+    const TRun Run = RunTool({"outside.toml", "-o", "show.webp", "--frames", "3"});
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;
+    EXPECT_EQ(Run.Errors,
+              "outside.toml:3:5: warning: the line ends wholly outside the 673 × 345 drawing area, "
+              "at x 16 to 47 and y -40 to -9: every effect ends with its line at its x and y\n"
+              "    3 | y = -40\n"
+              "      |     ^~~\n");
+    EXPECT_TRUE(fs::exists("show.webp"));
+}
+
 // A run ended by a signal removes its temporary file and leaves nothing under the output's name.
 TEST(RenderInterrupted, LeavesNothingBehind) {
     const TStageDir Dir;

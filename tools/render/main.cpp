@@ -175,6 +175,7 @@ TScene SceneOf(const TOptions& Options) {
 
 void Render(const TOptions& Options) {
     TScene Scene = SceneOf(Options);
+    for (const std::string& Warning : Scene.Warnings) std::fprintf(stderr, "%s\n", Warning.c_str());
     Stage::TStage Stage(Scene);
     // Letters 0 pixels wide: the strip is narrower than its cells, and every frame will be empty.
     if (Stage.Context().LetterWidth == 0)
