@@ -639,6 +639,14 @@ private:
                 if (!Control || Bad.Index < Control->Index)
                     FSource.Fail(CharacterSpot(FSource, Node.source(), TextCharacter(Bad)), Bad.what());
             }
+        } else if (Control) {
+            // A font's refusals are told once every text is read; one before the control is told then.
+            std::vector<TSceneLine> Alone{Line};
+            try {
+                EncodeAlphabet(Alone, ShippedColours);
+            } catch (const ETextProblem& Bad) {
+                if (Bad.Index < Control->Index) return;
+            }
         }
         if (Control) FSource.Fail(CharacterSpot(FSource, Node.source(), *Control), ControlCause(*Control));
     }

@@ -409,6 +409,22 @@ const TBadScene BadScenes[] = {
      "letter of its own; one character is one letter here, so it would not do its work\n"
      "    6 | text = \"a\\u200Db\"\n"
      "      |          ^~~~~~"},
+    // Control characters are refused with a font as with a strip, and the first problem in a text is told.
+    {"ControlCharacter", MonoFont + Line("Zu\\u0308rich\\t!"),
+     "scene.toml:6:21: error: control character U+0009 (tab) in the text; a line's text holds only characters "
+     "that can be drawn\n"
+     "    6 | text = \"Zu\\u0308rich\\t!\"\n"
+     "      |                     ^~"},
+    {"RightToLeftBeforeAControl", MonoFont + Line("aש\\t"),
+     "scene.toml:6:10: error: the character \"ש\" (U+05E9) is written right to left; lines are drawn left to "
+     "right, one character a letter, so it would be drawn in the wrong order\n"
+     "    6 | text = \"aש\\t\"\n"
+     "      |          ^"},
+    {"ControlBeforeARightToLeftCharacter", MonoFont + Line("a\\bש"),
+     "scene.toml:6:10: error: control character U+0008 in the text; a line's text holds only characters that "
+     "can be drawn\n"
+     "    6 | text = \"a\\bש\"\n"
+     "      |          ^~"},
     {"TooManyCharacters", "[font]\nfamily = \"WenQuanYi Micro Hei\"\n" + Line(Characters(0x4E00, 200)) +
                               Line(Characters(0x4E00 + 190, 40), 60),
      "scene.toml:11:41: error: the scene uses 230 distinct characters, more than the 222 cells of a glyph strip; \""
