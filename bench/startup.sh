@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-up to first frame of a self-playing scene, a scene in a TrueType font by family against the same
 # scene in the shipped glyph strip: the window under Xvfb (launch to the demo's log line of its first
-# frame, Qt logging category kelvra.scene, stamped in milliseconds; the window is given focus as soon as it
-# shows, as the frame timer runs only in the active window, which adds up to some 10 ms), and
+# frame, Qt logging category kelvra.scene, stamped in milliseconds; the window is given the focus as soon
+# as it shows, as a desktop's window manager would give it, which adds up to some 10 ms), and
 # kelvra-render writing the first frame as PNG (launch to exit). Prints the minimum, median and maximum of RUNS starts of each.
 # Usage: bench/startup.sh [RUNS]   (RUNS default 10)
 set -euo pipefail
