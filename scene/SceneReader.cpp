@@ -843,11 +843,12 @@ void UseFont(TScene& Scene, const TFontRequest& Font) {
     Scene = std::move(Drawn);
 }
 
-std::unique_ptr<TKelvraLines> MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene) {
-    if (!Scene.Typeface) return std::make_unique<TKelvraLines>(DXDraw, Scene.Font);
+// The manager is returned as it is made: it can be neither copied nor moved.
+TKelvraLines MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene) {
+    if (!Scene.Typeface) return TKelvraLines(DXDraw, Scene.Font);
     if (!Scene.Typeface->Strip)
         throw ESceneError(Scene.FileName + ": error: the scene's font has not been loaded (see UseFont)");
-    return std::make_unique<TKelvraLines>(DXDraw, *Scene.Typeface->Strip);
+    return TKelvraLines(DXDraw, *Scene.Typeface->Strip);
 }
 
 std::string ESceneError::Summary() const {

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The drawing area these tests present: the built-in window's.
+constexpr int32_t AreaWidth = 673, AreaHeight = 345;
+
 struct TCase {
     const char* Name;
     qreal Ratio;  // the device pixel ratio the row is run at
@@ -72,10 +75,10 @@ int64_t WrongPixels(const QImage& Shown, const TCase& C, bool Opaque, uint32_t (
     int64_t Wrong = 0;
     Blended = 0;
     for (int32_t Y = 0; Y < C.Device.height(); ++Y) {
-        const TSample Row = SampleOf(Y, TDXDraw::SurfaceHeight, C.Device.height(), Whole);
+        const TSample Row = SampleOf(Y, AreaHeight, C.Device.height(), Whole);
         const auto* Line = reinterpret_cast<const uint32_t*>(Shown.constScanLine(Y));
         for (int32_t X = 0; X < C.Device.width(); ++X) {
-            const TSample Col = SampleOf(X, TDXDraw::SurfaceWidth, C.Device.width(), Whole);
+            const TSample Col = SampleOf(X, AreaWidth, C.Device.width(), Whole);
             const bool Copy = (Row.W == 0 || Row.A == Row.B) && (Col.W == 0 || Col.A == Col.B);
             Blended += !Copy;
             bool Right = !Opaque || Line[X] >> 24 == 0xFFu;
@@ -98,15 +101,14 @@ int64_t WrongPixels(const QImage& Shown, const TCase& C, bool Opaque, uint32_t (
 
 // The pattern with a few pixels changed: the corners, the centre and a small block.
 uint32_t ChangedPixel(int32_t X, int32_t Y) {
-    const bool Changed = (X == 0 && Y == 0) ||
-                         (X == TDXDraw::SurfaceWidth - 1 && Y == TDXDraw::SurfaceHeight - 1) ||
+    const bool Changed = (X == 0 && Y == 0) || (X == AreaWidth - 1 && Y == AreaHeight - 1) ||
                          (X == 336 && Y == 172) || (X >= 300 && X < 305 && Y >= 100 && Y < 104);
     return Changed ? PatternPixel(Y, X) : PatternPixel(X, Y);
 }
 
 void DrawPattern(TDXDraw& Draw, uint32_t (*Pixel)(int32_t, int32_t)) {
-    for (int32_t Y = 0; Y < TDXDraw::SurfaceHeight; ++Y)
-        for (int32_t X = 0; X < TDXDraw::SurfaceWidth; ++X)
+    for (int32_t Y = 0; Y < AreaHeight; ++Y)
+        for (int32_t X = 0; X < AreaWidth; ++X)
             if (Draw.Surface().Pixel(X, Y) != Pixel(X, Y)) Draw.Surface().SetPixel(X, Y, Pixel(X, Y));
 }
 
@@ -122,7 +124,7 @@ class DXDrawPresentTest : public testing::TestWithParam<TCase> {};
 
 TEST_P(DXDrawPresentTest, FillsTheAreaReplicatingWholePixelsAndBlendingTheRest) {
     const TCase& C = GetParam();
-    TDXDraw Draw(nullptr);
+    TDXDraw Draw(nullptr, AreaWidth, AreaHeight);
     Draw.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Draw));
     ASSERT_EQ(Draw.devicePixelRatioF(), C.Ratio) << "this row is run under QT_SCALE_FACTOR=" << C.Ratio;

@@ -182,18 +182,18 @@ TEST_P(GoodFontScene, GivesEachCharacterACellAndDrawsItThroughTheEngine) {
     }
 
     // Typed out to the end by the engine, the line shows its letters' cells one after another.
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(345);
     TDirectDrawSurface Back(DXDraw.FDevice);
     Back.SetSize(673, 345);
-    const std::unique_ptr<TKelvraLines> Lines = MakeLines(DXDraw, Scene);
-    EXPECT_EQ(Lines->Context().LetterWidth, Cell.Width);
-    AddSceneLine(*Lines, Probe);
+    TKelvraLines Lines = MakeLines(DXDraw, Scene);
+    EXPECT_EQ(Lines.Context().LetterWidth, Cell.Width);
+    AddSceneLine(Lines, Probe);
     // The typewriter's last frame, drawn by the Update that retires it, shows the whole line.
-    for (int Frame = 0; Frame < 1000 && Lines->FCount > 0; ++Frame) {
+    for (int Frame = 0; Frame < 1000 && Lines.FCount > 0; ++Frame) {
         Back.Fill(0);
-        Lines->Update(Back);
+        Lines.Update(Back);
     }
-    ASSERT_EQ(Lines->FCount, 0);
+    ASSERT_EQ(Lines.FCount, 0);
     for (std::size_t K = 0; K < Probe.Text.size(); ++K) {
         if (Probe.Text[K] == ' ') continue;
         const TCell Letter = CellOf(Strip, static_cast<unsigned char>(Probe.Text[K]) - 33u);
@@ -261,28 +261,27 @@ TEST(FontScene, PlaysFrameForFrameAsTheStripFontstripWritesForItsFont) {
     WriteText("font.toml", "[font]\nfile = \"" + Mono + "\"\nsize = 32\ncolor = [\"#ffe0a0\", \"#d04020\"]\n" + Lines);
     WriteText("strip.toml", "font = \"Mono32.bmp\"\n" + Lines);
 
-    struct TShow {
-        THeadlessDXDraw DXDraw;
+    // Each played by itself as the window and the exporter play a scene.
+    struct TPlayed {
+        THeadlessDXDraw DXDraw{345};
         TDirectDrawSurface Back{DXDraw.FDevice};
-        std::unique_ptr<TKelvraLines> Lines;
-        std::unique_ptr<TScenePlayer> Player;
-        explicit TShow(const TScene& Scene) {
+        TShow Show;
+        explicit TPlayed(const TScene& Scene) : Show(DXDraw, Scene, 60) {
             Back.SetSize(673, 345);
-            Lines = MakeLines(DXDraw, Scene);
-            Player = std::make_unique<TScenePlayer>(Scene, 60);
+            Show.Start();
         }
     } FromFont(ReadScene("font.toml")), FromStrip(ReadScene("strip.toml"));
-    ASSERT_EQ(FromFont.Lines->Context().LetterWidth, FromStrip.Lines->Context().LetterWidth);
+    ASSERT_EQ(FromFont.Show.Lines().Context().LetterWidth, FromStrip.Show.Lines().Context().LetterWidth);
 
     int64_t Inked = 0;
-    for (int Frame = 1; Frame <= 2000 && !ShowEnded(*FromFont.Player, FromFont.Lines.get()); ++Frame) {
-        DrawSceneFrame(FromFont.Back, FromFont.Lines.get(), FromFont.Player.get());
-        DrawSceneFrame(FromStrip.Back, FromStrip.Lines.get(), FromStrip.Player.get());
+    for (int Frame = 1; Frame <= 2000 && !FromFont.Show.Ended(); ++Frame) {
+        FromFont.Show.Frame(FromFont.Back);
+        FromStrip.Show.Frame(FromStrip.Back);
         ASSERT_EQ(std::memcmp(FromFont.Back.Bits(), FromStrip.Back.Bits(), 673 * 345 * sizeof(uint32_t)), 0)
             << "frame " << Frame;
         Inked += !FromFont.Back.Filled();
     }
-    EXPECT_TRUE(ShowEnded(*FromStrip.Player, FromStrip.Lines.get()));
+    EXPECT_TRUE(FromStrip.Show.Ended());
     EXPECT_GT(Inked, 100) << "the frames compared must show letters";
 }
 

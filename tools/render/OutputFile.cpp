@@ -55,13 +55,16 @@ std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Outp
     const double Fps = Show.Fps > 0 ? Show.Fps : Show.Rate;
     switch (Format) {
     case TFormat::WebP:
-        return MakeWebPWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000));
+        return MakeWebPWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000), Show.Width,
+                              Show.Height);
     case TFormat::Gif:
         return MakeGifWriter(Output,
                              Timing::TSampleClock(Show.Rate, Show.Frames, std::min(Fps, Timing::GifMaxFps),
-                                                  Timing::GifUnits, Timing::GifMinDelay));
+                                                  Timing::GifUnits, Timing::GifMinDelay),
+                             Show.Width, Show.Height);
     case TFormat::PngFolder:
         break;
     }
-    return MakePngWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000));
+    return MakePngWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000), Show.Width,
+                         Show.Height);
 }

@@ -6,20 +6,20 @@
 
 namespace Stage {
 
-TStage::TStage(const TScene& Scene) : FBack(*FDXDraw.DDraw), FLines(MakeLines(FDXDraw, Scene)) {
-    FBack.SetSize(Width, Height);
+TStage::TStage(const TScene& Scene, double Rate)
+    : FDXDraw(Scene.Height), FBack(FDXDraw.FDevice), FShow(FDXDraw, Scene, Rate) {
+    FBack.SetSize(Scene.Width, Scene.Height);
 }
 
-int64_t TStage::Play(TScenePlayer& Player, uint32_t Seed, int64_t Frames, const TSeen& Seen) {
-    const TSeededPlay Seeded(*FLines, Seed);
-    FLines->Clear();
-    Player.Restart();
+int64_t TStage::Play(uint32_t Seed, int64_t Frames, const TSeen& Seen) {
+    const TSeededPlay Seeded(FShow.Lines(), Seed);
+    FShow.Start();
     // Whatever the last play left on the surface is drawn over: the first frame is new everywhere.
     TChangedRects Everything;
-    Everything.Rects[Everything.Count++] = {0, 0, Width, Height};
+    Everything.Rects[Everything.Count++] = {0, 0, Width(), Height()};
     int64_t Frame = 0;
-    while (Frames == 0 ? Frame == 0 || !ShowEnded(Player, FLines.get()) : Frame < Frames) {
-        DrawSceneFrame(FBack, FLines.get(), &Player);
+    while (Frames == 0 ? Frame == 0 || !FShow.Ended() : Frame < Frames) {
+        FShow.Frame(FBack);
         const TChangedRects Changed = FBack.TakeChanged();
         ++Frame;
         if (Seen) Seen(Frame, FBack, Frame == 1 ? Everything : Changed);
@@ -27,9 +27,9 @@ int64_t TStage::Play(TScenePlayer& Player, uint32_t Seed, int64_t Frames, const 
     return Frame;
 }
 
-int64_t DefaultLength(TStage& Stage, TScenePlayer& Player, uint32_t Seed) {
-    const int64_t Second = std::max<int64_t>(1, std::lround(Player.Rate()));
-    return Stage.Play(Player, Seed, 0, nullptr) + Second;
+int64_t DefaultLength(TStage& Stage, uint32_t Seed) {
+    const int64_t Second = std::max<int64_t>(1, std::lround(Stage.Rate()));
+    return Stage.Play(Seed, 0, nullptr) + Second;
 }
 
 } // namespace Stage

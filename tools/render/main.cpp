@@ -174,22 +174,22 @@ TScene SceneOf(const TOptions& Options) {
 }
 
 void Render(const TOptions& Options) {
-    TScene Scene = SceneOf(Options);
+    const TScene Scene = SceneOf(Options);
     for (const std::string& Warning : Scene.Warnings) std::fprintf(stderr, "%s\n", Warning.c_str());
-    Stage::TStage Stage(Scene);
+    Stage::TStage Stage(Scene, Options.Rate);
     // Letters 0 pixels wide: the strip is narrower than its cells, and every frame will be empty.
     if (Stage.Context().LetterWidth == 0)
         std::fprintf(stderr, "kelvra-render: %s\n", NarrowStripWarning(Scene.Font).c_str());
-    if (!Options.ContactSheet.empty()) return WriteContactSheet(Stage, Options.Seed, Options.ContactSheet);
+    if (!Options.ContactSheet.empty())
+        return WriteContactSheet(Scene.Font, Options.Seed, Options.ContactSheet);
 
-    TScenePlayer Player(std::move(Scene), Options.Rate);
-    const int64_t Frames =
-        Options.Frames != 0 ? Options.Frames : Stage::DefaultLength(Stage, Player, Options.Seed);
+    const int64_t Frames = Options.Frames != 0 ? Options.Frames : Stage::DefaultLength(Stage, Options.Seed);
     const std::unique_ptr<TFrameWriter> Writer =
-        MakeWriter(*FormatOf(Options.Output), Options.Output, {Options.Rate, Frames, Options.Fps});
+        MakeWriter(*FormatOf(Options.Output), Options.Output,
+                   {Options.Rate, Frames, Options.Fps, Stage.Width(), Stage.Height()});
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(Signal, OnSignal);
     TProgress Progress(Frames);
-    Stage.Play(Player, Options.Seed, Frames,
+    Stage.Play(Options.Seed, Frames,
                [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed) {
                    if (Interrupted) throw TInterrupted{};
                    Writer->Add(Frame, Back, Changed);
