@@ -55,9 +55,9 @@ struct TSceneLine {
     uint8_t Effect = 0;       // a code of the table of effect kinds (1, 2, 4 to 12)
     uint8_t NextEffect = 0;   // the successor's code, or 0 for none
     std::optional<double> At; // seconds from the start of a self-playing scene: finite, 0 to MaxLineTime
-    std::string Source;       // the text as the scene gives it, UTF-8
+    std::string Source = {};  // the text as the scene gives it, UTF-8
     // Its own colours (with a font that is not a glyph strip only); its letters' cells are drawn in them.
-    std::optional<TGlyphColours> Colours;
+    std::optional<TGlyphColours> Colours = {};
 };
 
 // The cell height of a font given without a size.
@@ -90,9 +90,9 @@ struct TScene {
     // Whether the background is to be left transparent in the output (`background = "transparent"`).
     bool Transparent = false;
     // At least one. The buttons walk through them in this order; line 0 is the one "Создать" adds.
-    std::vector<TSceneLine> Lines;
+    std::vector<TSceneLine> Lines = {};
     // Set when the letters are drawn from a TrueType/OpenType font rather than a glyph strip file.
-    std::optional<TSceneTypeface> Typeface;
+    std::optional<TSceneTypeface> Typeface = {};
     // What is odd but playable, each "FILE:LINE:COLUMN: warning: cause" with the source line and the
     // caret, as gcc prints it: the programs print them on stderr and go on. Found once the font's letter
     // size is known, so only ReadScene gives them.
@@ -132,7 +132,7 @@ constexpr int64_t MaxLinePixels = int64_t(1) << 24;
 struct TFontRequest {
     std::string Name;
     int32_t Size = DefaultFontSize;
-    std::optional<TGlyphColours> Colours;
+    std::optional<TGlyphColours> Colours = {};
 };
 // Whether Request names a glyph strip (and not a font file or a family).
 bool NamesGlyphStrip(const TFontRequest& Request);

@@ -310,6 +310,11 @@ const TBadScene BadScenes[] = {
      "scene.toml:1:10: error: \"height\" is 4294967641; the canvas is 16 to 4096 pixels high\n"
      "    1 | height = 4294967641\n"
      "      |          ^~~~~~~~~~"},
+    // One pixel row more than the largest square: 2^24 + 4096 pixels, refused at the side that is too long.
+    {"CanvasOverTheMostPixels", "width = 4096\nheight = 4097\n" + Line,
+     "scene.toml:2:10: error: \"height\" is 4097; the canvas is 16 to 4096 pixels high\n"
+     "    2 | height = 4097\n"
+     "      |          ^~~~"},
     {"WidthNotAnInteger", "width = 320.5\n" + Line,
      "scene.toml:1:9: error: \"width\" must be an integer number of pixels, not a floating-point number\n"
      "    1 | width = 320.5\n"
