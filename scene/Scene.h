@@ -168,6 +168,10 @@ void UseFont(TScene& Scene, const std::string& FontFile);
 // The same with a font of any kind: the texts are drawn anew in it. "FILE: error: line N: ..." also for a
 // character the font cannot draw (see the scene file format above).
 void UseFont(TScene& Scene, const TFontRequest& Font);
+// Loads the scene's own font, for a scene read with ReadSceneText or ReadBuiltInScene: checks its glyph
+// strip as UseFont(Scene, Scene.Font) does, or renders the strip of its [font] table. Throws ESceneError as
+// UseFont does, and leaves Scene as it was.
+void UseSceneFont(TScene& Scene);
 
 // The line manager for Scene's letters, as a show makes it: loaded from its glyph strip file, or given the
 // strip rendered from its font. Throws what the line manager throws, and ESceneError for a font not

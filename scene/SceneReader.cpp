@@ -788,11 +788,9 @@ void CheckLineSurfaces(const TScene& Scene, const TFontCheck& Font) {
 }
 
 // Scene's texts drawn anew in the font Request names, not a glyph strip.
-void UseTypeface(TScene& Scene, const TFontRequest& Request) {
-    TSceneTypeface& Typeface = Scene.Typeface.emplace();
-    Typeface.Size = Request.Size;
-    Typeface.Colours = Request.Colours.value_or(ShippedColours);
-    if (!NamesFontFile(Request.Name)) Typeface.Family = Request.Name;
+// Scene's texts drawn in Typeface, read from File unless it names a family: the cells given anew, and the
+// strip rendered.
+void DrawTexts(TScene& Scene, TSceneTypeface Typeface, const std::string& File) {
     std::vector<TFirstUse> FirstUses;
     try {
         TAlphabet Alphabet = EncodeAlphabet(Scene.Lines, Typeface.Colours);
@@ -802,12 +800,22 @@ void UseTypeface(TScene& Scene, const TFontRequest& Request) {
         LineFailed(Scene, Bad.Line, Bad.what());
     }
     try {
-        Scene.Font = RenderTypeface(Typeface, Request.Name);
+        Scene.Font = RenderTypeface(Typeface, File);
     } catch (const ETypefaceProblem& Problem) {
         if (Problem.Part == ETypefaceProblem::Cell) LineFailed(Scene, FirstUses.at(Problem.CellIndex).Line, Problem.what());
         throw ESceneError(ProgramName() + ": error: " + Problem.what());
     }
     CheckLineSurfaces(Scene, {"", Typeface.Strip->Width / GlyphCells, Typeface.Strip->Height});
+    Scene.Typeface = std::move(Typeface);
+}
+
+// Scene's texts drawn anew in the font Request names, not a glyph strip.
+void UseTypeface(TScene& Scene, const TFontRequest& Request) {
+    TSceneTypeface Typeface;
+    Typeface.Size = Request.Size;
+    Typeface.Colours = Request.Colours.value_or(ShippedColours);
+    if (!NamesFontFile(Request.Name)) Typeface.Family = Request.Name;
+    DrawTexts(Scene, std::move(Typeface), Request.Name);
 }
 
 // Scene's texts in Windows-1251 again, for a glyph strip; lines of their own colours are refused.
@@ -833,6 +841,13 @@ void UseFont(TScene& Scene, const std::string& FontFile) {
     if (Drawn.Typeface) UseStripTexts(Drawn, FontFile);
     CheckLineSurfaces(Drawn, Font);
     Drawn.Font = FontFile;
+    Scene = std::move(Drawn);
+}
+
+void UseSceneFont(TScene& Scene) {
+    if (!Scene.Typeface) return UseFont(Scene, Scene.Font);
+    TScene Drawn = Scene;
+    DrawTexts(Drawn, *Scene.Typeface, Scene.Font);
     Scene = std::move(Drawn);
 }
 
