@@ -33,7 +33,7 @@ constexpr int64_t MaxFrames = INT32_MAX;
 
 struct TOptions {
     std::string Scene; // empty: the built-in one
-    std::string Font;  // empty: the scene's
+    TFontRequest Font; // no name: the scene's
     std::string Output;
     std::string ContactSheet;
     double Rate = 60;
@@ -97,9 +97,24 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral("frames"),
         QStringLiteral("The frames written (default: until every line has ended, and a second more)."),
         QStringLiteral("n"));
-    const QCommandLineOption Font(QStringLiteral("font"),
-                                  QStringLiteral("The glyph strip, in the scene's place."),
-                                  QStringLiteral("file"));
+    const QCommandLineOption Font(
+        QStringLiteral("font"),
+        QStringLiteral("In the scene's place: a glyph strip (.bmp), a TrueType/OpenType file (.ttf, .otf, "
+                       ".ttc) or an installed font family."),
+        QStringLiteral("font"));
+    const QCommandLineOption FontSize(
+        QStringLiteral("font-size"),
+        QStringLiteral("The letters' height in pixels of a --font that is not a glyph strip, %1 to %2 "
+                       "(default %3).")
+            .arg(MinFontSize)
+            .arg(MaxFontSize)
+            .arg(DefaultFontSize),
+        QStringLiteral("n"));
+    const QCommandLineOption Colour(
+        QStringLiteral("color"),
+        QStringLiteral("The letters' colour of a --font that is not a glyph strip: #rrggbb, or a gradient "
+                       "from top to bottom, #rrggbb,#rrggbb."),
+        QStringLiteral("colour"));
     const QCommandLineOption Sheet(
         QStringLiteral("contact-sheet"),
         QStringLiteral(
@@ -110,7 +125,7 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral(
             "Pictures a second in the file, in real time (default: every frame; a GIF 50 at most)."),
         QStringLiteral("n"));
-    Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, Sheet});
+    Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, FontSize, Colour, Sheet});
     if (!Parser.parse(App.arguments())) throw TUsageError{Parser.errorText().toStdString()};
     if (Parser.isSet(QStringLiteral("help"))) Parser.showHelp(0);
     // The parser prints the help with Qt's own options, and ends the program, only from process().
@@ -123,7 +138,19 @@ TOptions ParseOptions(const QCoreApplication& App) {
         throw TUsageError{"one scene at most"};
     Options.Scene = (Positional.isEmpty() ? Parser.value(Scene) : Positional.first()).toStdString();
     if (Options.Scene == "-") Options.Scene.clear();
-    Options.Font = Parser.value(Font).toStdString();
+    Options.Font.Name = Parser.value(Font).toStdString();
+    if (Parser.isSet(FontSize))
+        Options.Font.Size = Number<int32_t>(Parser, FontSize, MinFontSize, MaxFontSize);
+    if (Parser.isSet(Colour)) {
+        Options.Font.Colours = ParseColours(Parser.value(Colour).toStdString());
+        if (!Options.Font.Colours)
+            throw TUsageError{"bad --color \"" + Parser.value(Colour).toStdString() +
+                              "\": expected #rrggbb or #rrggbb,#rrggbb, not black"};
+    }
+    if ((Parser.isSet(FontSize) || Parser.isSet(Colour)) &&
+        (Options.Font.Name.empty() || NamesGlyphStrip(Options.Font)))
+        throw TUsageError{"--font-size and --color apply to a --font that is a TrueType/OpenType file or "
+                          "a family; a glyph strip's pixels carry their own size and colours"};
     Options.Output = Parser.value(Output).toStdString();
     Options.ContactSheet = Parser.value(Sheet).toStdString();
     if (Parser.isSet(Rate)) Options.Rate = Number<double>(Parser, Rate, 0, MaxRate);
@@ -171,7 +198,8 @@ bool NamesNoFont(const std::string& FileName) {
     if (File.Problem != TFileProblem::None) return false;
     try {
         const std::string_view Text(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size());
-        return ReadSceneText(FileName, Text).Font == DefaultFontName;
+        const TScene Scene = ReadSceneText(FileName, Text);
+        return !Scene.Typeface && Scene.Font == DefaultFontName;
     } catch (const ESceneError&) {
         return false;
     }
@@ -180,10 +208,11 @@ bool NamesNoFont(const std::string& FileName) {
 // The scene to play, its font loaded once to see that it loads. Throws ESceneError.
 TScene SceneOf(const TOptions& Options) {
     if (!Options.Scene.empty())
-        return ReadScene(Options.Scene,
-                         Options.Font.empty() && NamesNoFont(Options.Scene) ? DefaultFont() : Options.Font);
+        return ReadScene(Options.Scene, Options.Font.Name.empty() && NamesNoFont(Options.Scene)
+                                            ? TFontRequest{DefaultFont()}
+                                            : Options.Font);
     TScene Scene = ReadBuiltInScene();
-    UseFont(Scene, Options.Font.empty() ? DefaultFont() : Options.Font);
+    UseFont(Scene, Options.Font.Name.empty() ? TFontRequest{DefaultFont()} : Options.Font);
     return Scene;
 }
 
@@ -193,11 +222,11 @@ int64_t Length(Stage::TStage& Stage, uint32_t Seed, TProgress& Progress) {
     try {
         return Stage::DefaultLength(Stage, Seed, [&](int64_t Frame) { Progress.Done(Frame); });
     } catch (const Stage::TEndless& Endless) {
-        throw ESceneError(Stage.Player().Scene().FileName + ": error: stopped counting the show's frames at " +
-                          std::to_string(Endless.Counted) + ", a day at " +
-                          QString::number(Stage.Rate()).toStdString() +
-                          " Hz after its last line starts, and it has not ended; give its length with "
-                          "--frames N");
+        throw ESceneError(
+            Stage.Player().Scene().FileName + ": error: stopped counting the show's frames at " +
+            std::to_string(Endless.Counted) + ", a day at " + QString::number(Stage.Rate()).toStdString() +
+            " Hz after its last line starts, and it has not ended; give its length with "
+            "--frames N");
     }
 }
 
