@@ -31,14 +31,31 @@ struct TParser {
                                             "built-in lines."),
                              QStringLiteral("FILE")};
     QCommandLineOption Font{QStringLiteral("font"),
-                            QStringLiteral("Draws with the glyph strip FILE in place of the scene's font."),
-                            QStringLiteral("FILE")};
+                            QStringLiteral("Draws with FONT in place of the scene's font: a glyph strip "
+                                           "(.bmp), a TrueType/OpenType file (.ttf, .otf, .ttc) or an "
+                                           "installed font family."),
+                            QStringLiteral("FONT")};
+    QCommandLineOption FontSize{QStringLiteral("font-size"),
+                                QStringLiteral("The letters' height in pixels of a --font that is not a glyph "
+                                               "strip, %1 to %2 (default %3).")
+                                    .arg(MinFontSize)
+                                    .arg(MaxFontSize)
+                                    .arg(DefaultFontSize),
+                                QStringLiteral("N")};
+    QCommandLineOption Colour{QStringLiteral("color"),
+                              QStringLiteral("The letters' colour of a --font that is not a glyph strip: "
+                                             "#rrggbb, or a gradient from top to bottom, #rrggbb,#rrggbb."),
+                              QStringLiteral("COLOUR")};
     QCommandLineOption AutoPlay{QStringLiteral("autoplay"),
                                 QStringLiteral("Plays the scene by itself: presses \"Создать\" at start and "
                                                "starts every line that has a time (at) at it.")};
     QCommandLineOption Loop{QStringLiteral("loop"),
                             QStringLiteral("Plays the scene by itself over and over: once every line has "
                                            "ended, from its beginning again. Implies --autoplay.")};
+    QCommandLineOption Rate{QStringLiteral("rate"),
+                            QStringLiteral("Paces the frames at HZ a second in place of the screen's refresh "
+                                           "rate: every effect and every line's time run at that rate."),
+                            QStringLiteral("HZ")};
     QCommandLineOption Watch{QStringLiteral("watch"),
                              QStringLiteral("Reloads the scene file and its font when they change, and "
                                             "plays the scene again from its beginning. Needs --scene.")};
@@ -47,7 +64,7 @@ struct TParser {
         // Qt's options are words after a single dash: -platform is no bundle of -p, -l, -a, ...
         Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         Parser.setApplicationDescription(Description);
-        Parser.addOptions({Help, Version, Scene, Font, AutoPlay, Loop, Watch});
+        Parser.addOptions({Help, Version, Scene, Font, FontSize, Colour, AutoPlay, Loop, Rate, Watch});
         for (const char* Name : QtValueOptions)
             AddHidden(QCommandLineOption(Name, {}, QStringLiteral("value")));
         for (const char* Name : QtFlags) AddHidden(QCommandLineOption(Name));
@@ -85,14 +102,50 @@ std::string HelpText(const QCommandLineParser& Parser, const QString& Program) {
 
 std::string FileName(const QString& Name) { return QFile::encodeName(Name).toStdString(); }
 
+// The size and colours of a --font that is not a glyph strip, into Play; why they are wrong, or "".
+QString ReadFontLook(const TParser& Options, TPlayOptions& Play) {
+    const QCommandLineParser& Parser = Options.Parser;
+    if (!Parser.isSet(Options.FontSize) && !Parser.isSet(Options.Colour)) return {};
+    if (Play.FontFile.empty() || NamesGlyphStrip(Play.Font()))
+        return QStringLiteral("--font-size and --color apply to a --font that is a TrueType/OpenType file or "
+                              "a family; a glyph strip's pixels carry their own size and colours");
+    if (Parser.isSet(Options.FontSize)) {
+        bool Ok = false;
+        Play.FontSize = Parser.value(Options.FontSize).toInt(&Ok);
+        if (!Ok || Play.FontSize < MinFontSize || Play.FontSize > MaxFontSize)
+            return QStringLiteral("bad --font-size value '%1': expected a whole number from %2 to %3")
+                .arg(Parser.value(Options.FontSize))
+                .arg(MinFontSize)
+                .arg(MaxFontSize);
+    }
+    if (Parser.isSet(Options.Colour)) {
+        Play.FontColours = ParseColours(Utf8(Parser.value(Options.Colour)));
+        if (!Play.FontColours)
+            return QStringLiteral("bad --color value '%1': expected #rrggbb or #rrggbb,#rrggbb, not black")
+                .arg(Parser.value(Options.Colour));
+    }
+    return {};
+}
+
+// The highest --rate: far above any screen's, and a frame period the timer still counts in nanoseconds.
+constexpr double MaxRate = 1000;
+
+// The value of --rate, or none when it is no number above 0 and up to MaxRate.
+std::optional<double> RateOf(const QString& Text) {
+    bool Ok = false;
+    const double Value = Text.toDouble(&Ok);
+    if (!Ok || !(Value > 0) || Value > MaxRate) return std::nullopt;
+    return Value;
+}
+
 // The scene the options name, checked with its font. Throws ESceneError.
 TScene SceneOf(const TParser& Options, const TPlayOptions& Play) {
     if (Options.Parser.isSet(Options.Scene))
-        return ReadScene(FileName(Options.Parser.value(Options.Scene)), Play.FontFile);
+        return ReadScene(FileName(Options.Parser.value(Options.Scene)), Play.Font());
     TScene Scene = ReadBuiltInScene();
     // A show that starts by itself checks its font before the window opens, as one given by name is.
     if (!Play.FontFile.empty() || Play.AutoPlay)
-        UseFont(Scene, Play.FontFile.empty() ? Scene.Font : Play.FontFile);
+        UseFont(Scene, Play.FontFile.empty() ? TFontRequest{Scene.Font} : Play.Font());
     return Scene;
 }
 
@@ -117,11 +170,23 @@ TProgramStart ReadCommandLine(const QStringList& Arguments) {
         return BadUsage(Program,
                         QStringLiteral("--watch needs --scene FILE: the built-in scene has no file"));
 
+    std::optional<double> Rate;
+    if (Parser.isSet(Options.Rate)) {
+        Rate = RateOf(Parser.value(Options.Rate));
+        if (!Rate)
+            return BadUsage(Program,
+                            QStringLiteral("bad --rate value '%1': expected a number above 0, up to %2")
+                                .arg(Parser.value(Options.Rate))
+                                .arg(MaxRate));
+    }
+
     TProgramStart Start;
+    Start.Play.Rate = Rate.value_or(0);
     Start.Play.Loop = Parser.isSet(Options.Loop);
     Start.Play.AutoPlay = Start.Play.Loop || Parser.isSet(Options.AutoPlay);
     Start.Play.Watch = Parser.isSet(Options.Watch);
     if (Parser.isSet(Options.Font)) Start.Play.FontFile = FileName(Parser.value(Options.Font));
+    if (const QString Problem = ReadFontLook(Options, Start.Play); !Problem.isEmpty()) return BadUsage(Program, Problem);
     try {
         Start.Scene = SceneOf(Options, Start.Play);
     } catch (const ESceneError& Error) {

@@ -13,9 +13,10 @@
 # compared) per frame. Frame times and pixel counts are the demo's own log, written by its frame timer and
 # drawing component through the Qt logging category kelvra.frames. The CPU shares are measured in runs
 # without that log, as users run the demo. Installs what it needs first (scripts/setup.sh test).
-# Usage: bench/pacing.sh [PRESET [SECONDS [ROUNDS]]]   (PRESET default, as scripts/demo.sh builds it;
-#        SECONDS 10; ROUNDS 3)
-#        DEMO=path/to/kelvra-demo bench/pacing.sh [PRESET [SECONDS [ROUNDS]]]   measures that binary
+# Usage: bench/pacing.sh [PRESET [SECONDS [HZ [ROUNDS]]]]   (PRESET default, as scripts/demo.sh builds it;
+#        SECONDS 10; HZ: the demo runs with --rate HZ and is measured against that rate, not the screen's,
+#        none if empty; ROUNDS 3)
+#        DEMO=path/to/kelvra-demo bench/pacing.sh [PRESET [SECONDS [HZ [ROUNDS]]]]   measures that binary
 #        instead, an older build for instance; FLOOR= likewise for the floor.
 #        BASE=path/to/kelvra-demo bench/pacing.sh ...   measures that binary too, in the same rounds,
 #        interleaved with the others: two builds side by side, each beside the same floor.
@@ -23,7 +24,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 preset=${1:-default}
 seconds=${2:-10}
-rounds=${3:-3}
+fixed_rate=${3:-}
+rounds=${4:-3}
+rate_options=()
+[ -n "$fixed_rate" ] && rate_options=(--rate "$fixed_rate")
 
 cd "$root"
 scripts/setup.sh test > /dev/null
@@ -75,7 +79,7 @@ fresh_xvfb() {
 
 # Starts the demo (or the BINARY given), plays the script and measures SECONDS of it.
 play_and_measure() {
-    start_demo "${1:-$demo}" "$work"
+    start_demo "${1:-$demo}" "$work" "${rate_options[@]}"
     click_create
     for _ in 1 2 3 4 5 6; do
         sleep 0.2
@@ -145,7 +149,7 @@ done
 
 # The window shown and nothing clicked: no lines.
 fresh_xvfb
-start_demo "$demo" "$work"
+start_demo "$demo" "$work" "${rate_options[@]}"
 sleep 1
 measure
 idle_cpu=$demo_cpu
@@ -169,6 +173,11 @@ if command -v xrandr > /dev/null; then
     refresh+="; xrandr: $(xrandr --current | awk '/\*/ { print $2; exit }')"
 fi
 refresh+=")"
+# With --rate the timer paces at that rate, whatever the screen's.
+if [ -n "$fixed_rate" ]; then
+    refresh+=", paced at --rate $fixed_rate"
+    rate=$fixed_rate
+fi
 
 # The frames measured are frame lines first_line + 1 to last_line; the pixels presented are those the
 # presents of those frames log.

@@ -3,10 +3,17 @@
 //
 // A scene file:
 //
-//     font = "fonts/Big.bmp"      # optional: a glyph strip, relative to the scene file
+//     font = "fonts/Big.bmp"      # optional: a glyph strip, relative to the scene file (or a [font] table)
 //     width = 673                 # optional: the drawing area, 16 to 4096 pixels each way
 //     height = 345
 //     background = "#000000"      # optional: the colour each frame is cleared to, or "transparent"
+//
+//     [font]                      # optional, in place of font = "...": a TrueType/OpenType font
+//     family = "DejaVu Sans"      # an installed family, found through fontconfig; or:
+//     file = "fonts/My.otf"       # a TrueType/OpenType file (.ttf, .otf, .ttc), relative to the scene
+//     size = 32                   # optional: the letter cells' height in pixels, 8 to 512 (default 32)
+//     color = "#ffd080"           # optional: the letters' colour, or a gradient from top to bottom,
+//                                 #   ["#fff4aa", "#e6320a"] (the shipped strip's, and the default)
 //
 //     [[line]]
 //     x = 16                      # left edge on the drawing area, pixels (any 32-bit value)
@@ -15,15 +22,24 @@
 //     effect = "drop in"          # an effect's name or code
 //     then = "random hide"        # optional: the effect that takes over when the first ends
 //     at = 0.5                    # optional: seconds from the start, when the scene plays by itself
+//     color = "#80c0ff"           # optional, with a [font] table only: this line's colour or gradient
+//
+// With a glyph strip, texts are drawn in Windows-1251. With a font, any character the font has a glyph for
+// will do: the texts are normalised to NFC and the scene's distinct characters other than the space (in
+// each colour they are drawn in) are given the strip's 222 cells in order of first use; the strip is
+// rendered from the font when the scene is read. One character is one letter, drawn left to right:
+// characters of right-to-left scripts and marks that stay apart after NFC are refused.
 //
 // Reading refuses every problem before anything plays, with one message in the form gcc uses (see
 // ESceneError). Nothing here opens a window: the unit needs the engine, toml++ and Qt Core's resources.
 #pragma once
 
 #include "effects/KelvraUnit.h" // the line manager the lines go to, and the back surface
+#include "glyphs/Glyphs.h"      // fonts: the colours of letters and the cells of a strip rendered from one
 
 #include <cstddef>     // line numbers and sizes
 #include <cstdint>     // positions, codes and frame numbers
+#include <memory>      // the strip rendered from a font, shared by copies of a scene
 #include <optional>    // a line's time, when it has one
 #include <span>        // the lines due in a frame
 #include <stdexcept>   // ESceneError derives from std::runtime_error
@@ -35,17 +51,37 @@
 struct TSceneLine {
     int32_t X = 0;
     int32_t Y = 0;
-    std::string Text;         // Windows-1251, one byte per letter, never empty
+    std::string Text;         // one byte per letter, never empty: Windows-1251, or cells of the font
     uint8_t Effect = 0;       // a code of the table of effect kinds (1, 2, 4 to 12)
     uint8_t NextEffect = 0;   // the successor's code, or 0 for none
     std::optional<double> At; // seconds from the start of a self-playing scene: finite, 0 to MaxLineTime
+    std::string Source = {};  // the text as the scene gives it, UTF-8
+    // Its own colours (with a font that is not a glyph strip only); its letters' cells are drawn in them.
+    std::optional<TGlyphColours> Colours = {};
+};
+
+// The cell height of a font given without a size.
+constexpr int32_t DefaultFontSize = 32;
+
+// A TrueType/OpenType font that a scene's letters are drawn from, rendered into a strip when it is read.
+struct TSceneTypeface {
+    // The installed family it was named by, or "" when it was named by its file (TScene::Font).
+    std::string Family;
+    int32_t Size = DefaultFontSize; // the cells' height in pixels
+    TGlyphColours Colours = ShippedColours;
+    // The scene's alphabet: byte 33 + K of a text is drawn from Cells[K], its character in its colours.
+    std::vector<TStripCell> Cells;
+    // The 222 cells rendered, or null while the font is only named (ReadSceneText).
+    std::shared_ptr<const TPixelImage> Strip;
 };
 
 struct TScene {
     // Where the scene came from, as given: the name its messages start with.
     std::string FileName;
-    // The glyph strip its lines are drawn with: the scene's `font` joined to the scene file's folder, a
-    // font given in its place (UseFont), or "Font.bmp" in the working directory when none is named.
+    // The file its lines are drawn from: a glyph strip (the scene's `font` joined to the scene file's
+    // folder, a font given in its place with UseFont, or "Font.bmp" in the working directory when none is
+    // named), or with a Typeface the font's file (for a family, the file fontconfig found: "" until the
+    // font is loaded). A watch on the scene watches this file.
     std::string Font;
     // The drawing area: its size in pixels and the colour each frame is cleared to (0x00RRGGBB).
     int32_t Width = 673;
@@ -54,7 +90,9 @@ struct TScene {
     // Whether the background is to be left transparent in the output (`background = "transparent"`).
     bool Transparent = false;
     // At least one. The buttons walk through them in this order; line 0 is the one "Создать" adds.
-    std::vector<TSceneLine> Lines;
+    std::vector<TSceneLine> Lines = {};
+    // Set when the letters are drawn from a TrueType/OpenType font rather than a glyph strip file.
+    std::optional<TSceneTypeface> Typeface = {};
     // What is odd but playable, each "FILE:LINE:COLUMN: warning: cause" with the source line and the
     // caret, as gcc prints it: the programs print them on stderr and go on. Found once the font's letter
     // size is known, so only ReadScene gives them.
@@ -87,6 +125,18 @@ constexpr double MaxLineTime = 86400;
 // the text (with the shipped 16 × 32 letters, 32,768 letters).
 constexpr int64_t MaxLinePixels = int64_t(1) << 24;
 
+// A font given in a scene's place, as --font, --font-size and --color give it. Name is a glyph strip, a
+// font file or an installed family: a name ending in .ttf, .otf, .ttc or .otc (any case) is a font file; any
+// other name that holds a '/' or a '.', or names an existing file, is a glyph strip, as it always was; a
+// name of neither kind is a family. Size and Colours apply to a font that is not a glyph strip.
+struct TFontRequest {
+    std::string Name;
+    int32_t Size = DefaultFontSize;
+    std::optional<TGlyphColours> Colours = {};
+};
+// Whether Request names a glyph strip (and not a font file or a family).
+bool NamesGlyphStrip(const TFontRequest& Request);
+
 // The sides a canvas may have, in pixels, and the most pixels it may have in all. The largest square,
 // 4096 × 4096, is exactly the most pixels: a canvas of two good sides is never too large.
 constexpr int32_t MinCanvasSide = 16;
@@ -98,8 +148,11 @@ static_assert(int64_t(MaxCanvasSide) * MaxCanvasSide <= MaxCanvasPixels,
 // Reads and checks a scene file, and loads its font once on a scratch device to see that it loads (the
 // loader's own message if not) and that no line's surface would take more than MaxLinePixels with it;
 // with the font's letter size it finds the scene's Warnings (a line that ends outside the canvas).
-// With FontFile, that font is used and checked instead of the scene's. Throws ESceneError.
+// With FontFile, that font is used and checked instead of the scene's. A font that is not a glyph strip is
+// rendered into one here, and a character it has no glyph for is refused at its place. Throws ESceneError.
 TScene ReadScene(const std::string& FileName, const std::string& FontFile = "");
+// The same with a font of any kind in the scene's place (none when Font.Name is empty).
+TScene ReadScene(const std::string& FileName, const TFontRequest& Font);
 // Reads a scene from Text as if it had been read from FileName: every check, but the font is only named,
 // not loaded. For callers that hold the text already, and for tests and fuzzing.
 TScene ReadSceneText(const std::string& FileName, std::string_view Text);
@@ -112,6 +165,18 @@ TScene ReadBuiltInScene();
 // "PROGRAM: error: ..." with the loader's message, or "FILE: error: line N: ..." for a line whose surface
 // would take more than MaxLinePixels with this font.
 void UseFont(TScene& Scene, const std::string& FontFile);
+// The same with a font of any kind: the texts are drawn anew in it. "FILE: error: line N: ..." also for a
+// character the font cannot draw (see the scene file format above).
+void UseFont(TScene& Scene, const TFontRequest& Font);
+// Loads the scene's own font, for a scene read with ReadSceneText or ReadBuiltInScene: checks its glyph
+// strip as UseFont(Scene, Scene.Font) does, or renders the strip of its [font] table. Throws ESceneError as
+// UseFont does, and leaves Scene as it was.
+void UseSceneFont(TScene& Scene);
+
+// The line manager for Scene's letters, as a show makes it: loaded from its glyph strip file, or given the
+// strip rendered from its font. Throws what the line manager throws, and ESceneError for a font not
+// loaded yet.
+TKelvraLines MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene);
 
 // Why Name is no effect's name: `unknown effect "Name"; did you mean "NAME"?` with the nearest name, or with
 // the list of the names when none is near; the cause a scene's message gives.
@@ -122,14 +187,10 @@ void AddSceneLine(TKelvraLines& Lines, const TSceneLine& Line);
 
 // Which lines a self-playing scene starts before which frame. Frame 1 is the first frame drawn after the
 // scene starts. A line with `at` = T is added just before frame floor(T × Rate + 0.5) + 1, where Rate is
-// the refresh rate the frames are counted at; lines due in the same frame come in file order. Starting a
-// self-playing scene presses "Создать", which adds line 0: line 0 without `at` is therefore due before
-// frame 1. Every other line without `at` is never due: only the button adds it.
+// the refresh rate the frames are counted at; lines due in the same frame come in file order. Lines
+// without `at` are never due: "Создать" adds line 0 (TShow::Start), and the button the others.
 //
-// The player only counts; line 0 is among the lines it hands out. To start a self-playing scene, make a
-// fresh line manager (and enable the buttons) as "Создать" does, but leave line 0 to the player; then
-// draw every frame with DrawSceneFrame, which adds the lines due. A show lasts until ShowEnded (the
-// exporter adds one second after that); to loop, make a fresh manager and Restart once it has ended.
+// The player only counts. A show (TShow) holds one, and adds the lines it hands out before each frame.
 // Presses of the buttons meanwhile add lines of their own and change nothing the player counts.
 class TScenePlayer {
 public:
@@ -160,11 +221,39 @@ private:
     int64_t FFrame = 0;
 };
 
-// One frame of every player, the window's and the exporter's alike: with a player, counts the frame and
-// adds the lines it has due (to Lines, when there is a manager); then fills Back with 0 and, when there
-// is a manager, runs its Update. The window presents Back afterwards, the exporter encodes it. An
-// exception from adding a line ends the frame there: nothing more is added or drawn in it.
-void DrawSceneFrame(TDirectDrawSurface& Back, TKelvraLines* Lines, TScenePlayer* Player = nullptr);
+// One show of a scene, as the window, the exporter and the benchmarks play it: the line manager on the
+// scene's font and, when the scene plays by itself, its player.
+//
+//     TShow Show(DXDraw, Scene, Rate);   // loads the font
+//     Show.Start();                      // "Создать"
+//     while (!Show.Ended()) { Show.Frame(Back); /* present or encode Back */ }
+class TShow {
+public:
+    // A manager on DXDraw's device with the scene's font, as MakeLines makes it (throws what it throws); with a Rate
+    // the scene plays by itself, its timed lines counted in frames at that rate (throws
+    // std::invalid_argument unless it is finite and above 0). No line is added yet.
+    TShow(TCustomDXDraw& DXDraw, TScene Scene, std::optional<double> Rate = std::nullopt);
 
-// Whether a self-playing show is over: every timed line has started and none is left running.
-bool ShowEnded(const TScenePlayer& Player, const TKelvraLines* Lines);
+    const TScene& Scene() const { return FScene; }
+    TKelvraLines& Lines() { return FLines; }
+    const TKelvraLines& Lines() const { return FLines; }
+    // The player of a self-playing show; null for one that only the buttons walk through.
+    TScenePlayer* Player() { return FPlayer ? &*FPlayer : nullptr; }
+    const TScenePlayer* Player() const { return FPlayer ? &*FPlayer : nullptr; }
+
+    // What "Создать" does: the lines running go, the player counts again from before frame 1, and line 0
+    // is added; in a self-playing show only when it has no time, else the player adds it in its frame.
+    void Start();
+    // One frame of every player: the lines the player has due are added, Back is cleared to the scene's
+    // background, and every line draws one step. The window presents Back afterwards, the exporter
+    // encodes it. An exception from adding a line ends the frame there: nothing more is added or drawn.
+    void Frame(TDirectDrawSurface& Back);
+    // Whether a self-playing show is over: every timed line has started and none is left running. A show
+    // without a player is over once no line runs.
+    bool Ended() const;
+
+private:
+    TScene FScene;
+    TKelvraLines FLines;
+    std::optional<TScenePlayer> FPlayer;
+};

@@ -110,7 +110,13 @@ void TDXTimer::Restart() {
     Arm();
 }
 
+void TDXTimer::SetFixedRate(qreal Hz) {
+    FFixedRate = Hz;
+    ForgetPeriod();
+}
+
 qreal TDXTimer::Rate() const {
+    if (FFixedRate > 0) return FFixedRate;
     const QScreen* Screen = FWindow->screen();
     return Screen && Screen->refreshRate() >= 1 ? Screen->refreshRate() : 60.0;
 }

@@ -59,6 +59,18 @@ TEST_F(TimerTest, TicksWhileRunningAndStopsWhenIdleOrDisabled) {
     EXPECT_TRUE(TicksCome(3)) << "no ticks after enabling again";
 }
 
+// The period follows a fixed rate set while the timer runs, from the deadline after next on.
+TEST_F(TimerTest, AFixedRateSetWhileRunningTakesOver) {
+    Timer.SetEnabled(true);
+    ASSERT_TRUE(TicksCome(3));
+    Timer.SetFixedRate(2);
+    EXPECT_DOUBLE_EQ(Timer.Rate(), 2);
+    const int32_t AtChange = Ticks;
+    QTest::qWait(300);
+    // At 60 Hz some eighteen ticks; at 2 Hz at most the one already aimed at.
+    EXPECT_LE(Ticks - AtChange, 1) << "the old period still paces the ticks";
+}
+
 // A modal box opened in the handler runs an event loop of its own for many periods: the timer waits for
 // the handler to return, and then goes on.
 TEST_F(TimerTest, NoTickInsideTheHandler) {

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Strips, StripMetrics, testing::ValuesIn(MetricsCases),
 TEST(StripLookup, Byte255ShowsTheColumnsBeyondTheLastCell) {
     TScratchDir Scratch;
     WriteTestStrip(10, 4, 15);
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(TestAreaHeight);
     TKelvraLines Lines(DXDraw);
     Lines.Add(0, 0, "\xFF", 1, 0);
     const TDirectDrawSurface& Cell = *Lines.FList[0]->FSurface;
@@ -51,7 +51,7 @@ TEST(StripLookup, Byte255ShowsTheColumnsBeyondTheLastCell) {
 TEST(StripLookup, Byte255IsBlankOnAnExactStrip) {
     TScratchDir Scratch;
     WriteTestStrip(10, 4);
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(TestAreaHeight);
     TKelvraLines Lines(DXDraw);
     Lines.Add(0, 0, "\xFF", 1, 0);
     EXPECT_EQ(LitPixels(*Lines.FList[0]->FSurface), 0);
@@ -81,7 +81,7 @@ TEST(LinesConstruction, LoadsTheStripItIsGivenAndNamesItWhenItIsMissing) {
     TScratchDir Scratch;
     std::filesystem::create_directory("Strips");
     WriteFile("Strips/Small.bmp", MakeBmp(444, 3, [](int32_t, int32_t) { return 0x123456u; }));
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(TestAreaHeight);
     TKelvraLines Lines(DXDraw, "Strips/Small.bmp");
     EXPECT_EQ(Lines.Context().LetterWidth, 2);
     EXPECT_EQ(Lines.Context().LetterHeight, 3);
@@ -91,6 +91,28 @@ TEST(LinesConstruction, LoadsTheStripItIsGivenAndNamesItWhenItIsMissing) {
     EXPECT_EQ(Lines.Context().LetterHeight, 3);
 }
 
+// A strip made in memory (a font rendered at load) sets the letter size of its own manager only: a manager
+// on a strip file beside it keeps its own, and each one's lines are as wide and high as its letters.
+TEST(LinesConstruction, AStripInMemorySetsItsOwnManagersLetterSizeOnly) {
+    TScratchDir Scratch;
+    WriteTestStrip(10, 4);
+    THeadlessDXDraw DXDraw(150);
+    TKelvraLines FromFile(DXDraw);
+    const TPixelImage Strip{3 * GlyphCells, 5, std::vector<uint32_t>(3 * GlyphCells * 5, 0x00FF8000u)};
+    TKelvraLines InMemory(DXDraw, Strip);
+    EXPECT_EQ(InMemory.Context().LetterWidth, 3);
+    EXPECT_EQ(InMemory.Context().LetterHeight, 5);
+    EXPECT_EQ(InMemory.Context().AreaHeight, 150);
+    EXPECT_EQ(FromFile.Context().LetterWidth, 10);
+    EXPECT_EQ(FromFile.Context().LetterHeight, 4);
+    FromFile.Add(0, 0, "ab", 1, 0);
+    InMemory.Add(0, 0, "ab", 1, 0);
+    EXPECT_EQ(FromFile.FList[0]->FSurface->Width(), 20);
+    EXPECT_EQ(FromFile.FList[0]->FSurface->Height(), 4);
+    EXPECT_EQ(InMemory.FList[0]->FSurface->Width(), 6);
+    EXPECT_EQ(InMemory.FList[0]->FSurface->Height(), 5);
+}
+
 class NotAPlainFont : public testing::TestWithParam<TFontFileCase> {};
 
 // The strip is opened once, and what was opened is what is checked and read: anything but a regular file
@@ -98,7 +120,7 @@ class NotAPlainFont : public testing::TestWithParam<TFontFileCase> {};
 TEST_P(NotAPlainFont, FailsWithTheLoadersMessageAndReleasesTheFontSurface) {
     TScratchDir Scratch;
     GetParam().Make();
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(TestAreaHeight);
     ExpectConstructionFails<EDirectDrawSurfaceError>(DXDraw, std::string("Cannot load \"Font.bmp\": ") +
                                                                  GetParam().Cause);
     EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), 0) << "the font surface is released";
@@ -110,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Files, NotAPlainFont, testing::ValuesIn(NotPlainFontFil
 TEST(LinesConstruction, AnUnreadableFilePassesThePlatformErrorThrough) {
     TScratchDir Scratch;
     WriteFile("Font.bmp", {'B', 'M', 0, 0});
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(TestAreaHeight);
     ExpectConstructionFails<EDirectDrawSurfaceError>(
         DXDraw, "Cannot load \"Font.bmp\": the file ends inside the BMP header");
     EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), 0) << "the font surface is released";
@@ -119,7 +141,7 @@ TEST(LinesConstruction, AnUnreadableFilePassesThePlatformErrorThrough) {
 TEST(LinesConstruction, WithoutADeviceFailsWithoutHarm) {
     TScratchDir Scratch;
     WriteTestStrip(2, 2);
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(TestAreaHeight);
     DXDraw.DDraw = nullptr;
     ExpectConstructionFails<TKelvraExc>(DXDraw, "Error! Cannot create a TDirectDrawSurface");
 }

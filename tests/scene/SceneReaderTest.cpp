@@ -1,6 +1,7 @@
 // The scene reader: bad scene files with their exact messages, good ones through the engine.
 #include "scene/Scene.h"
 
+#include "scene/Cp1251.h"        // the conversion of texts, on its own
 #include "support/TestSupport.h" // the scratch directory, files and glyph strips written into it
 
 #include <gtest/gtest.h> // the test framework
@@ -9,7 +10,8 @@
 
 #include <cerrno>     // program_invocation_short_name, which starts messages that belong to no file
 #include <filesystem> // folders beside the scene
-#include <fstream>    // writes the scene files
+#include <fstream>    // writes the scene files, and reads the README's banner
+#include <iterator>   // the banner's text read whole
 #include <string>     // texts and messages
 #include <vector>     // expected lines
 
@@ -48,6 +50,10 @@ std::string Repeat(const std::string& Part, int Count) {
     for (int I = 0; I < Count; ++I) Result += Part;
     return Result;
 }
+
+// What the message of a character outside Windows-1251 adds after its cause.
+#define Cp1251Hint \
+    "; a glyph strip holds Windows-1251 only: to show it, give the scene a [font] table with a family that has it"
 
 // Why a control character in a text is refused, after its code point.
 const std::string NotDrawn = " in the text; a line's text holds only characters that can be drawn";
@@ -105,10 +111,10 @@ const TBadScene BadScenes[] = {
      "scene.toml:6:1: error: unknown key \"efect\" in a line; did you mean \"effect\"?\n"
      "    6 | efect = 4\n"
      "      | ^~~~~"},
-    {"UnknownLineKeyNearNone", Line + "colour = 4\n",
-     "scene.toml:6:1: error: unknown key \"colour\" in a line; a line has x, y, text, effect, then and at\n"
-     "    6 | colour = 4\n"
-     "      | ^~~~~~"},
+    {"UnknownLineKeyNearNone", Line + "speed = 4\n",
+     "scene.toml:6:1: error: unknown key \"speed\" in a line; a line has x, y, text, effect, then, at and color\n"
+     "    6 | speed = 4\n"
+     "      | ^~~~~"},
     {"UnknownSceneKeyNearAKnownOne", "[[lines]]\nx = 1\n",
      "scene.toml:1:3: error: unknown key \"lines\"; did you mean \"line\"?\n"
      "    1 | [[lines]]\n"
@@ -119,7 +125,7 @@ const TBadScene BadScenes[] = {
      "    1 | title = \"Show\"\n"
      "      | ^~~~~"},
     {"ControlCharactersOfAKeyAreEscaped", Line + "\"a\\nb\" = 1\n",
-     "scene.toml:6:1: error: unknown key \"a\\x0Ab\" in a line; a line has x, y, text, effect, then and at\n"
+     "scene.toml:6:1: error: unknown key \"a\\x0Ab\" in a line; a line has x, y, text, effect, then, at and color\n"
      "    6 | \"a\\nb\" = 1\n"
      "      | ^~~~~~"},
     // toml++ keeps a table's keys sorted: the first problem in the file is the one reported.
@@ -144,7 +150,8 @@ const TBadScene BadScenes[] = {
      "    6 | at = \"soon\"\n"
      "      |      ^~~~~~"},
     {"FontNotAString", "font = 3\n" + Line,
-     "scene.toml:1:8: error: \"font\" must be a string, not an integer\n"
+     "scene.toml:1:8: error: \"font\" must be a glyph strip's file name or a [font] table of a TrueType or "
+     "OpenType font, not an integer\n"
      "    1 | font = 3\n"
      "      |        ^"},
     {"LineATableNotAnArray", "[line]\nx = 1\n",
@@ -194,11 +201,11 @@ const TBadScene BadScenes[] = {
      "    2 | text = ''\n"
      "      |        ^~"},
     {"CharacterWithoutCode", "[[line]]\ntext = \"Привет ☺\"\n",
-     "scene.toml:2:16: error: the character \"☺\" (U+263A) has no Windows-1251 code\n"
+     "scene.toml:2:16: error: the character \"☺\" (U+263A) has no Windows-1251 code" Cp1251Hint "\n"
      "    2 | text = \"Привет ☺\"\n"
      "      |                ^"},
     {"EscapedCharacterWithoutCode", "[[line]]\ntext = \"\\\\\\\"\\u263A\"\n",
-     "scene.toml:2:13: error: the character \"☺\" (U+263A) has no Windows-1251 code\n"
+     "scene.toml:2:13: error: the character \"☺\" (U+263A) has no Windows-1251 code" Cp1251Hint "\n"
      "    2 | text = \"\\\\\\\"\\u263A\"\n"
      "      |             ^~~~~~"},
     {"ControlCharacterWithoutCode", "[[line]]\ntext = 'Ж\u0085'\n",
@@ -206,11 +213,11 @@ const TBadScene BadScenes[] = {
      "    2 | text = 'Ж\u0085'\n"
      "      |          ^"},
     {"CharacterWithoutCodeAfterALineEndingBackslash", "[[line]]\ntext = \"\"\"\nab\\\n   c☺\"\"\"\n",
-     "scene.toml:4:5: error: the character \"☺\" (U+263A) has no Windows-1251 code\n"
+     "scene.toml:4:5: error: the character \"☺\" (U+263A) has no Windows-1251 code" Cp1251Hint "\n"
      "    4 |    c☺\"\"\"\n"
      "      |     ^"},
     {"CharacterWithoutCodeInALongLine", "[[line]]\ntext = '" + std::string(300, 'a') + "☺" + std::string(300, 'b') + "'\n",
-     "scene.toml:2:309: error: the character \"☺\" (U+263A) has no Windows-1251 code\n"
+     "scene.toml:2:309: error: the character \"☺\" (U+263A) has no Windows-1251 code" Cp1251Hint "\n"
      "    2 | ..." + std::string(100, 'a') + "☺" + std::string(99, 'b') + "...\n"
      "      | " + std::string(103, ' ') + "^"},
     // Control characters have no glyph: the engine would draw them as blanks.
@@ -260,7 +267,7 @@ const TBadScene BadScenes[] = {
      "    2 | text = \"\\b☺\"\n"
      "      |         ^~"},
     {"ControlAfterACharacterWithoutCode", "[[line]]\ntext = \"☺\\t\"\n",
-     "scene.toml:2:9: error: the character \"☺\" (U+263A) has no Windows-1251 code\n"
+     "scene.toml:2:9: error: the character \"☺\" (U+263A) has no Windows-1251 code" Cp1251Hint "\n"
      "    2 | text = \"☺\\t\"\n"
      "      |         ^"},
     {"ControlInTheSecondLine", Line + "[[line]]\nx = 0\ny = 0\neffect = 1\ntext = \"Hi \\f\"\n",
@@ -304,6 +311,11 @@ const TBadScene BadScenes[] = {
      "scene.toml:1:10: error: \"height\" is 4294967641; the canvas is 16 to 4096 pixels high\n"
      "    1 | height = 4294967641\n"
      "      |          ^~~~~~~~~~"},
+    // One pixel row more than the largest square: 2^24 + 4096 pixels, refused at the side that is too long.
+    {"CanvasOverTheMostPixels", "width = 4096\nheight = 4097\n" + Line,
+     "scene.toml:2:10: error: \"height\" is 4097; the canvas is 16 to 4096 pixels high\n"
+     "    2 | height = 4097\n"
+     "      |          ^~~~"},
     {"WidthNotAnInteger", "width = 320.5\n" + Line,
      "scene.toml:1:9: error: \"width\" must be an integer number of pixels, not a floating-point number\n"
      "    1 | width = 320.5\n"
@@ -484,6 +496,17 @@ TEST(SceneReader, ReadsTheExampleSceneOfTheReadme) {
     EXPECT_EQ(Scene.Lines[5].At, std::nullopt);
 }
 
+// The README's banner, on a canvas of its own.
+TEST(SceneReader, ReadsTheBannerSceneOfTheReadme) {
+    std::ifstream File(KELVRA_BANNER_SCENE, std::ios::binary);
+    const std::string Text((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+    const TScene Scene = ReadSceneText(KELVRA_BANNER_SCENE, Text);
+    EXPECT_EQ(Scene.Width, 480);
+    EXPECT_EQ(Scene.Height, 96);
+    EXPECT_EQ(Scene.Background, 0x1C2E4Au);
+    EXPECT_EQ(Scene.Lines.size(), 2u);
+}
+
 // A line whose letters lie wholly outside the drawing area once its effects have ended is played, with a
 // warning at its x or y. Every effect ends with the line at its x and y, so that is where it is judged,
 // with the font's letters of 16 × 32: "Hi" takes 32 × 32 pixels.
@@ -627,7 +650,8 @@ struct TGoodScene {
     const char* Name;
     std::string Text;
     std::vector<TEngineLine> Lines;
-    // The frame before which the player adds each line, at 60 and at 50 frames a second; 0 for never.
+    // The frame before which the player adds each line, at 60 and at 50 frames a second; 0 for a line
+    // without a time, which a button adds.
     std::vector<int64_t> StartsAt60, StartsAt50;
 };
 
@@ -661,7 +685,7 @@ const TGoodScene GoodScenes[] = {
     {"NamesAndCodes",
      "[[line]]\nx = 16\ny = 0\ntext = 'Hi'\neffect = 'drop in'\nthen = 12\n"
      "[[line]]\nx = 352\ny = 160\ntext = 'mail'\neffect = 2\nthen = 'fade out'\n",
-     {{16, 0, "Hi", 6, 12}, {352, 160, "mail", 2, 11}}, {1, 0}, {1, 0}},
+     {{16, 0, "Hi", 6, 12}, {352, 160, "mail", 2, 11}}, {0, 0}, {0, 0}},
     {"EveryName",
      [] {
          std::string Text;
@@ -673,24 +697,24 @@ const TGoodScene GoodScenes[] = {
      {{0, 0, "a", 1, 0}, {0, 0, "a", 2, 0}, {0, 0, "a", 4, 0}, {0, 0, "a", 5, 0}, {0, 0, "a", 6, 0},
       {0, 0, "a", 7, 0}, {0, 0, "a", 8, 0}, {0, 0, "a", 9, 0}, {0, 0, "a", 10, 0}, {0, 0, "a", 11, 0},
       {0, 0, "a", 12, 0}},
-     {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     {"NoSuccessorLeftOutOrZero",
      "[[line]]\nx = 1\ny = 2\ntext = 'a'\neffect = 1\n[[line]]\nx = 3\ny = 4\ntext = 'b'\neffect = 1\nthen = 0\n",
-     {{1, 2, "a", 1, 0}, {3, 4, "b", 1, 0}}, {1, 0}, {1, 0}},
+     {{1, 2, "a", 1, 0}, {3, 4, "b", 1, 0}}, {0, 0}, {0, 0}},
     {"ThirtyTwoBitExtremes",
      "[[line]]\nx = -2147483648\ny = 2147483647\ntext = 'a'\neffect = 8\n",
-     {{INT32_MIN, INT32_MAX, "a", 8, 0}}, {1}, {1}},
+     {{INT32_MIN, INT32_MAX, "a", 8, 0}}, {0}, {0}},
     {"InlineTablesAnyKeyOrderComments",
      "# a show\nline = [\n  {effect = 'grow away', text = 'b', y = -5, x = -7}, # second\n"
      "  {then = 'random hide', at = 2, effect = 'rise in', text = 'c', y = 9, x = 8},\n]\n",
-     {{-7, -5, "b", 10, 0}, {8, 9, "c", 7, 12}}, {1, 121}, {1, 101}},
+     {{-7, -5, "b", 10, 0}, {8, 9, "c", 7, 12}}, {0, 121}, {0, 101}},
     {"TextsInWindows1251",
      "[[line]]\nx = 0\ny = 0\ntext = \"Ж\\\"я ё\\u2116\"\neffect = 1\n"
      "[[line]]\nx = 0\ny = 0\ntext = '''\nДа\\n'''\neffect = 1\n",
-     {{0, 0, "\xC6\"\xFF \xB8\xB9", 1, 0}, {0, 0, "\xC4\xE0\\n", 1, 0}}, {1, 0}, {1, 0}},
+     {{0, 0, "\xC6\"\xFF \xB8\xB9", 1, 0}, {0, 0, "\xC4\xE0\\n", 1, 0}}, {0, 0}, {0, 0}},
     {"CrLfLineEnds",
      "[[line]]\r\nx = 5\r\ny = 6\r\ntext = 'a'\r\neffect = 'typewriter'\r\n",
-     {{5, 6, "a", 1, 0}}, {1}, {1}},
+     {{5, 6, "a", 1, 0}}, {0}, {0}},
     // A time T starts its line before frame floor(T * rate + 0.5) + 1: half a frame rounds up.
     {"Times",
      "[[line]]\nx = 0\ny = 0\ntext = 'a'\neffect = 1\nat = 0.5\n"
@@ -706,6 +730,13 @@ const TGoodScene GoodScenes[] = {
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Scenes, GoodScene, testing::ValuesIn(GoodScenes),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A line added by hand may come with an empty text, which is the engine's to refuse: converting it must
+// not reach iconv with an empty buffer.
+TEST(Cp1251, AnEmptyTextConvertsToAnEmptyTextBothWays) {
+    EXPECT_EQ(ToCp1251(""), "");
+    EXPECT_EQ(FromCp1251(""), "");
+}
 
 // The canvas keys of a good scene, and the canvas it gives.
 struct TCanvasCase {

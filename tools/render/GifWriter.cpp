@@ -4,7 +4,6 @@
 // show that halves the file against opaque rectangles (2.2 MB against 5.0 MB), and choosing the smaller
 // of the two for each picture saved 0.4 % more at four times the time, so every picture takes it.
 #include "OutputFile.h" // the file written under a temporary name
-#include "Stage.h"      // the drawing area's size
 #include "Writers.h"    // the writer's interface
 
 #include <gif_lib.h>       // giflib's encoder
@@ -93,15 +92,15 @@ private:
 
 class TGifWriter final : public TFrameWriter {
 public:
-    TGifWriter(const std::string& Output, const Timing::TSampleClock& Clock)
-        : TFrameWriter(Clock), FFile(Output), FName(Output),
+    TGifWriter(const std::string& Output, const Timing::TSampleClock& Clock, int32_t Width, int32_t Height)
+        : TFrameWriter(Clock, Width, Height), FFile(Output), FName(Output),
           // No surface pixel has a top byte: the first picture differs everywhere.
-          FShown(static_cast<size_t>(Stage::Width) * Stage::Height, 0xFFFFFFFFu) {
+          FShown(static_cast<size_t>(Width) * Height, 0xFFFFFFFFu) {
         int Error = 0;
         FGif.reset(EGifOpen(this, &TGifWriter::Output, &Error));
         if (!FGif) Fail(GifErrorString(Error));
         EGifSetGifVersion(FGif.get(), true);
-        Check(EGifPutScreenDesc(FGif.get(), Stage::Width, Stage::Height, 8, 0, nullptr));
+        Check(EGifPutScreenDesc(FGif.get(), Width, Height, 8, 0, nullptr));
         PutLooping();
     }
 
@@ -171,11 +170,11 @@ private:
     // The smallest rectangle holding every pixel of Back that is not as the GIF shows it now. Only the
     // rectangles written since the last sample can hold one.
     TRect ChangedBox(const TDirectDrawSurface& Back, std::span<const TRect> Changed) const {
-        TRect Box{Stage::Width, Stage::Height, 0, 0};
+        TRect Box{Width(), Height(), 0, 0};
         for (const TRect& R : Changed)
             for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
-                const uint32_t* Now = Back.Bits() + static_cast<size_t>(Y) * Stage::Width;
-                const uint32_t* Shown = FShown.data() + static_cast<size_t>(Y) * Stage::Width;
+                const uint32_t* Now = Back.Bits() + static_cast<size_t>(Y) * Width();
+                const uint32_t* Shown = FShown.data() + static_cast<size_t>(Y) * Width();
                 for (int32_t X = R.Left; X < R.Right; ++X)
                     if (Now[X] != Shown[X]) {
                         Box = {std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1),
@@ -193,8 +192,8 @@ private:
         Rgba.reserve(static_cast<size_t>(Box.Width()) * Box.Height());
         bool HasUnchanged = false;
         for (int32_t Y = Box.Top; Y < Box.Bottom; ++Y) {
-            const uint32_t* Now = Back.Bits() + static_cast<size_t>(Y) * Stage::Width;
-            uint32_t* Shown = FShown.data() + static_cast<size_t>(Y) * Stage::Width;
+            const uint32_t* Now = Back.Bits() + static_cast<size_t>(Y) * Width();
+            uint32_t* Shown = FShown.data() + static_cast<size_t>(Y) * Width();
             for (int32_t X = Box.Left; X < Box.Right; ++X) {
                 const uint32_t P = Now[X];
                 if (P == Shown[X]) {
@@ -242,6 +241,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TFrameWriter> MakeGifWriter(const std::string& Output, const Timing::TSampleClock& Clock) {
-    return std::make_unique<TGifWriter>(Output, Clock);
+std::unique_ptr<TFrameWriter> MakeGifWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                            int32_t Width, int32_t Height) {
+    return std::make_unique<TGifWriter>(Output, Clock, Width, Height);
 }

@@ -5,14 +5,11 @@
 #include "effects/KelvraRandom.h" // the seeded generator and the seam it is installed through
 #include "scene/Scene.h"          // scenes, their player and the frame loop every player shares
 
-#include <cstdint>    // frame numbers and seeds
+#include <cstdint>    // frame numbers and seeds, INT64_MAX
 #include <functional> // what is done with each frame
 
 namespace Stage {
 
-// The window's drawing area.
-constexpr int32_t Width = 673;
-constexpr int32_t Height = 345;
 // The seed of the random effects when none is given.
 constexpr uint32_t DefaultSeed = 1251;
 
@@ -31,42 +28,51 @@ private:
     TSeededRandom FRandom;
 };
 
-// A drawing component without a window: a device and the drawing area's height.
-class THeadlessDXDraw final : public TCustomDXDraw {
-public:
-    THeadlessDXDraw() { DDraw = &FDevice; }
-    int32_t Height() const override { return Stage::Height; }
-
-private:
-    TDirectDraw FDevice;
-};
-
 // What is done with frame Frame (from 1) once it is drawn on Back; Changed holds where Back was written
 // since the frame before (the whole area in frame 1).
 using TSeen =
     std::function<void(int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed)>;
 
-// The back surface and a line manager on the scene's glyph strip, reused by every play.
+// The scene's canvas without a window, and a show of the scene played on it by itself.
 class TStage {
 public:
-    // Loads FontFile; throws what the line manager throws.
-    explicit TStage(const std::string& FontFile);
+    // Loads the scene's font (throws what the line manager throws); the timed lines are counted at Rate.
+    TStage(const TScene& Scene, double Rate);
 
-    // Plays Player's scene from its start on a cleared manager, one DrawSceneFrame per frame, with the
+    int32_t Width() const { return FBack.Width(); }
+    int32_t Height() const { return FBack.Height(); }
+    double Rate() const { return FShow.Player()->Rate(); }
+
+    // Plays the scene from its start as the window does by itself, one TShow::Frame per frame, with the
     // random effects seeded with Seed: Frames frames, or with Frames 0 until the show has ended (every
-    // timed line started and none running). Returns the number of frames drawn.
-    int64_t Play(TScenePlayer& Player, uint32_t Seed, int64_t Frames, const TSeen& Seen);
+    // timed line started and none running) or AtMost frames are drawn. Returns the number of frames drawn.
+    int64_t Play(uint32_t Seed, int64_t Frames, const TSeen& Seen, int64_t AtMost = INT64_MAX);
+    // Whether the show played here has ended: every timed line started and none running.
+    bool Ended() const { return FShow.Ended(); }
+    // The show's player, which counts its timed lines at the stage's rate.
+    const TScenePlayer& Player() const { return *FShow.Player(); }
     // The letter metrics of the strip loaded.
-    const TKelvraContext& Context() const { return FLines.Context(); }
+    const TKelvraContext& Context() const { return FShow.Lines().Context(); }
 
 private:
     // Declared first, so that the surfaces made on its device go before it.
     THeadlessDXDraw FDXDraw;
     TDirectDrawSurface FBack;
-    TKelvraLines FLines;
+    TShow FShow;
 };
 
+// A show that has not ended within its last line's start and a day more at its rate: it is not played
+// further to find its length (a move from two billion pixels away would take hours of counting).
+struct TEndless {
+    int64_t Counted; // the frames played
+};
+
+// The most frames counted for a show's length: its last line's start frame, and a day at its rate.
+int64_t LengthBound(const TScenePlayer& Player);
+
 // The length of a show when none is given: until every line has ended, plus one second's frames.
-int64_t DefaultLength(TStage& Stage, TScenePlayer& Player, uint32_t Seed);
+// Counted is told of each frame played. Throws TEndless beyond LengthBound.
+int64_t DefaultLength(TStage& Stage, uint32_t Seed,
+                      const std::function<void(int64_t Frame)>& Counted = nullptr);
 
 } // namespace Stage

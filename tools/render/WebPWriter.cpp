@@ -1,7 +1,6 @@
 // The animated WebP writer: lossless frames through libwebp's animation encoder, which stores each frame
 // as the rectangle that changed.
 #include "OutputFile.h" // the file written under a temporary name
-#include "Stage.h"      // the drawing area's size
 #include "Writers.h"    // the writer's interface
 
 #include <webp/encode.h> // WebPConfig and WebPPicture
@@ -12,17 +11,21 @@
 
 namespace {
 
+// The longest a WebP picture may last: its duration is 24 bits of milliseconds. A longer stillness is
+// carried on by the same picture again, as the GIF writer carries on one past its own limit.
+constexpr int64_t MaxDuration = (int64_t(1) << 24) - 1;
+
 struct TEncoderDelete {
     void operator()(WebPAnimEncoder* Encoder) const { WebPAnimEncoderDelete(Encoder); }
 };
 
 // The canvas handed to the encoder, in the encoder's own ARGB.
 struct TCanvas {
-    TCanvas() {
+    TCanvas(int32_t Width, int32_t Height) {
         Ok = WebPPictureInit(&Picture);
         Picture.use_argb = 1;
-        Picture.width = Stage::Width;
-        Picture.height = Stage::Height;
+        Picture.width = Width;
+        Picture.height = Height;
         Ok = Ok && WebPPictureAlloc(&Picture);
     }
     ~TCanvas() { WebPPictureFree(&Picture); }
@@ -35,8 +38,8 @@ struct TCanvas {
 
 class TWebPWriter final : public TFrameWriter {
 public:
-    TWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock)
-        : TFrameWriter(Clock), FFile(Output), FName(Output) {
+    TWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock, int32_t Width, int32_t Height)
+        : TFrameWriter(Clock, Width, Height), FFile(Output), FName(Output), FCanvas(Width, Height) {
         if (Clock.End() > INT_MAX)
             throw EOutputError(Output + ": error: the show is too long for a WebP file's timestamps");
         WebPAnimEncoderOptions Options;
@@ -48,7 +51,7 @@ public:
         // Lossless at the encoder's default effort: every frame decodes to exactly the engine's pixels.
         FConfig.lossless = 1;
         if (!WebPValidateConfig(&FConfig)) Fail("the encoder's settings are refused");
-        FEncoder.reset(WebPAnimEncoderNew(Stage::Width, Stage::Height, &Options));
+        FEncoder.reset(WebPAnimEncoderNew(Width, Height, &Options));
         if (!FEncoder || !FCanvas.Ok) Fail("out of memory");
     }
 
@@ -56,6 +59,7 @@ public:
         // A picture lasts until the next one's timestamp; the last one until the show's end.
         WebPData Data;
         WebPDataInit(&Data);
+        Reach(Clock().End());
         if (!WebPAnimEncoderAdd(FEncoder.get(), nullptr, static_cast<int>(Clock().End()), nullptr) ||
             !WebPAnimEncoderAssemble(FEncoder.get(), &Data))
             EncoderFailed();
@@ -69,10 +73,12 @@ private:
     // A sample like the one before is not handed over at all: the one before lasts until the next
     // timestamp, as the encoder would have made it after comparing the whole area.
     void AddSample(int64_t K, const TDirectDrawSurface& Back, std::span<const TRect> Changed) override {
+        const int64_t Start = Clock().SampleStart(K);
+        if (K > 1) Reach(Start);
         bool Differs = false;
         for (const TRect& R : Changed)
             for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
-                const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Stage::Width;
+                const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Width();
                 uint32_t* To = FCanvas.Picture.argb + static_cast<size_t>(Y) * FCanvas.Picture.argb_stride;
                 for (int32_t X = R.Left; X < R.Right; ++X) {
                     // The surface's pixels are 0x00RRGGBB; WebP wants them opaque.
@@ -82,8 +88,17 @@ private:
                 }
             }
         if (K > 1 && !Differs) return;
-        const auto Start = static_cast<int>(Clock().SampleStart(K));
-        if (!WebPAnimEncoderAdd(FEncoder.get(), &FCanvas.Picture, Start, &FConfig)) EncoderFailed();
+        Hand(Start);
+    }
+
+    // Hands the canvas to the encoder again until the picture on show reaches Time within its limit.
+    void Reach(int64_t Time) {
+        while (Time - FHanded > MaxDuration) Hand(FHanded + MaxDuration);
+    }
+    void Hand(int64_t Start) {
+        if (!WebPAnimEncoderAdd(FEncoder.get(), &FCanvas.Picture, static_cast<int>(Start), &FConfig))
+            EncoderFailed();
+        FHanded = Start;
     }
 
     [[noreturn]] void Fail(const std::string& Cause) const {
@@ -96,10 +111,12 @@ private:
     WebPConfig FConfig;
     TCanvas FCanvas;
     std::unique_ptr<WebPAnimEncoder, TEncoderDelete> FEncoder;
+    int64_t FHanded = 0; // the start of the last picture handed to the encoder
 };
 
 } // namespace
 
-std::unique_ptr<TFrameWriter> MakeWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock) {
-    return std::make_unique<TWebPWriter>(Output, Clock);
+std::unique_ptr<TFrameWriter> MakeWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                             int32_t Width, int32_t Height) {
+    return std::make_unique<TWebPWriter>(Output, Clock, Width, Height);
 }

@@ -24,7 +24,9 @@ public:
 // clock takes as samples.
 class TFrameWriter {
 public:
-    explicit TFrameWriter(const Timing::TSampleClock& Clock) : FClock(Clock) {}
+    // Frames of Width × Height pixels, the scene's canvas.
+    TFrameWriter(const Timing::TSampleClock& Clock, int32_t Width, int32_t Height)
+        : FClock(Clock), FWidth(Width), FHeight(Height) {}
     virtual ~TFrameWriter() = default;
     TFrameWriter(const TFrameWriter&) = delete;
     TFrameWriter& operator=(const TFrameWriter&) = delete;
@@ -36,11 +38,14 @@ public:
 
 protected:
     const Timing::TSampleClock& Clock() const { return FClock; }
+    int32_t Width() const { return FWidth; }
+    int32_t Height() const { return FHeight; }
     // Sample K (from 1) is Back; Changed holds every pixel that differs from the sample before.
     virtual void AddSample(int64_t K, const TDirectDrawSurface& Back, std::span<const TRect> Changed) = 0;
 
 private:
     Timing::TSampleClock FClock;
+    int32_t FWidth, FHeight;
     int64_t FNext = 1;           // the next sample
     std::vector<TRect> FChanged; // where the frames since the last sample were written
 };
@@ -53,17 +58,21 @@ std::optional<TFormat> FormatOf(const std::string& Output);
 extern const char* const FormatsInWords;
 
 // How a show of Frames frames at Rate is written: every frame, or Fps pictures a second when Fps is
-// lower than Rate (0: every frame). A GIF has at most Timing::GifMaxFps.
+// lower than Rate (0: every frame), each of Width × Height pixels. A GIF has at most Timing::GifMaxFps.
 struct TShowTiming {
     double Rate;
     int64_t Frames;
-    double Fps = 0;
+    double Fps;
+    int32_t Width, Height;
 };
 
 // A writer of Format, which starts on its temporary file at once: an output that cannot be written fails
 // here, before the show is played for it. Throws EOutputError.
 std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show);
 // The writers behind it, one for each format, with their clocks.
-std::unique_ptr<TFrameWriter> MakeWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock);
-std::unique_ptr<TFrameWriter> MakeGifWriter(const std::string& Output, const Timing::TSampleClock& Clock);
-std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock);
+std::unique_ptr<TFrameWriter> MakeWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                             int32_t Width, int32_t Height);
+std::unique_ptr<TFrameWriter> MakeGifWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                            int32_t Width, int32_t Height);
+std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                            int32_t Width, int32_t Height);

@@ -5,29 +5,35 @@
 #include "Stage.h"        // the stage, the seeded picks and the frame loop
 #include "Writers.h"      // the output formats
 
-#include "tools/GlyphStrip.h" // the warning for a strip that shows no letters
+#include "platform/surfaces/RegularFile.h" // a scene file read once more, to see whether it names a font
+#include "tools/GlyphStrip.h"              // the warning for a strip that shows no letters
+#include "tools/HeadlessGui.h"             // the contact sheet's Qt Gui, without a platform's warnings
 
 #include <QCommandLineParser> // the command line
-#include <QGuiApplication>    // the contact sheet's labels need the font database
+#include <QDir>               // the installed data folder, from the program's own
+#include <QFileInfo>          // whether a Font.bmp is in one of the places looked in
 
 #include <climits>     // the largest seed and frame count
 #include <csignal>     // an interrupted run removes its temporary file before it ends
 #include <cstdio>      // messages on stderr
 #include <memory>      // owns the writer
 #include <string>      // names and messages
+#include <string_view> // the scene's text
 #include <type_traits> // whole numbers and others parsed alike
 
 namespace {
 
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
+// The glyph strip of a scene that names none.
+constexpr const char* DefaultFontName = "Font.bmp";
 // The highest rate accepted: beyond any display's, and a bound on the frames a show can ask for.
 constexpr double MaxRate = 1000;
 constexpr int64_t MaxFrames = INT32_MAX;
 
 struct TOptions {
     std::string Scene; // empty: the built-in one
-    std::string Font;  // empty: the scene's
+    TFontRequest Font; // no name: the scene's
     std::string Output;
     std::string ContactSheet;
     double Rate = 60;
@@ -91,9 +97,24 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral("frames"),
         QStringLiteral("The frames written (default: until every line has ended, and a second more)."),
         QStringLiteral("n"));
-    const QCommandLineOption Font(QStringLiteral("font"),
-                                  QStringLiteral("The glyph strip, in the scene's place."),
-                                  QStringLiteral("file"));
+    const QCommandLineOption Font(
+        QStringLiteral("font"),
+        QStringLiteral("In the scene's place: a glyph strip (.bmp), a TrueType/OpenType file (.ttf, .otf, "
+                       ".ttc) or an installed font family."),
+        QStringLiteral("font"));
+    const QCommandLineOption FontSize(
+        QStringLiteral("font-size"),
+        QStringLiteral("The letters' height in pixels of a --font that is not a glyph strip, %1 to %2 "
+                       "(default %3).")
+            .arg(MinFontSize)
+            .arg(MaxFontSize)
+            .arg(DefaultFontSize),
+        QStringLiteral("n"));
+    const QCommandLineOption Colour(
+        QStringLiteral("color"),
+        QStringLiteral("The letters' colour of a --font that is not a glyph strip: #rrggbb, or a gradient "
+                       "from top to bottom, #rrggbb,#rrggbb."),
+        QStringLiteral("colour"));
     const QCommandLineOption Sheet(
         QStringLiteral("contact-sheet"),
         QStringLiteral(
@@ -104,9 +125,11 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral(
             "Pictures a second in the file, in real time (default: every frame; a GIF 50 at most)."),
         QStringLiteral("n"));
-    Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, Sheet});
+    Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, FontSize, Colour, Sheet});
     if (!Parser.parse(App.arguments())) throw TUsageError{Parser.errorText().toStdString()};
     if (Parser.isSet(QStringLiteral("help"))) Parser.showHelp(0);
+    // The parser prints the help with Qt's own options, and ends the program, only from process().
+    if (Parser.isSet(QStringLiteral("help-all"))) Parser.process(App);
     if (Parser.isSet(QStringLiteral("version"))) Parser.showVersion();
 
     TOptions Options;
@@ -115,7 +138,19 @@ TOptions ParseOptions(const QCoreApplication& App) {
         throw TUsageError{"one scene at most"};
     Options.Scene = (Positional.isEmpty() ? Parser.value(Scene) : Positional.first()).toStdString();
     if (Options.Scene == "-") Options.Scene.clear();
-    Options.Font = Parser.value(Font).toStdString();
+    Options.Font.Name = Parser.value(Font).toStdString();
+    if (Parser.isSet(FontSize))
+        Options.Font.Size = Number<int32_t>(Parser, FontSize, MinFontSize, MaxFontSize);
+    if (Parser.isSet(Colour)) {
+        Options.Font.Colours = ParseColours(Parser.value(Colour).toStdString());
+        if (!Options.Font.Colours)
+            throw TUsageError{"bad --color \"" + Parser.value(Colour).toStdString() +
+                              "\": expected #rrggbb or #rrggbb,#rrggbb, not black"};
+    }
+    if ((Parser.isSet(FontSize) || Parser.isSet(Colour)) &&
+        (Options.Font.Name.empty() || NamesGlyphStrip(Options.Font)))
+        throw TUsageError{"--font-size and --color apply to a --font that is a TrueType/OpenType file or "
+                          "a family; a glyph strip's pixels carry their own size and colours"};
     Options.Output = Parser.value(Output).toStdString();
     Options.ContactSheet = Parser.value(Sheet).toStdString();
     if (Parser.isSet(Rate)) Options.Rate = Number<double>(Parser, Rate, 0, MaxRate);
@@ -131,6 +166,11 @@ TOptions ParseOptions(const QCoreApplication& App) {
         throw TUsageError{"no output: name one with -o (see --help)"};
     } else if (!FormatOf(Options.Output)) {
         throw TUsageError{"cannot tell the format of \"" + Options.Output + "\": name " + FormatsInWords};
+    } else if (Options.Fps > Options.Rate) {
+        // A file has no more pictures than the show has frames: more asked for cannot be had.
+        throw TUsageError{"--fps " + QString::number(Options.Fps).toStdString() + " is above --rate " +
+                          QString::number(Options.Rate).toStdString() +
+                          ": a file has at most a picture a frame; leave --fps out for every frame"};
     } else if (*FormatOf(Options.Output) == TFormat::Gif && Options.Fps > Timing::GifMaxFps) {
         // Browsers play a delay below 2 hundredths of a second as 10.
         throw TUsageError{"a GIF plays at most 50 pictures a second in real time"};
@@ -138,31 +178,77 @@ TOptions ParseOptions(const QCoreApplication& App) {
     return Options;
 }
 
+// The glyph strip of a scene that names none, when --font names none either: Font.bmp in the working
+// folder, as the window reads it, else the one installed with the program. Throws ESceneError.
+std::string DefaultFont() {
+    const std::string Installed =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                        QStringLiteral("/" KELVRA_DATA_FROM_BIN "/") + QString::fromUtf8(DefaultFontName))
+            .toStdString();
+    for (const std::string& Font : {std::string(DefaultFontName), Installed})
+        if (QFileInfo::exists(QString::fromStdString(Font))) return Font;
+    throw ESceneError("kelvra-render: error: no " + std::string(DefaultFontName) +
+                      " in the working folder, nor " + Installed + "; name a glyph strip with --font FILE");
+}
+
+// Whether the scene file names no font of its own. A scene that cannot be read is left to ReadScene,
+// which says why.
+bool NamesNoFont(const std::string& FileName) {
+    const TFileBytes File = ReadRegularFile(FileName, MaxSceneFileSize);
+    if (File.Problem != TFileProblem::None) return false;
+    try {
+        const std::string_view Text(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size());
+        const TScene Scene = ReadSceneText(FileName, Text);
+        return !Scene.Typeface && Scene.Font == DefaultFontName;
+    } catch (const ESceneError&) {
+        return false;
+    }
+}
+
 // The scene to play, its font loaded once to see that it loads. Throws ESceneError.
 TScene SceneOf(const TOptions& Options) {
-    if (!Options.Scene.empty()) return ReadScene(Options.Scene, Options.Font);
+    if (!Options.Scene.empty())
+        return ReadScene(Options.Scene, Options.Font.Name.empty() && NamesNoFont(Options.Scene)
+                                            ? TFontRequest{DefaultFont()}
+                                            : Options.Font);
     TScene Scene = ReadBuiltInScene();
-    UseFont(Scene, Options.Font.empty() ? Scene.Font : Options.Font);
+    UseFont(Scene, Options.Font.Name.empty() ? TFontRequest{DefaultFont()} : Options.Font);
     return Scene;
 }
 
+// The show's length, counted by playing it, with the count on Progress while it runs.
+int64_t Length(Stage::TStage& Stage, uint32_t Seed, TProgress& Progress) {
+    Progress.Restart(Stage::LengthBound(Stage.Player()), "counting the show's frames: frame", "of at most");
+    try {
+        return Stage::DefaultLength(Stage, Seed, [&](int64_t Frame) { Progress.Done(Frame); });
+    } catch (const Stage::TEndless& Endless) {
+        throw ESceneError(
+            Stage.Player().Scene().FileName + ": error: stopped counting the show's frames at " +
+            std::to_string(Endless.Counted) + ", a day at " + QString::number(Stage.Rate()).toStdString() +
+            " Hz after its last line starts, and it has not ended; give its length with "
+            "--frames N");
+    }
+}
+
 void Render(const TOptions& Options) {
-    TScene Scene = SceneOf(Options);
+    const TScene Scene = SceneOf(Options);
     for (const std::string& Warning : Scene.Warnings) std::fprintf(stderr, "%s\n", Warning.c_str());
-    Stage::TStage Stage(Scene.Font);
+    Stage::TStage Stage(Scene, Options.Rate);
     // Letters 0 pixels wide: the strip is narrower than its cells, and every frame will be empty.
     if (Stage.Context().LetterWidth == 0)
         std::fprintf(stderr, "kelvra-render: %s\n", NarrowStripWarning(Scene.Font).c_str());
-    if (!Options.ContactSheet.empty()) return WriteContactSheet(Stage, Options.Seed, Options.ContactSheet);
+    if (!Options.ContactSheet.empty())
+        return WriteContactSheet(Scene.Font, Options.Seed, Options.ContactSheet);
 
-    TScenePlayer Player(std::move(Scene), Options.Rate);
-    const int64_t Frames =
-        Options.Frames != 0 ? Options.Frames : Stage::DefaultLength(Stage, Player, Options.Seed);
+    // One line on a terminal: the count of the show's frames, if it is counted, then the frames written.
+    TProgress Progress(Options.Frames);
+    const int64_t Frames = Options.Frames != 0 ? Options.Frames : Length(Stage, Options.Seed, Progress);
     const std::unique_ptr<TFrameWriter> Writer =
-        MakeWriter(*FormatOf(Options.Output), Options.Output, {Options.Rate, Frames, Options.Fps});
+        MakeWriter(*FormatOf(Options.Output), Options.Output,
+                   {Options.Rate, Frames, Options.Fps, Stage.Width(), Stage.Height()});
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(Signal, OnSignal);
-    TProgress Progress(Frames);
-    Stage.Play(Player, Options.Seed, Frames,
+    Progress.Restart(Frames);
+    Stage.Play(Options.Seed, Frames,
                [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed) {
                    if (Interrupted) throw TInterrupted{};
                    Writer->Add(Frame, Back, Changed);
@@ -186,7 +272,7 @@ int main(int argc, char** argv) {
             App.reset();
             // The sheet only draws into images: it never needs a screen.
             qputenv("QT_QPA_PLATFORM", "offscreen");
-            App = std::make_unique<QGuiApplication>(argc, argv);
+            App = std::make_unique<THeadlessGuiApplication>(argc, argv);
         }
         Render(Options);
     } catch (const TUsageError& Error) {
