@@ -52,25 +52,43 @@ kelvra_show* Opened(kelvra::Show Show) { return new kelvra_show{std::move(Show)}
 
 std::string Text(const char* Value) { return Value ? Value : ""; }
 
+kelvra::FontOptions FontOf(const char* Font, int Size, const char* Colours) {
+    return {Text(Font), Size, Text(Colours)};
+}
+
 } // namespace
 
 extern "C" {
 
 kelvra_show* kelvra_show_open_file(const char* scene_path, const char* font) {
+    return kelvra_show_open_file_font(scene_path, font, 0, nullptr);
+}
+
+kelvra_show* kelvra_show_open_file_font(const char* scene_path, const char* font, int font_size,
+                                        const char* colors) {
     if (!scene_path) return Failed<kelvra_show*>(nullptr, __func__, "error: the scene's path is null");
-    return Guarded(__func__, static_cast<kelvra_show*>(nullptr),
-                   [&] { return Opened(kelvra::Show::FromFile(scene_path, Text(font))); });
+    return Guarded(__func__, static_cast<kelvra_show*>(nullptr), [&] {
+        return Opened(kelvra::Show::FromFile(scene_path, FontOf(font, font_size, colors)));
+    });
 }
 
 kelvra_show* kelvra_show_open_text(const char* toml, const char* base_dir, const char* font) {
-    if (!toml) return Failed<kelvra_show*>(nullptr, __func__, "error: the scene's text is null");
-    return Guarded(__func__, static_cast<kelvra_show*>(nullptr),
-                   [&] { return Opened(kelvra::Show::FromText(toml, Text(base_dir), Text(font))); });
+    return kelvra_show_open_text_font(toml, base_dir, font, 0, nullptr);
 }
 
-kelvra_show* kelvra_show_open_builtin(const char* font) {
+kelvra_show* kelvra_show_open_text_font(const char* toml, const char* base_dir, const char* font, int font_size,
+                                        const char* colors) {
+    if (!toml) return Failed<kelvra_show*>(nullptr, __func__, "error: the scene's text is null");
+    return Guarded(__func__, static_cast<kelvra_show*>(nullptr), [&] {
+        return Opened(kelvra::Show::FromText(toml, Text(base_dir), FontOf(font, font_size, colors)));
+    });
+}
+
+kelvra_show* kelvra_show_open_builtin(const char* font) { return kelvra_show_open_builtin_font(font, 0, nullptr); }
+
+kelvra_show* kelvra_show_open_builtin_font(const char* font, int font_size, const char* colors) {
     return Guarded(__func__, static_cast<kelvra_show*>(nullptr),
-                   [&] { return Opened(kelvra::Show::BuiltIn(Text(font))); });
+                   [&] { return Opened(kelvra::Show::BuiltIn(FontOf(font, font_size, colors))); });
 }
 
 int kelvra_show_width(const kelvra_show* show) {
