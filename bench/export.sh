@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# The exporter's speed: kelvra-render of the bench preset writes the built-in show as an animated WebP and
-# as a GIF, RUNS times each (default 7), pinned to one core, as a user runs it (program start and the
-# count of the show's frames included). Reports per format the file's size and the frames a second, min /
-# median / max, beside the show's 60 frames a second of playback.
-# Usage: bench/export.sh [RUNS]
+# The exporter's speed: kelvra-render of the bench preset writes the built-in show as an animated WebP, as
+# a GIF and as PNG frames, RUNS times each (default 7), as a user runs it (program start and the count of
+# the show's frames included). WebP and GIF are pinned to one core; PNG frames, which are encoded on a
+# thread for each core the run may use, to PNG_CORES cores (default 4, the cores 0 to 3) and to one.
+# Reports per format the output's size and the frames a second, min / median / max, beside the show's 60
+# frames a second of playback. With OTHER, another kelvra-render (an earlier build, say) runs each time
+# right after the tree's, so that both meet the same load on a shared machine, and gets rows of its own.
+# Usage: bench/export.sh [RUNS] [OTHER]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-7}
+other=${2:+$(realpath "$2")}
+png_cores=${PNG_CORES:-4}
 
 cd "$root"
 cmake --preset bench > /dev/null
@@ -26,19 +31,41 @@ now() { date +%s.%N; }
 ms=$(webpinfo show.webp | awk '/Duration:/ { total += $2 } END { print total }')
 frames=$((ms * 60 / 1000))
 
-printf '%-6s %8s %10s %10s %10s %10s\n' format frames size "min fps" "median" "max fps"
-for format in webp gif; do
-    rates=()
+# The rows: format, the output's name, the cores it is pinned to.
+rows=("webp show.webp 0" "gif show.gif 0" "png frames/ 0-$((png_cores - 1))" "png frames/ 0")
+programs=("$render")
+[ -n "$other" ] && programs+=("$other")
+
+# One run: writes OUT with PROGRAM on CORES, prints the frames a second and leaves the output for its size.
+run() {
+    rm -rf "$2"
+    local start
+    start=$(now)
+    taskset -c "$3" "$1" -o "$2"
+    awk -v n="$frames" -v a="$start" -v b="$(now)" 'BEGIN { printf "%.0f", n / (b - a) }'
+}
+
+printf '%-6s %-7s %-5s %8s %10s %10s %10s %10s\n' format build cores frames size "min fps" "median" "max fps"
+for row in "${rows[@]}"; do
+    read -r format output cores <<< "$row"
+    declare -A rates=()
+    declare -A sizes=()
     for _ in $(seq "$runs"); do
-        start=$(now)
-        taskset -c 0 "$render" -o "show.$format"
-        rates+=("$(awk -v n="$frames" -v a="$start" -v b="$(now)" 'BEGIN { printf "%.0f", n / (b - a) }')")
+        for program in "${programs[@]}"; do
+            rates[$program]+="$(run "$program" "$output" "$cores") "
+            sizes[$program]=$(du -sb "$output" | cut -f1)
+        done
     done
-    sorted=$(printf '%s\n' "${rates[@]}" | sort -n)
-    min=$(head -n 1 <<< "$sorted")
-    max=$(tail -n 1 <<< "$sorted")
-    median=$(sed -n "$(((runs + 1) / 2))p" <<< "$sorted")
-    size=$(stat -c %s "show.$format")
-    printf '%-6s %8d %10d %10d %10d %10d\n' "$format" "$frames" "$size" "$min" "$median" "$max"
+    for program in "${programs[@]}"; do
+        build=tree
+        [ "$program" = "$render" ] || build=other
+        sorted=$(tr ' ' '\n' <<< "${rates[$program]}" | grep . | sort -n)
+        min=$(head -n 1 <<< "$sorted")
+        max=$(tail -n 1 <<< "$sorted")
+        median=$(sed -n "$(((runs + 1) / 2))p" <<< "$sorted")
+        printf '%-6s %-7s %-5s %8d %10d %10d %10d %10d\n' "$format" "$build" "$cores" "$frames" \
+            "${sizes[$program]}" "$min" "$median" "$max"
+    done
+    unset rates sizes
 done
 echo "playback: 60 frames a second"
