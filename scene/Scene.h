@@ -54,7 +54,7 @@ struct TScene {
     // Whether the background is to be left transparent in the output (`background = "transparent"`).
     bool Transparent = false;
     // At least one. The buttons walk through them in this order; line 0 is the one "Создать" adds.
-    std::vector<TSceneLine> Lines;
+    std::vector<TSceneLine> Lines = {};
     // What is odd but playable, each "FILE:LINE:COLUMN: warning: cause" with the source line and the
     // caret, as gcc prints it: the programs print them on stderr and go on. Found once the font's letter
     // size is known, so only ReadScene gives them.

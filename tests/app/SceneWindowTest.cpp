@@ -341,8 +341,6 @@ TEST_F(WatchedScene, EverySaveReplacesTheSceneAndStartsItAgain) {
     EXPECT_EQ(Texts(), std::vector<std::string>{"five"});
 }
 
-// The status line shows where the problem is and what it is, and loses the end of a message too long for
-// it: the file is named without its folder, as the place starts a compiler's message.
 // A save that changes the canvas gives the window an area of the new size and background, laid out anew,
 // and the show starts again on it.
 TEST_F(WatchedScene, ASaveOfAnotherCanvasGivesTheWindowItsArea) {
@@ -372,6 +370,8 @@ TEST_F(WatchedScene, ASaveOfAnotherCanvasGivesTheWindowItsArea) {
     EXPECT_EQ(Form->DXDraw->Surface().Pixel(672, 344), 0u);
 }
 
+// The status line shows where the problem is and what it is, and loses the end of a message too long for
+// it: the file is named without its folder, as the place starts a compiler's message.
 TEST_F(WatchedScene, TheStatusLineShowsThePlaceAndTheCauseFirst) {
     const std::filesystem::path Folder = "a folder whose name alone would fill much of the status line";
     std::filesystem::create_directory(Folder);

@@ -1,6 +1,7 @@
 // The scene reader: bad scene files with their exact messages, good ones through the engine.
 #include "scene/Scene.h"
 
+#include "scene/Cp1251.h"        // the conversion of texts, on its own
 #include "support/TestSupport.h" // the scratch directory, files and glyph strips written into it
 
 #include <gtest/gtest.h> // the test framework
@@ -305,6 +306,11 @@ const TBadScene BadScenes[] = {
      "scene.toml:1:10: error: \"height\" is 4294967641; the canvas is 16 to 4096 pixels high\n"
      "    1 | height = 4294967641\n"
      "      |          ^~~~~~~~~~"},
+    // One pixel row more than the largest square: 2^24 + 4096 pixels, refused at the side that is too long.
+    {"CanvasOverTheMostPixels", "width = 4096\nheight = 4097\n" + Line,
+     "scene.toml:2:10: error: \"height\" is 4097; the canvas is 16 to 4096 pixels high\n"
+     "    2 | height = 4097\n"
+     "      |          ^~~~"},
     {"WidthNotAnInteger", "width = 320.5\n" + Line,
      "scene.toml:1:9: error: \"width\" must be an integer number of pixels, not a floating-point number\n"
      "    1 | width = 320.5\n"
@@ -719,6 +725,13 @@ const TGoodScene GoodScenes[] = {
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Scenes, GoodScene, testing::ValuesIn(GoodScenes),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A line added by hand may come with an empty text, which is the engine's to refuse: converting it must
+// not reach iconv with an empty buffer.
+TEST(Cp1251, AnEmptyTextConvertsToAnEmptyTextBothWays) {
+    EXPECT_EQ(ToCp1251(""), "");
+    EXPECT_EQ(FromCp1251(""), "");
+}
 
 // The canvas keys of a good scene, and the canvas it gives.
 struct TCanvasCase {
