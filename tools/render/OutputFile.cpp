@@ -34,13 +34,15 @@ bool EndsWith(const std::string& Name, const std::string& End) {
 
 } // namespace
 
-const char* const FormatsInWords =
-    "an animated WebP (NAME.webp), a GIF (NAME.gif) or a folder of PNG frames (NAME/)";
+const char* const FormatsInWords = "an animated WebP (NAME.webp), a GIF (NAME.gif), a video (NAME.mp4 or "
+                                   "NAME.webm) or a folder of PNG frames (NAME/)";
 
 std::optional<TFormat> FormatOf(const std::string& Output) {
     if (EndsWith(Output, "/")) return TFormat::PngFolder;
     if (EndsWith(Output, ".webp") && Output.size() > 5) return TFormat::WebP;
     if (EndsWith(Output, ".gif") && Output.size() > 4) return TFormat::Gif;
+    if (EndsWith(Output, ".mp4") && Output.size() > 4) return TFormat::Mp4;
+    if (EndsWith(Output, ".webm") && Output.size() > 5) return TFormat::WebM;
     return std::nullopt;
 }
 
@@ -51,7 +53,8 @@ void TFrameWriter::Add(int64_t Frame, const TDirectDrawSurface& Back, const TCha
     FChanged.clear();
 }
 
-std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show) {
+std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show,
+                                         const TShowCanvas& Canvas) {
     const double Fps = Show.Fps > 0 ? Show.Fps : Show.Rate;
     switch (Format) {
     case TFormat::WebP:
@@ -60,6 +63,12 @@ std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Outp
         return MakeGifWriter(Output,
                              Timing::TSampleClock(Show.Rate, Show.Frames, std::min(Fps, Timing::GifMaxFps),
                                                   Timing::GifUnits, Timing::GifMinDelay));
+    case TFormat::Mp4:
+        return MakeMp4Writer(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000),
+                             std::min(Fps, Show.Rate), Canvas);
+    case TFormat::WebM:
+        return MakeWebMWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000),
+                              std::min(Fps, Show.Rate), Canvas);
     case TFormat::PngFolder:
         break;
     }

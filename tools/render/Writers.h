@@ -45,9 +45,9 @@ private:
     std::vector<TRect> FChanged; // where the frames since the last sample were written
 };
 
-enum class TFormat { WebP, Gif, PngFolder };
+enum class TFormat { WebP, Gif, PngFolder, Mp4, WebM };
 
-// By the name's end: ".webp", ".gif" (in any case), or "/" for a folder of PNG frames.
+// By the name's end: ".webp", ".gif", ".mp4", ".webm" (in any case), or "/" for a folder of PNG frames.
 std::optional<TFormat> FormatOf(const std::string& Output);
 // The formats in words, for a message about a name that names none.
 extern const char* const FormatsInWords;
@@ -60,10 +60,25 @@ struct TShowTiming {
     double Fps = 0;
 };
 
+// The picture the frames fill: the drawing area's size, the colour behind the letters, and whether that
+// colour is left transparent in the file.
+struct TShowCanvas {
+    int32_t Width = 673;
+    int32_t Height = 345;
+    uint32_t Background = 0;
+    bool Transparent = false;
+};
+
 // A writer of Format, which starts on its temporary file at once: an output that cannot be written fails
 // here, before the show is played for it. Throws EOutputError.
-std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show);
+std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show,
+                                         const TShowCanvas& Canvas = {});
 // The writers behind it, one for each format, with their clocks.
 std::unique_ptr<TFrameWriter> MakeWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock);
 std::unique_ptr<TFrameWriter> MakeGifWriter(const std::string& Output, const Timing::TSampleClock& Clock);
 std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock);
+// The video writers take every sample as one picture of a constant Fps.
+std::unique_ptr<TFrameWriter> MakeMp4Writer(const std::string& Output, const Timing::TSampleClock& Clock,
+                                            double Fps, const TShowCanvas& Canvas);
+std::unique_ptr<TFrameWriter> MakeWebMWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                             double Fps, const TShowCanvas& Canvas);

@@ -1,5 +1,6 @@
 // kelvra-render: plays a scene with the engine alone, as the window plays it by itself, and writes it as
-// an animated WebP, a GIF or numbered PNG frames; or writes the effect pictures and their contact sheet.
+// an animated WebP, a GIF, numbered PNG frames or a video; or writes the effect pictures and their contact
+// sheet.
 #include "ContactSheet.h" // --contact-sheet
 #include "Progress.h"     // the progress line on a terminal
 #include "Stage.h"        // the stage, the seeded picks and the frame loop
@@ -68,16 +69,17 @@ TOptions ParseOptions(const QCoreApplication& App) {
     QCommandLineParser Parser;
     Parser.setApplicationDescription(QStringLiteral(
         "Plays a scene as the window plays it by itself and writes it, frame for frame, as an animated WebP, "
-        "a GIF or numbered PNG frames, chosen by the output's name."));
+        "a GIF, numbered PNG frames or an MP4 or WebM video, chosen by the output's name."));
     Parser.addHelpOption();
     Parser.addVersionOption();
     Parser.addPositionalArgument(
         QStringLiteral("scene"),
         QStringLiteral("The scene file (TOML); without one, or with -, the built-in one."),
         QStringLiteral("[SCENE]"));
-    const QCommandLineOption Output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("NAME.webp, NAME.gif, or NAME/ for PNG frames."),
-                                    QStringLiteral("file"));
+    const QCommandLineOption Output(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("NAME.webp, NAME.gif, NAME.mp4, NAME.webm, or NAME/ for PNG frames."),
+        QStringLiteral("file"));
     const QCommandLineOption Scene(QStringLiteral("scene"), QStringLiteral("The scene file, as SCENE."),
                                    QStringLiteral("file"));
     const QCommandLineOption Rate(QStringLiteral("rate"),
@@ -158,8 +160,9 @@ void Render(const TOptions& Options) {
     TScenePlayer Player(std::move(Scene), Options.Rate);
     const int64_t Frames =
         Options.Frames != 0 ? Options.Frames : Stage::DefaultLength(Stage, Player, Options.Seed);
+    const TShowCanvas Canvas{Stage::Width, Stage::Height, Player.Scene().Background, Player.Scene().Transparent};
     const std::unique_ptr<TFrameWriter> Writer =
-        MakeWriter(*FormatOf(Options.Output), Options.Output, {Options.Rate, Frames, Options.Fps});
+        MakeWriter(*FormatOf(Options.Output), Options.Output, {Options.Rate, Frames, Options.Fps}, Canvas);
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(Signal, OnSignal);
     TProgress Progress(Frames);
     Stage.Play(Player, Options.Seed, Frames,
