@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The exporter's speed: kelvra-render of the bench preset writes the built-in show as an animated WebP and
-# as a GIF, RUNS times each (default 7), pinned to one core, as a user runs it (program start and the
+# The exporter's speed: kelvra-render of the bench preset writes the built-in show as an animated WebP, a
+# GIF, an MP4 and a WebM, RUNS times each (default 7), pinned to one core, as a user runs it (program start and the
 # count of the show's frames included). Reports per format the file's size and the frames a second, min /
 # median / max, beside the show's 60 frames a second of playback.
 # Usage: bench/export.sh [RUNS]
@@ -27,7 +27,7 @@ ms=$(webpinfo show.webp | awk '/Duration:/ { total += $2 } END { print total }')
 frames=$((ms * 60 / 1000))
 
 printf '%-6s %8s %10s %10s %10s %10s\n' format frames size "min fps" "median" "max fps"
-for format in webp gif; do
+for format in webp gif mp4 webm; do
     rates=()
     for _ in $(seq "$runs"); do
         start=$(now)

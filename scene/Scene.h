@@ -161,10 +161,11 @@ private:
 };
 
 // One frame of every player, the window's and the exporter's alike: with a player, counts the frame and
-// adds the lines it has due (to Lines, when there is a manager); then fills Back with 0 and, when there
-// is a manager, runs its Update. The window presents Back afterwards, the exporter encodes it. An
+// adds the lines it has due (to Lines, when there is a manager); then fills Back with Ground (0x00RRGGBB)
+// and, when there is a manager, runs its Update. The window presents Back afterwards, the exporter encodes it. An
 // exception from adding a line ends the frame there: nothing more is added or drawn in it.
-void DrawSceneFrame(TDirectDrawSurface& Back, TKelvraLines* Lines, TScenePlayer* Player = nullptr);
+void DrawSceneFrame(TDirectDrawSurface& Back, TKelvraLines* Lines, TScenePlayer* Player = nullptr,
+                    uint32_t Ground = 0);
 
 // Whether a self-playing show is over: every timed line has started and none is left running.
 bool ShowEnded(const TScenePlayer& Player, const TKelvraLines* Lines);

@@ -44,11 +44,11 @@ void AddSceneLine(TKelvraLines& Lines, const TSceneLine& Line) {
     Lines.Add(Line.X, Line.Y, Line.Text, Line.Effect, Line.NextEffect);
 }
 
-void DrawSceneFrame(TDirectDrawSurface& Back, TKelvraLines* Lines, TScenePlayer* Player) {
+void DrawSceneFrame(TDirectDrawSurface& Back, TKelvraLines* Lines, TScenePlayer* Player, uint32_t Ground) {
     if (Player)
         for (const std::size_t I : Player->NextFrame())
             if (Lines) AddSceneLine(*Lines, Player->Scene().Lines[I]);
-    Back.Fill(0);
+    Back.Fill(Ground);
     if (Lines) Lines->Update(Back);
 }
 

@@ -469,7 +469,8 @@ const TFailureCase FailureCases[] = {
     {"GifFasterThanBrowsersPlay", {"-o", "show.gif", "--fps", "60"}, 2,
      "kelvra-render: error: a GIF plays at most 50 pictures a second in real time"},
     {"ContactSheetAndOutput", {"--contact-sheet", "sheet", "-o", "show.webp"}, 2,
-     "kelvra-render: error: --contact-sheet takes no scene, --output, --rate, --frames or --fps"},
+     "kelvra-render: error: --contact-sheet takes no scene, --output, --rate, --frames, --fps or "
+     "--transparent"},
     {"MissingScene", {"missing.toml", "-o", "show.webp"}, 2, "missing.toml: error: cannot read the scene: no such file"},
     {"BadScene", {"bad.toml", "-o", "show.webp"}, 2,
      "bad.toml:5:10: error: unknown effect \"typewritter\"; did you mean \"typewriter\"?", "bad scene"},

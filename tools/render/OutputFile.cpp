@@ -62,7 +62,8 @@ std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Outp
     case TFormat::Gif:
         return MakeGifWriter(Output,
                              Timing::TSampleClock(Show.Rate, Show.Frames, std::min(Fps, Timing::GifMaxFps),
-                                                  Timing::GifUnits, Timing::GifMinDelay));
+                                                  Timing::GifUnits, Timing::GifMinDelay),
+                             Canvas);
     case TFormat::Mp4:
         return MakeMp4Writer(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000),
                              std::min(Fps, Show.Rate), Canvas);
@@ -72,5 +73,5 @@ std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Outp
     case TFormat::PngFolder:
         break;
     }
-    return MakePngWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000));
+    return MakePngWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000), Canvas.Transparent);
 }

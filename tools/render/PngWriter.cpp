@@ -19,10 +19,11 @@ namespace fs = std::filesystem;
 
 class TPngWriter final : public TFrameWriter {
 public:
-    TPngWriter(const std::string& Output, const Timing::TSampleClock& Clock)
+    TPngWriter(const std::string& Output, const Timing::TSampleClock& Clock, bool Transparent)
         : TFrameWriter(Clock), FName(Output), FFolder(fs::path(Output).parent_path()),
           FTemporary(QString::fromStdString(TemporaryName(FFolder))),
-          FImage(Stage::Width, Stage::Height, QImage::Format_RGB32),
+          // An opaque show's frames have no alpha channel.
+          FImage(Stage::Width, Stage::Height, Transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32),
           FDigits(std::max<int>(5, static_cast<int>(std::to_string(Clock.Samples()).size()))) {
         std::error_code Error;
         // A folder already there is taken only when it is empty: the frames replace nothing of anyone's.
@@ -48,8 +49,8 @@ private:
             for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
                 const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Stage::Width;
                 auto* To = reinterpret_cast<QRgb*>(FImage.scanLine(Y));
-                // RGB32 wants its unused top byte set.
-                for (int32_t X = R.Left; X < R.Right; ++X) To[X] = 0xFF000000u | From[X];
+                // RGB32 wants its unused top byte set, ARGB32 the alpha.
+                for (int32_t X = R.Left; X < R.Right; ++X) To[X] = Argb(From[X]);
             }
         std::string Number = std::to_string(K);
         Number.insert(0, static_cast<size_t>(std::max<int>(0, FDigits - static_cast<int>(Number.size()))),
@@ -78,6 +79,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock) {
-    return std::make_unique<TPngWriter>(Output, Clock);
+std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                            bool Transparent) {
+    return std::make_unique<TPngWriter>(Output, Clock, Transparent);
 }

@@ -6,25 +6,34 @@
 
 namespace Stage {
 
-TStage::TStage(const std::string& FontFile) : FBack(*FDXDraw.DDraw), FLines(FDXDraw, FontFile) {
+TStage::TStage(const std::string& FontFile, uint32_t Ground)
+    : FBack(*FDXDraw.DDraw), FLines(FDXDraw, FontFile), FGround(Ground) {
     FBack.SetSize(Width, Height);
 }
 
 int64_t TStage::Play(TScenePlayer& Player, uint32_t Seed, int64_t Frames, const TSeen& Seen) {
-    const TSeededPlay Seeded(FLines, Seed);
-    FLines.Clear();
-    Player.Restart();
+    TStagePlay Play(*this, Player, Seed);
+    while (Play.Next(Frames))
+        if (Seen) Seen(Play.Frame(), Play.Back(), Play.Changed());
+    return Play.Frame();
+}
+
+TStagePlay::TStagePlay(TStage& Stage, TScenePlayer& Player, uint32_t Seed)
+    : FStage(Stage), FPlayer(Player), FSeeded(Stage.FLines, Seed) {
+    FStage.FLines.Clear();
+    FPlayer.Restart();
+}
+
+bool TStagePlay::Next(int64_t Frames) {
+    if (Frames == 0 ? FFrame != 0 && ShowEnded(FPlayer, &FStage.FLines) : FFrame >= Frames) return false;
+    DrawSceneFrame(FStage.FBack, &FStage.FLines, &FPlayer, FStage.FGround);
+    FChanged = FStage.FBack.TakeChanged();
     // Whatever the last play left on the surface is drawn over: the first frame is new everywhere.
-    TChangedRects Everything;
-    Everything.Rects[Everything.Count++] = {0, 0, Width, Height};
-    int64_t Frame = 0;
-    while (Frames == 0 ? Frame == 0 || !ShowEnded(Player, &FLines) : Frame < Frames) {
-        DrawSceneFrame(FBack, &FLines, &Player);
-        const TChangedRects Changed = FBack.TakeChanged();
-        ++Frame;
-        if (Seen) Seen(Frame, FBack, Frame == 1 ? Everything : Changed);
+    if (++FFrame == 1) {
+        FChanged = {};
+        FChanged.Rects[FChanged.Count++] = {0, 0, Width, Height};
     }
-    return Frame;
+    return true;
 }
 
 int64_t DefaultLength(TStage& Stage, TScenePlayer& Player, uint32_t Seed) {

@@ -49,8 +49,8 @@ using TSeen =
 // The back surface and a line manager on the scene's glyph strip, reused by every play.
 class TStage {
 public:
-    // Loads FontFile; throws what the line manager throws.
-    explicit TStage(const std::string& FontFile);
+    // Loads FontFile; throws what the line manager throws. Each frame is cleared to Ground (0x00RRGGBB).
+    explicit TStage(const std::string& FontFile, uint32_t Ground = 0);
 
     // Plays Player's scene from its start on a cleared manager, one DrawSceneFrame per frame, with the
     // random effects seeded with Seed: Frames frames, or with Frames 0 until the show has ended (every
@@ -60,10 +60,31 @@ public:
     const TKelvraContext& Context() const { return FLines.Context(); }
 
 private:
+    friend class TStagePlay;
     // Declared first, so that the surfaces made on its device go before it.
     THeadlessDXDraw FDXDraw;
     TDirectDrawSurface FBack;
     TKelvraLines FLines;
+    uint32_t FGround;
+};
+
+// One play of TStage::Play, a frame at a time, so that two stages can be played side by side.
+class TStagePlay {
+public:
+    TStagePlay(TStage& Stage, TScenePlayer& Player, uint32_t Seed);
+    // Draws the next frame, or returns false once Frames are drawn (0: once the show has ended).
+    bool Next(int64_t Frames);
+    int64_t Frame() const { return FFrame; }
+    const TDirectDrawSurface& Back() const { return FStage.FBack; }
+    // Where Back was written since the frame before (the whole area in frame 1).
+    const TChangedRects& Changed() const { return FChanged; }
+
+private:
+    TStage& FStage;
+    TScenePlayer& FPlayer;
+    TSeededPlay FSeeded;
+    TChangedRects FChanged;
+    int64_t FFrame = 0;
 };
 
 // The length of a show when none is given: until every line has ended, plus one second's frames.

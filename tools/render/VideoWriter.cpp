@@ -157,7 +157,11 @@ private:
             for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
                 const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Back.Width();
                 uint32_t* To = FPadded.data() + static_cast<size_t>(Y) * FWidth;
-                for (int32_t X = R.Left; X < R.Right; ++X) To[X] = 0xFF000000u | From[X];
+                if (FCanvas.Transparent)
+                    for (int32_t X = R.Left; X < R.Right; ++X) To[X] = Argb(From[X]);
+                else
+                    for (int32_t X = R.Left; X < R.Right; ++X)
+                        To[X] = 0xFF000000u | Over(From[X], FCanvas.Background);
             }
             // Whole blocks of 2 × 2, which share their chroma.
             Convert({R.Left & ~1, R.Top & ~1, R.Right + R.Right % 2, R.Bottom + R.Bottom % 2});

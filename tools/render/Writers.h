@@ -69,14 +69,34 @@ struct TShowCanvas {
     bool Transparent = false;
 };
 
+// The pixels the writers take are the surface's, 0x00RRGGBB, opaque. A transparent show's frames carry
+// in the top byte how little of each pixel shows (0: all of it, 255: none), over its colour unmixed with
+// any background: ARGB turns either into 0xAARRGGBB.
+inline uint32_t Argb(uint32_t Pixel) { return Pixel ^ 0xFF000000u; }
+// Pixel over Ground (0x00RRGGBB), opaque: what a viewer shows it as on that colour.
+inline uint32_t Over(uint32_t Pixel, uint32_t Ground) {
+    const uint32_t Clear = Pixel >> 24;
+    if (Clear == 0) return Pixel;
+    uint32_t Mixed = 0;
+    for (const int Shift : {0, 8, 16}) {
+        const uint32_t C = (Pixel >> Shift) & 0xFF, G = (Ground >> Shift) & 0xFF;
+        Mixed |= ((C * (255 - Clear) + G * Clear + 127) / 255) << Shift;
+    }
+    return Mixed;
+}
+
 // A writer of Format, which starts on its temporary file at once: an output that cannot be written fails
 // here, before the show is played for it. Throws EOutputError.
 std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show,
                                          const TShowCanvas& Canvas = {});
 // The writers behind it, one for each format, with their clocks.
 std::unique_ptr<TFrameWriter> MakeWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock);
-std::unique_ptr<TFrameWriter> MakeGifWriter(const std::string& Output, const Timing::TSampleClock& Clock);
-std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock);
+// A transparent GIF keeps the pixels that show nothing transparent and puts the rest over Canvas's
+// background; the PNG frames keep the alpha.
+std::unique_ptr<TFrameWriter> MakeGifWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                            const TShowCanvas& Canvas = {});
+std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                            bool Transparent = false);
 // The video writers take every sample as one picture of a constant Fps.
 std::unique_ptr<TFrameWriter> MakeMp4Writer(const std::string& Output, const Timing::TSampleClock& Clock,
                                             double Fps, const TShowCanvas& Canvas);

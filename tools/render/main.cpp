@@ -4,6 +4,7 @@
 #include "ContactSheet.h" // --contact-sheet
 #include "Progress.h"     // the progress line on a terminal
 #include "Stage.h"        // the stage, the seeded picks and the frame loop
+#include "Transparency.h" // a transparent show's frames
 #include "Writers.h"      // the output formats
 
 #include "tools/GlyphStrip.h" // the warning for a strip that shows no letters
@@ -35,6 +36,7 @@ struct TOptions {
     double Fps = 0; // 0: every frame, a GIF's at most 50 a second
     uint32_t Seed = Stage::DefaultSeed;
     int64_t Frames = 0; // 0: until every line has ended, and a second more
+    bool Transparent = false;
 };
 
 // A bad command line: the message, without the program's name.
@@ -106,7 +108,11 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral(
             "Pictures a second in the file, in real time (default: every frame; a GIF 50 at most)."),
         QStringLiteral("n"));
-    Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, Sheet});
+    const QCommandLineOption Transparent(
+        QStringLiteral("transparent"),
+        QStringLiteral("Leaves the background transparent: WebP, PNG and WebM keep each pixel's alpha, a GIF "
+                       "the pixels that show nothing; an MP4 has none."));
+    Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, Sheet, Transparent});
     if (!Parser.parse(App.arguments())) throw TUsageError{Parser.errorText().toStdString()};
     if (Parser.isSet(QStringLiteral("help"))) Parser.showHelp(0);
     if (Parser.isSet(QStringLiteral("version"))) Parser.showVersion();
@@ -124,11 +130,13 @@ TOptions ParseOptions(const QCoreApplication& App) {
     if (Parser.isSet(Seed)) Options.Seed = Number<uint32_t>(Parser, Seed, 0, UINT32_MAX);
     if (Parser.isSet(Frames)) Options.Frames = Number<int64_t>(Parser, Frames, 1, MaxFrames);
     if (Parser.isSet(Fps)) Options.Fps = Number<double>(Parser, Fps, 0, MaxRate);
+    Options.Transparent = Parser.isSet(Transparent);
 
     if (Parser.isSet(Sheet)) {
         if (Parser.isSet(Output) || !Options.Scene.empty() || Parser.isSet(Rate) || Parser.isSet(Frames) ||
-            Parser.isSet(Fps))
-            throw TUsageError{"--contact-sheet takes no scene, --output, --rate, --frames or --fps"};
+            Parser.isSet(Fps) || Options.Transparent)
+            throw TUsageError{
+                "--contact-sheet takes no scene, --output, --rate, --frames, --fps or --transparent"};
     } else if (Options.Output.empty()) {
         throw TUsageError{"no output: name one with -o (see --help)"};
     } else if (!FormatOf(Options.Output)) {
@@ -160,17 +168,24 @@ void Render(const TOptions& Options) {
     TScenePlayer Player(std::move(Scene), Options.Rate);
     const int64_t Frames =
         Options.Frames != 0 ? Options.Frames : Stage::DefaultLength(Stage, Player, Options.Seed);
-    const TShowCanvas Canvas{Stage::Width, Stage::Height, Player.Scene().Background, Player.Scene().Transparent};
+    const TShowCanvas Canvas{Stage::Width, Stage::Height, Player.Scene().Background,
+                             Options.Transparent || Player.Scene().Transparent};
     const std::unique_ptr<TFrameWriter> Writer =
         MakeWriter(*FormatOf(Options.Output), Options.Output, {Options.Rate, Frames, Options.Fps}, Canvas);
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(Signal, OnSignal);
     TProgress Progress(Frames);
-    Stage.Play(Player, Options.Seed, Frames,
-               [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed) {
-                   if (Interrupted) throw TInterrupted{};
-                   Writer->Add(Frame, Back, Changed);
-                   Progress.Done(Frame);
-               });
+    const Stage::TSeen Write = [&](int64_t Frame, const TDirectDrawSurface& Back,
+                                   const TChangedRects& Changed) {
+        if (Interrupted) throw TInterrupted{};
+        Writer->Add(Frame, Back, Changed);
+        Progress.Done(Frame);
+    };
+    if (Canvas.Transparent) {
+        Stage::TStage OverWhite(Player.Scene().Font, 0xFFFFFF);
+        Stage::PlayTransparent(Stage, OverWhite, Player, Options.Seed, Frames, Write);
+    } else {
+        Stage.Play(Player, Options.Seed, Frames, Write);
+    }
     Writer->Finish();
 }
 
