@@ -3,10 +3,11 @@
 # GIF, an MP4 and a WebM, RUNS times each (default 7), pinned to one core, as a user runs it (program start and the
 # count of the show's frames included). Reports per format the file's size and the frames a second, min /
 # median / max, beside the show's 60 frames a second of playback.
-# Usage: bench/export.sh [RUNS]
+# Usage: [CORE=N] bench/export.sh [RUNS]   (CORE: the core to pin to, default 0; pick an idle one)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-7}
+core=${CORE:-0}
 
 cd "$root"
 cmake --preset bench > /dev/null
@@ -31,7 +32,7 @@ for format in webp gif mp4 webm; do
     rates=()
     for _ in $(seq "$runs"); do
         start=$(now)
-        taskset -c 0 "$render" -o "show.$format"
+        taskset -c "$core" "$render" -o "show.$format"
         rates+=("$(awk -v n="$frames" -v a="$start" -v b="$(now)" 'BEGIN { printf "%.0f", n / (b - a) }')")
     done
     sorted=$(printf '%s\n' "${rates[@]}" | sort -n)
