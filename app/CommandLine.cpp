@@ -39,6 +39,10 @@ struct TParser {
     QCommandLineOption Loop{QStringLiteral("loop"),
                             QStringLiteral("Plays the scene by itself over and over: once every line has "
                                            "ended, from its beginning again. Implies --autoplay.")};
+    QCommandLineOption Rate{QStringLiteral("rate"),
+                            QStringLiteral("Paces the frames at HZ a second in place of the screen's refresh "
+                                           "rate: every effect and every line's time run at that rate."),
+                            QStringLiteral("HZ")};
     QCommandLineOption Watch{QStringLiteral("watch"),
                              QStringLiteral("Reloads the scene file and its font when they change, and "
                                             "plays the scene again from its beginning. Needs --scene.")};
@@ -47,7 +51,7 @@ struct TParser {
         // Qt's options are words after a single dash: -platform is no bundle of -p, -l, -a, ...
         Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         Parser.setApplicationDescription(Description);
-        Parser.addOptions({Help, Version, Scene, Font, AutoPlay, Loop, Watch});
+        Parser.addOptions({Help, Version, Scene, Font, AutoPlay, Loop, Rate, Watch});
         for (const char* Name : QtValueOptions)
             AddHidden(QCommandLineOption(Name, {}, QStringLiteral("value")));
         for (const char* Name : QtFlags) AddHidden(QCommandLineOption(Name));
@@ -85,6 +89,17 @@ std::string HelpText(const QCommandLineParser& Parser, const QString& Program) {
 
 std::string FileName(const QString& Name) { return QFile::encodeName(Name).toStdString(); }
 
+// The highest --rate: far above any screen's, and a frame period the timer still counts in nanoseconds.
+constexpr double MaxRate = 1000;
+
+// The value of --rate, or none when it is no number above 0 and up to MaxRate.
+std::optional<double> RateOf(const QString& Text) {
+    bool Ok = false;
+    const double Value = Text.toDouble(&Ok);
+    if (!Ok || !(Value > 0) || Value > MaxRate) return std::nullopt;
+    return Value;
+}
+
 // The scene the options name, checked with its font. Throws ESceneError.
 TScene SceneOf(const TParser& Options, const TPlayOptions& Play) {
     if (Options.Parser.isSet(Options.Scene))
@@ -117,7 +132,18 @@ TProgramStart ReadCommandLine(const QStringList& Arguments) {
         return BadUsage(Program,
                         QStringLiteral("--watch needs --scene FILE: the built-in scene has no file"));
 
+    std::optional<double> Rate;
+    if (Parser.isSet(Options.Rate)) {
+        Rate = RateOf(Parser.value(Options.Rate));
+        if (!Rate)
+            return BadUsage(Program,
+                            QStringLiteral("bad --rate value '%1': expected a number above 0, up to %2")
+                                .arg(Parser.value(Options.Rate))
+                                .arg(MaxRate));
+    }
+
     TProgramStart Start;
+    Start.Play.Rate = Rate.value_or(0);
     Start.Play.Loop = Parser.isSet(Options.Loop);
     Start.Play.AutoPlay = Start.Play.Loop || Parser.isSet(Options.AutoPlay);
     Start.Play.Watch = Parser.isSet(Options.Watch);

@@ -6,15 +6,20 @@
 
 #include <QCloseEvent>      // FormClose runs when the window is closed
 #include <QFileInfo>        // the scene file's name without its folder, for the status line
+#include <QGuiApplication>  // the screen a window opens on, before it is shown
 #include <QIcon>            // the window's icon
 #include <QImage>           // the icon's pictures
 #include <QLoggingCategory> // the first frame of a reloaded scene, for measurements of the reload
 #include <QPainter>         // renders the icon's pictures
+#include <QScreen>          // the room a large canvas must fit into
 #include <QStringList>      // the running lines' texts
 #include <QSvgRenderer>     // the icon is an SVG
 
-#include <iostream> // a failed reload's message and a reloaded scene's warnings on stderr
-#include <utility>  // std::exchange of the pending "Создать"
+#include <algorithm> // std::min and std::max of the layout
+#include <cstdint>   // the products of a canvas scaled to fit
+#include <iostream>  // a failed reload's message and a reloaded scene's warnings on stderr
+#include <optional>  // the rate of a self-playing show, none for one the buttons walk
+#include <utility>   // std::exchange of the pending "Создать"
 
 Q_LOGGING_CATEGORY(lcScene, "kelvra.scene", QtWarningMsg)
 
@@ -41,6 +46,21 @@ QIcon ProgramIcon() {
     return Icon;
 }
 
+// The built-in window around its 673 × 345 drawing area, which other canvases are laid out as: the area
+// 16 pixels in from the window's top and left edges, the bevel 8 pixels around it, the buttons' row 7
+// below the bevel, the window 20 pixels right of the area and 93 below it.
+constexpr int AreaMargin = 16, BevelMargin = 8, ButtonsGap = 7, RightMargin = 20, BottomMargin = 93;
+// The buttons' row, 369 pixels from the window's left edge to the last button's right, with the bevel's
+// margin beside it: a narrower canvas leaves the window this wide, its area in the middle.
+constexpr int ButtonsRight = 369, LeastWidth = ButtonsRight + BevelMargin;
+// Where the built-in window opens.
+const QPoint WindowPlace(192, 107);
+// Room left on the screen for the title bar and the frame that the window manager adds.
+constexpr int TitleRoom = 48, FrameRoom = 16;
+// The drawing area of a scene that names no canvas. A canvas no larger is shown at its own size and its
+// window opens where the built-in one does, whatever the screen, as the built-in window always has.
+constexpr int BuiltInWidth = TScene{}.Width, BuiltInHeight = TScene{}.Height;
+
 // The status line's text for a failed reload: the message's first line, its file named without the
 // folder so that the place and the cause come first.
 QString StatusLine(const ESceneError& Error, const std::string& FileName) {
@@ -59,6 +79,20 @@ QPushButton* MakeButton(QWidget* Parent, const QString& Caption, int X, int Y, i
     return Button;
 }
 
+// The size a canvas is shown at: its own, or scaled down evenly until the window around it fits Room.
+// In whole numbers, so that the side that limits the scale fills its room exactly.
+QSize ShownSize(QSize Canvas, const QRect& Room) {
+    const int64_t MostWidth = std::max(1, Room.width() - FrameRoom - AreaMargin - RightMargin);
+    const int64_t MostHeight = std::max(1, Room.height() - TitleRoom - AreaMargin - BottomMargin);
+    const int64_t Width = Canvas.width(), Height = Canvas.height();
+    if ((Width <= MostWidth && Height <= MostHeight) || (Width <= BuiltInWidth && Height <= BuiltInHeight))
+        return Canvas;
+    // The smaller of the two scales, MostWidth / Width and MostHeight / Height.
+    if (MostWidth * Height <= MostHeight * Width)
+        return {int(MostWidth), int(std::max<int64_t>(1, Height * MostWidth / Width))};
+    return {int(std::max<int64_t>(1, Width * MostHeight / Height)), int(MostHeight)};
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* Parent) : TForm1(ReadBuiltInScene(), {}, Parent) {}
@@ -72,24 +106,20 @@ TForm1::TForm1(TScene Scene, TPlayOptions Play, QWidget* Parent)
     QFont Small = font();
     Small.setPixelSize(11);
     setFont(Small);
-    move(192, 107);
-    setFixedSize(709, 454);
 
     Bevel1 = new QFrame(this);
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Bevel1->setGeometry(8, 8, 689, 361);
     TDXDrawAccessible::Install();
-    DXDraw = new TDXDraw(this);
-    DXDraw->move(16, 16);
+    DXDraw = new TDXDraw(this, FScene.Width, FScene.Height, FScene.Background);
     DXDraw->setFocusPolicy(Qt::StrongFocus);
     DXDraw->OnInitializeError = [this](const std::exception& Error) {
         // Without a device nothing is ever drawn: a self-playing show does not wait for one.
         FPendingCreate = TPendingCreate::None;
         ShowException(Error);
     };
-    Button1 = MakeButton(this, QStringLiteral("Создать"), 8, 376, 75);
-    Button2 = MakeButton(this, QStringLiteral("Очистить"), 96, 376, 75);
-    Button3 = MakeButton(this, QStringLiteral("Добавить следующую строку"), 192, 376, 177);
+    Button1 = MakeButton(this, QStringLiteral("Создать"), 8, 0, 75);
+    Button2 = MakeButton(this, QStringLiteral("Очистить"), 96, 0, 75);
+    Button3 = MakeButton(this, QStringLiteral("Добавить следующую строку"), 192, 0, 177);
     Button3->setEnabled(false);
     setTabOrder(DXDraw, Button1);
     setTabOrder(Button1, Button2);
@@ -106,14 +136,48 @@ TForm1::TForm1(TScene Scene, TPlayOptions Play, QWidget* Parent)
     // The demonstration pauses while another window is active. A show that plays by itself, or that is
     // watched while its scene is edited elsewhere, is looked at from another window: it goes on.
     DXTimer->ActiveOnly = !FPlay.AutoPlay && !FPlay.Watch;
+    DXTimer->SetFixedRate(FPlay.Rate);
     DXTimer->OnTimer = [this](QObject* Sender, int32_t LagCount) {
         Guarded([&] { DXTimerTimer(Sender, LagCount); });
     };
     if (FPlay.Watch) WatchScene();
+    LayOut(ShownArea());
     FormCreate(this);
     if (FPlay.AutoPlay) FPendingCreate = TPendingCreate::Start;
     DXTimer->SetIdle(!FramesNeeded());
     DXTimer->SetEnabled(true);
+}
+
+QSize TForm1::ShownArea() const {
+    const QSize Canvas(FScene.Width, FScene.Height);
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    return Screen ? ShownSize(Canvas, Screen->availableGeometry()) : Canvas;
+}
+
+void TForm1::LayOut(QSize Area) {
+    const QSize Window(std::max(Area.width() + AreaMargin + RightMargin, LeastWidth),
+                       Area.height() + AreaMargin + BottomMargin);
+    // A canvas narrower than the buttons' row stands in the middle of the window.
+    const int Left = AreaMargin + (Window.width() - (Area.width() + AreaMargin + RightMargin)) / 2;
+    DXDraw->setFixedSize(Area);
+    DXDraw->move(Left, AreaMargin);
+    Bevel1->setGeometry(Left - BevelMargin, AreaMargin - BevelMargin, Area.width() + 2 * BevelMargin,
+                        Area.height() + 2 * BevelMargin);
+    const int ButtonsTop = Bevel1->geometry().bottom() + 1 + ButtonsGap;
+    for (QPushButton* Button : {Button1, Button2, Button3}) Button->move(Button->x(), ButtonsTop);
+    // The status strip lies 36 pixels below the buttons, across the window but for 8 pixels each side.
+    if (StatusText) StatusText->setGeometry(8, ButtonsTop + 36, Window.width() - 16, 17);
+    setFixedSize(Window);
+    // Where the built-in window opens, or as near to it as keeps a larger one on the screen.
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    QPoint Place = WindowPlace;
+    if (Screen && (Area.width() > BuiltInWidth || Area.height() > BuiltInHeight)) {
+        const QRect Room = Screen->availableGeometry();
+        Place.setX(std::max(Room.left(), std::min(Place.x(), Room.right() + 1 - FrameRoom - Window.width())));
+        Place.setY(
+            std::max(Room.top(), std::min(Place.y(), Room.bottom() + 1 - TitleRoom - Window.height())));
+    }
+    move(Place);
 }
 
 // The lines go before the drawing component gives up the device they were made on.
@@ -126,7 +190,7 @@ void TForm1::closeEvent(QCloseEvent* Event) {
 
 void TForm1::FormCreate(QObject*) { LineIndex = 0; }
 
-void TForm1::FormClose(QObject*) { Lines.reset(); }
+void TForm1::FormClose(QObject*) { Show.reset(); }
 
 void TForm1::DXTimerTimer(QObject*, int32_t) {
     // LagCount is not used: each frame is one step of every animation, however long it took.
@@ -135,41 +199,41 @@ void TForm1::DXTimerTimer(QObject*, int32_t) {
     const bool Create = Pending != TPendingCreate::None || LoopDue();
     if (Create) {
         // The lines it replaces are gone even when the new manager cannot be made.
-        Lines.reset();
+        Show.reset();
         ShowRunningText();
         Button1Click(Button1);
     }
-    const size_t Running = Lines ? Lines->FList.size() : 0;
-    DrawSceneFrame(DXDraw->Surface(), Lines.get(), Player.get());
+    const size_t Running = Show ? Show->Lines().FList.size() : 0;
+    if (Show)
+        Show->Frame(DXDraw->Surface());
+    else
+        DXDraw->Surface().Fill(FScene.Background);
     // A line that ended has left the list; a successor took its place with the same text; the player
     // added lines.
-    if (Lines && Lines->FList.size() != Running) ShowRunningText();
+    if (Show && Show->Lines().FList.size() != Running) ShowRunningText();
     DXDraw->Flip();
     if (Pending == TPendingCreate::Reload) qCDebug(lcScene, "first frame of the reloaded scene");
 }
 
 void TForm1::Button1Click(QObject*) {
-    Lines.reset();
-    Player.reset();
-    Lines = std::make_unique<TKelvraLines>(*DXDraw, FScene.Font);
-    // A self-playing show starts from its beginning: its player adds line 0 in the next frame, or at its
-    // time, and the other lines at theirs.
-    if (FPlay.AutoPlay)
-        Player = std::make_unique<TScenePlayer>(FScene, DXTimer->Rate());
-    else
-        AddScriptLine(0);
+    Show.reset();
+    // A fresh show, whose manager loads the font again: a missing font is reported by every press. A
+    // self-playing one starts from its beginning, its timed lines counted at the frame timer's rate.
+    const std::optional<double> Rate = FPlay.AutoPlay ? std::optional<double>(DXTimer->Rate()) : std::nullopt;
+    Show = std::make_unique<TShow>(*DXDraw, FScene, Rate);
+    Show->Start();
     Button3->setEnabled(true);
 }
 
 void TForm1::Button2Click(QObject*) {
-    if (Lines) Lines->Clear();
+    if (Show) Show->Lines().Clear();
     LineIndex = -1;
 }
 
 void TForm1::Button3Click(QObject* Sender) {
-    if (!Lines) return;
+    if (!Show) return;
     if (LineIndex >= static_cast<int32_t>(FScene.Lines.size()) - 1) {
-        if (Lines->FCount != 0)
+        if (Show->Lines().FCount != 0)
             ShowBox(QMessageBox::NoIcon, WaitMessage);
         else
             Button2Click(Sender);
@@ -180,19 +244,18 @@ void TForm1::Button3Click(QObject* Sender) {
 }
 
 void TForm1::AddScriptLine(int32_t Index) {
-    AddSceneLine(*Lines, FScene.Lines.at(static_cast<size_t>(Index)));
+    AddSceneLine(Show->Lines(), FScene.Lines.at(static_cast<size_t>(Index)));
 }
 
 void TForm1::WatchScene() {
     // The strip below the buttons, in the window's font; the layout above it stays as it is.
     StatusText = new QLabel(this);
-    StatusText->setGeometry(8, 412, 693, 17);
     FWatch = std::make_unique<TSceneWatch>();
     FWatch->OnChange = [this] { Guarded([this] { ReloadScene(); }); };
     FWatch->Watch({FScene.FileName, FScene.Font});
 }
 
-bool TForm1::LoopDue() const { return FPlay.Loop && Player && Lines && ShowEnded(*Player, Lines.get()); }
+bool TForm1::LoopDue() const { return FPlay.Loop && Player() && Show->Ended(); }
 
 void TForm1::ReloadScene() {
     try {
@@ -205,12 +268,20 @@ void TForm1::ReloadScene() {
     }
     for (const std::string& Warning : FScene.Warnings) std::cerr << Warning << '\n';
     ShowStatus({});
+    // The new scene may have another canvas: the lines on the old one go with it.
+    if (DXDraw->AreaWidth() != FScene.Width || DXDraw->AreaHeight() != FScene.Height ||
+        DXDraw->Background() != FScene.Background) {
+        Show.reset();
+        ShowRunningText();
+        DXDraw->SetArea(FScene.Width, FScene.Height, FScene.Background);
+        LayOut(ShownArea());
+    }
     // The new scene may name another font.
     FWatch->Watch({FScene.FileName, FScene.Font});
     // From its beginning: the buttons walk from line 0, and once something has been created (always in a
     // self-playing show), the next frame presses "Создать" with the new scene.
     LineIndex = 0;
-    if (Lines || FPlay.AutoPlay) FPendingCreate = TPendingCreate::Reload;
+    if (Show || FPlay.AutoPlay) FPendingCreate = TPendingCreate::Reload;
 }
 
 void TForm1::ShowStatus(const QString& Text) {
@@ -243,8 +314,8 @@ bool TForm1::FramesNeeded() const {
     // A pending "Создать" waits for the frame in which the drawing component first has its device.
     if (FPendingCreate != TPendingCreate::None) return true;
     if (!DXDraw->CanDraw()) return false;
-    return (Lines && !Lines->FList.empty()) || !DXDraw->Surface().Filled() ||
-           (Player && !Player->AllStarted()) || LoopDue();
+    return (Show && !Show->Lines().FList.empty()) || !DXDraw->Surface().Filled() ||
+           (Player() && !Player()->AllStarted()) || LoopDue();
 }
 
 void TForm1::ShowException(const std::exception& Error) {
@@ -267,7 +338,7 @@ void TForm1::ShowBox(QMessageBox::Icon Icon, const QString& Text) {
 
 void TForm1::ShowRunningText() {
     QStringList Texts;
-    if (Lines)
-        for (const auto& Line : Lines->FList) Texts << QString::fromStdString(FromCp1251(Line->FText));
+    if (Show)
+        for (const auto& Line : Show->Lines().FList) Texts << QString::fromStdString(FromCp1251(Line->FText));
     TDXDrawAccessible::SetShownText(*DXDraw, Texts.join(QLatin1Char('\n')));
 }

@@ -1,11 +1,11 @@
 // The demonstration window: drawing area, frame loop, three buttons and the scene they walk through.
 #pragma once
 
-#include "SceneWatch.h"         // the watch on the scene file and its font
-#include "effects/KelvraUnit.h" // the line manager the window drives
-#include "platform/widgets/DXDraw.h"    // the drawing component
-#include "platform/widgets/DXTimer.h"   // the frame timer
-#include "scene/Scene.h"        // the lines the buttons add, the player and the frame loop
+#include "SceneWatch.h"               // the watch on the scene file and its font
+#include "effects/KelvraUnit.h"       // the line manager the window drives
+#include "platform/widgets/DXDraw.h"  // the drawing component
+#include "platform/widgets/DXTimer.h" // the frame timer
+#include "scene/Scene.h"              // the lines the buttons add, the player and the frame loop
 
 #include <QFrame>      // Bevel1, the sunken frame around the drawing area
 #include <QLabel>      // the status text below the buttons
@@ -29,6 +29,8 @@ struct TPlayOptions {
     bool Watch = false;
     // The font given in the scene's place, which a reload keeps; "" for the scene's own.
     std::string FontFile;
+    // Frames a second in place of the screen's refresh rate; 0 follows the screen.
+    double Rate = 0;
 };
 
 class TForm1 final : public QWidget {
@@ -56,12 +58,16 @@ public:
     QPushButton* Button2;
     QPushButton* Button3;
 
-    // The current line manager: empty until "Создать" succeeds.
-    std::unique_ptr<TKelvraLines> Lines;
+    // The current show, made afresh by each "Создать": empty until one succeeds. It plays by itself, with
+    // a player, under AutoPlay.
+    std::unique_ptr<TShow> Show;
+    // The show's line manager and its player, or null.
+    TKelvraLines* Lines() { return Show ? &Show->Lines() : nullptr; }
+    const TKelvraLines* Lines() const { return Show ? &Show->Lines() : nullptr; }
+    TScenePlayer* Player() { return Show ? Show->Player() : nullptr; }
+    const TScenePlayer* Player() const { return Show ? Show->Player() : nullptr; }
     // The script position: the next press of Button3 adds the scene's line LineIndex + 1.
     int32_t LineIndex = 0;
-    // The player of a self-playing show, made afresh by each "Создать"; none without AutoPlay.
-    std::unique_ptr<TScenePlayer> Player;
     // One line in the strip below the buttons, made only with Watch: why the last reload failed, or empty.
     QLabel* StatusText = nullptr;
 
@@ -98,6 +104,10 @@ private:
     // Whether a looping show has ended, so that the next frame starts it again.
     bool LoopDue() const;
     void ShowStatus(const QString& Text);
+    // The size the canvas is shown at: its own, or smaller where the window would not fit the screen.
+    QSize ShownArea() const;
+    // Sizes the window around a drawing area shown at Area's size, as the built-in one around its own.
+    void LayOut(QSize Area);
 
     TScene FScene;
     TPlayOptions FPlay;

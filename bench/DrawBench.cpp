@@ -25,7 +25,7 @@ constexpr uint8_t CellCode = 0xC6;
 
 // The shipped glyph strip, the longest script line as the engine prepares it, and the back surface.
 struct TAssets {
-    THeadlessDXDraw DXDraw; // declared first, so that it goes last
+    THeadlessDXDraw DXDraw{AreaRows}; // declared first, so that it goes last
     std::unique_ptr<TKelvraLines> Lines;
     TDirectDrawSurface Font{DXDraw.FDevice};
     TDirectDrawSurface Back{DXDraw.FDevice};

@@ -29,7 +29,7 @@ std::vector<TScriptLine> ReadScript() {
     Form.Button1Click(Form.Button1);
     for (int32_t Press = 1; Press < TForm1::ScriptLength; ++Press) Form.Button3Click(Form.Button3);
     std::vector<TScriptLine> Script;
-    for (const auto& Line : Form.Lines->FList)
+    for (const auto& Line : Form.Lines()->FList)
         Script.push_back({Line->FX, Line->FY, Line->FText, Line->FEffect, Line->FNextEffect});
     return Script;
 }
@@ -131,7 +131,7 @@ TLetterDataArray BeforeBusiest(TKelvra& Effect, const TBusiest& Phase, TDirectDr
 } // namespace
 
 TScriptScene::TScriptScene(const std::vector<TScriptLine>& Script, const std::vector<size_t>& Lines)
-    : FLines(std::make_unique<TKelvraLines>(FDXDraw)), FBack(FDXDraw.FDevice) {
+    : FShow(FDXDraw, TScene{.FileName = "bench", .Font = "Font.bmp"}), FBack(FDXDraw.FDevice) {
     if (Script.size() != Busiest.size()) throw std::runtime_error("the script no longer has seven lines");
     FBack.SetSize(AreaWidth, AreaRows);
     TDirectDrawSurface Scratch(FDXDraw.FDevice);
@@ -142,8 +142,8 @@ TScriptScene::TScriptScene(const std::vector<TScriptLine>& Script, const std::ve
         const TScriptLine& Line = Script.at(Index);
         const TBusiest& Phase = Busiest[Index];
         // No successor: a held line never finishes, and nothing may start in its place.
-        FLines->Add(Line.X, Line.Y, Line.Text, Phase.Successor ? Line.Successor : Line.Effect, 0);
-        TKelvra& Effect = *FLines->FList.back();
+        FShow.Lines().Add(Line.X, Line.Y, Line.Text, Phase.Successor ? Line.Successor : Line.Effect, 0);
+        TKelvra& Effect = *FShow.Lines().FList.back();
         if (Befores[Index].empty()) Befores[Index] = BeforeBusiest(Effect, Phase, Scratch);
         FHeld.push_back({&Effect, Befores[Index]});
     }
@@ -157,14 +157,11 @@ void TScriptScene::Rewind() {
     }
 }
 
-void TScriptScene::Frame() {
-    FBack.Fill(0);
-    FLines->Update(FBack);
-}
+void TScriptScene::Frame() { FShow.Frame(FBack); }
 
-void TScriptScene::Update() { FLines->Update(FBack); }
+void TScriptScene::Update() { FShow.Lines().Update(FBack); }
 
-bool TScriptScene::AllRunning() const { return FLines->FCount == static_cast<int32_t>(FHeld.size()); }
+bool TScriptScene::AllRunning() const { return FShow.Lines().FCount == static_cast<int32_t>(FHeld.size()); }
 
 std::vector<TDrawCall> TScriptScene::Record() {
     Rewind();

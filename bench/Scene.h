@@ -3,6 +3,7 @@
 #pragma once
 
 #include "effects/KelvraUnit.h" // the engine, its line manager and the pixel layer
+#include "scene/Scene.h"        // the canvas of the window, and the show the frames are drawn by
 
 #include <cstdint>    // pixel coordinates and effect codes
 #include <filesystem> // the scratch working directory
@@ -10,9 +11,9 @@
 #include <string>     // the script's Windows-1251 texts
 #include <vector>     // lines, letter records and recorded draws
 
-// The drawing area of the window.
-constexpr int32_t AreaWidth = 673;
-constexpr int32_t AreaRows = 345;
+// The drawing area of the window: the canvas of a scene that names none, the built-in one.
+constexpr int32_t AreaWidth = TScene{}.Width;
+constexpr int32_t AreaRows = TScene{}.Height;
 
 // A working directory of its own holding a copy of the shipped Font.bmp, which the line manager reads
 // by that relative name; removed again at the end.
@@ -25,14 +26,6 @@ public:
 
 private:
     std::filesystem::path FOld, FPath;
-};
-
-// A drawing component without a widget: a device and the drawing area's height.
-class THeadlessDXDraw final : public TCustomDXDraw {
-public:
-    THeadlessDXDraw() { DDraw = &FDevice; }
-    int32_t Height() const override { return AreaRows; }
-    TDirectDraw FDevice;
 };
 
 // One script line as the window adds it.
@@ -80,7 +73,7 @@ public:
 
     // Copies the held letter records back into place; allocates nothing.
     void Rewind();
-    // The window's frame: the back surface filled with 0, then one Update of the lines.
+    // The window's frame, drawn by the show: the back surface cleared, then one Update of the lines.
     void Frame();
     // The lines' part of the frame only.
     void Update();
@@ -96,8 +89,9 @@ private:
     };
 
     // Declared before what is made on it, so that it goes last.
-    THeadlessDXDraw FDXDraw;
-    std::unique_ptr<TKelvraLines> FLines;
+    THeadlessDXDraw FDXDraw{AreaRows};
+    // A show of no lines of its own, which only the buttons walk: the held lines are added to it.
+    TShow FShow;
     TDirectDrawSurface FBack;
     std::vector<THeldLine> FHeld;
 };

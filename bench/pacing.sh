@@ -7,13 +7,17 @@
 # frame timer and drawing component through the Qt logging category kelvra.frames. The CPU shares are
 # measured in runs without that log, as users run the demo. Installs what it needs first
 # (scripts/setup.sh test).
-# Usage: bench/pacing.sh [PRESET [SECONDS]]   (PRESET default, as scripts/demo.sh builds it; SECONDS 10)
+# Usage: bench/pacing.sh [PRESET [SECONDS [HZ]]]   (PRESET default, as scripts/demo.sh builds it; SECONDS
+#        10; HZ: the demo runs with --rate HZ and is measured against that rate, not the screen's)
 #        DEMO=path/to/kelvra-demo bench/pacing.sh [PRESET [SECONDS]]   measures that binary instead, an
 #        older build for instance, so that two can be measured side by side.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 preset=${1:-default}
 seconds=${2:-10}
+fixed_rate=${3:-}
+rate_options=()
+[ -n "$fixed_rate" ] && rate_options=(--rate "$fixed_rate")
 
 cd "$root"
 scripts/setup.sh test > /dev/null
@@ -53,7 +57,7 @@ measure() {
 
 # Starts the demo, plays the script and measures SECONDS of it.
 play_and_measure() {
-    start_demo "$demo" "$work"
+    start_demo "$demo" "$work" "${rate_options[@]}"
     click_create
     for _ in 1 2 3 4 5 6; do
         sleep 0.2
@@ -77,7 +81,7 @@ quiet_x=$x_cpu
 stop_demo
 
 # The window shown and nothing clicked: no lines.
-start_demo "$demo" "$work"
+start_demo "$demo" "$work" "${rate_options[@]}"
 sleep 1
 measure
 idle_cpu=$demo_cpu
@@ -100,6 +104,11 @@ if command -v xrandr > /dev/null; then
     refresh+="; xrandr: $(xrandr --current | awk '/\*/ { print $2; exit }')"
 fi
 refresh+=")"
+# With --rate the timer paces at that rate, whatever the screen's.
+if [ -n "$fixed_rate" ]; then
+    refresh+=", paced at --rate $fixed_rate"
+    rate=$fixed_rate
+fi
 
 # The frames measured are frame lines first_line + 1 to last_line; the pixels presented are those the
 # presents of those frames log.

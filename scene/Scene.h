@@ -54,7 +54,7 @@ struct TScene {
     // Whether the background is to be left transparent in the output (`background = "transparent"`).
     bool Transparent = false;
     // At least one. The buttons walk through them in this order; line 0 is the one "Создать" adds.
-    std::vector<TSceneLine> Lines;
+    std::vector<TSceneLine> Lines = {};
     // What is odd but playable, each "FILE:LINE:COLUMN: warning: cause" with the source line and the
     // caret, as gcc prints it: the programs print them on stderr and go on. Found once the font's letter
     // size is known, so only ReadScene gives them.
@@ -122,14 +122,10 @@ void AddSceneLine(TKelvraLines& Lines, const TSceneLine& Line);
 
 // Which lines a self-playing scene starts before which frame. Frame 1 is the first frame drawn after the
 // scene starts. A line with `at` = T is added just before frame floor(T × Rate + 0.5) + 1, where Rate is
-// the refresh rate the frames are counted at; lines due in the same frame come in file order. Starting a
-// self-playing scene presses "Создать", which adds line 0: line 0 without `at` is therefore due before
-// frame 1. Every other line without `at` is never due: only the button adds it.
+// the refresh rate the frames are counted at; lines due in the same frame come in file order. Lines
+// without `at` are never due: "Создать" adds line 0 (TShow::Start), and the button the others.
 //
-// The player only counts; line 0 is among the lines it hands out. To start a self-playing scene, make a
-// fresh line manager (and enable the buttons) as "Создать" does, but leave line 0 to the player; then
-// draw every frame with DrawSceneFrame, which adds the lines due. A show lasts until ShowEnded (the
-// exporter adds one second after that); to loop, make a fresh manager and Restart once it has ended.
+// The player only counts. A show (TShow) holds one, and adds the lines it hands out before each frame.
 // Presses of the buttons meanwhile add lines of their own and change nothing the player counts.
 class TScenePlayer {
 public:
@@ -160,12 +156,39 @@ private:
     int64_t FFrame = 0;
 };
 
-// One frame of every player, the window's and the exporter's alike: with a player, counts the frame and
-// adds the lines it has due (to Lines, when there is a manager); then fills Back with Ground (0x00RRGGBB)
-// and, when there is a manager, runs its Update. The window presents Back afterwards, the exporter encodes it. An
-// exception from adding a line ends the frame there: nothing more is added or drawn in it.
-void DrawSceneFrame(TDirectDrawSurface& Back, TKelvraLines* Lines, TScenePlayer* Player = nullptr,
-                    uint32_t Ground = 0);
+// One show of a scene, as the window, the exporter and the benchmarks play it: the line manager on the
+// scene's font and, when the scene plays by itself, its player.
+//
+//     TShow Show(DXDraw, Scene, Rate);   // loads the font
+//     Show.Start();                      // "Создать"
+//     while (!Show.Ended()) { Show.Frame(Back); /* present or encode Back */ }
+class TShow {
+public:
+    // A manager on DXDraw's device with the scene's font (throws what the manager throws); with a Rate
+    // the scene plays by itself, its timed lines counted in frames at that rate (throws
+    // std::invalid_argument unless it is finite and above 0). No line is added yet.
+    TShow(TCustomDXDraw& DXDraw, TScene Scene, std::optional<double> Rate = std::nullopt);
 
-// Whether a self-playing show is over: every timed line has started and none is left running.
-bool ShowEnded(const TScenePlayer& Player, const TKelvraLines* Lines);
+    const TScene& Scene() const { return FScene; }
+    TKelvraLines& Lines() { return FLines; }
+    const TKelvraLines& Lines() const { return FLines; }
+    // The player of a self-playing show; null for one that only the buttons walk through.
+    TScenePlayer* Player() { return FPlayer ? &*FPlayer : nullptr; }
+    const TScenePlayer* Player() const { return FPlayer ? &*FPlayer : nullptr; }
+
+    // What "Создать" does: the lines running go, the player counts again from before frame 1, and line 0
+    // is added; in a self-playing show only when it has no time, else the player adds it in its frame.
+    void Start();
+    // One frame of every player: the lines the player has due are added, Back is cleared to the scene's
+    // background, and every line draws one step. The window presents Back afterwards, the exporter
+    // encodes it. An exception from adding a line ends the frame there: nothing more is added or drawn.
+    void Frame(TDirectDrawSurface& Back);
+    // Whether a self-playing show is over: every timed line has started and none is left running. A show
+    // without a player is over once no line runs.
+    bool Ended() const;
+
+private:
+    TScene FScene;
+    TKelvraLines FLines;
+    std::optional<TScenePlayer> FPlayer;
+};

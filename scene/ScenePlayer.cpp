@@ -1,4 +1,4 @@
-// The player of a self-playing scene, and the frame loop shared by every player.
+// The player of a self-playing scene, and the show every player plays a scene with.
 #include "Scene.h"
 
 #include <algorithm> // std::stable_sort of the schedule
@@ -20,8 +20,8 @@ TScenePlayer::TScenePlayer(TScene Scene, double Rate) : FScene(std::move(Scene))
     FStartFrames.reserve(FScene.Lines.size());
     for (std::size_t I = 0; I < FScene.Lines.size(); ++I) {
         const std::optional<double>& At = FScene.Lines[I].At;
-        // "Создать" adds line 0 at the start; the others wait for the button unless they have a time.
-        FStartFrames.push_back(At ? FrameOf(*At, Rate) : I == 0 ? 1 : 0);
+        // A line without a time waits for a button: "Создать" for line 0, the next one for the rest.
+        FStartFrames.push_back(At ? FrameOf(*At, Rate) : 0);
         if (FStartFrames.back() != 0) FOrder.push_back(I);
     }
     std::stable_sort(FOrder.begin(), FOrder.end(),
@@ -44,14 +44,23 @@ void AddSceneLine(TKelvraLines& Lines, const TSceneLine& Line) {
     Lines.Add(Line.X, Line.Y, Line.Text, Line.Effect, Line.NextEffect);
 }
 
-void DrawSceneFrame(TDirectDrawSurface& Back, TKelvraLines* Lines, TScenePlayer* Player, uint32_t Ground) {
-    if (Player)
-        for (const std::size_t I : Player->NextFrame())
-            if (Lines) AddSceneLine(*Lines, Player->Scene().Lines[I]);
-    Back.Fill(Ground);
-    if (Lines) Lines->Update(Back);
+TShow::TShow(TCustomDXDraw& DXDraw, TScene Scene, std::optional<double> Rate)
+    : FScene(std::move(Scene)), FLines(DXDraw, FScene.Font) {
+    if (Rate) FPlayer.emplace(FScene, *Rate);
 }
 
-bool ShowEnded(const TScenePlayer& Player, const TKelvraLines* Lines) {
-    return Player.AllStarted() && (!Lines || Lines->FCount == 0);
+void TShow::Start() {
+    FLines.Clear();
+    if (FPlayer) FPlayer->Restart();
+    if (!FScene.Lines.empty() && (!FPlayer || !FScene.Lines.front().At))
+        AddSceneLine(FLines, FScene.Lines.front());
 }
+
+void TShow::Frame(TDirectDrawSurface& Back) {
+    if (FPlayer)
+        for (const std::size_t I : FPlayer->NextFrame()) AddSceneLine(FLines, FScene.Lines[I]);
+    Back.Fill(FScene.Background);
+    FLines.Update(Back);
+}
+
+bool TShow::Ended() const { return (!FPlayer || FPlayer->AllStarted()) && FLines.FCount == 0; }

@@ -3,8 +3,8 @@
 # an animated WebP (docs/pictures/show.webp, 15 pictures a second, to stay under half a megabyte), the
 # effect pictures and their contact sheet (docs/pictures/<kind>-<frame>.png, effects.png), and the window
 # four seconds into the script, playing the example scene, and playing the built-in show by itself on a
-# screen scaled by 1.5, shot under Xvfb from the real demo (docs/pictures/window.png, scene.png,
-# window-1.5.png).
+# screen scaled by 1.5, and the banner scene on its own canvas, shot under Xvfb from the real demo
+# (docs/pictures/window.png, scene.png, window-1.5.png, canvas.png).
 # Usage: scripts/pictures.sh   (installs what is missing, as scripts/test.sh does, and builds first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,4 +51,13 @@ QT_SCALE_FACTOR=1.5 start_demo build/default/kelvra-demo "$work" --autoplay
 sleep 4
 shoot
 convert "$work/shot.png" -strip "$out/window-1.5.png"
-echo "wrote $out/show.webp, the effect pictures, $out/window.png, $out/scene.png and $out/window-1.5.png"
+
+# The banner scene, a canvas of 480 × 96 on dark blue, playing by itself, three seconds in.
+kill "$demo_pid"
+wait "$demo_pid" 2> /dev/null || true
+start_demo build/default/kelvra-demo "$work" --scene "$root/docs/scenes/banner.toml" --autoplay
+sleep 3.2
+shoot
+convert "$work/shot.png" -strip "$out/canvas.png"
+echo "wrote $out/show.webp, the effect pictures, $out/window.png, $out/scene.png, $out/window-1.5.png and" \
+    "$out/canvas.png"

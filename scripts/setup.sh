@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a task needs (only those missing) and builds the project.
+# Installs the Debian packages a task needs (only those missing) and builds the project: the programs alone
+# for the demo (preset demo), everything with the tests and benchmarks for the tests (preset default).
 # Usage: scripts/setup.sh demo|test|bare-check   (bare-check: the tools of scripts/bare-debian-check.sh only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,8 +22,9 @@ build_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev qt6-way
 test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils libbenchmark-dev
                libsdl2-dev clang libclang-rt-14-dev file dpkg-dev lintian appstream desktop-file-utils
                dbus-daemon at-spi2-core weston webp qt6-base-private-dev)
-# The bare-root check makes a root and a clone; it builds inside the root.
-bare_check_packages=(debootstrap git)
+# The bare-root check makes roots and clones (it builds inside the roots) and looks for the demo's window
+# on an X server of its own.
+bare_check_packages=(debootstrap git xvfb xdotool)
 
 packages=("${build_packages[@]}")
 [ "${1:-demo}" = test ] && packages+=("${test_packages[@]}")
@@ -37,9 +39,14 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # Through env: sudo clears the environment it is started in, and apt's package scripts would ask.
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 [ "${1:-demo}" = bare-check ] && exit 0
-cmake --preset default
-cmake --build --preset default
+# The demo's build leaves out the tests and the benchmarks, so that it needs the build packages alone.
+# Both presets build into build/default and each sets both switches, so either may follow the other.
+preset=default
+[ "${1:-demo}" = demo ] && preset=demo
+cmake --preset "$preset"
+cmake --build --preset "$preset"

@@ -266,3 +266,15 @@ public:
     virtual int32_t Height() const = 0;
     virtual ~TCustomDXDraw() = default;
 };
+
+// A drawing component without a widget, for the exporter, the benchmarks and the tests: a device of its
+// own and the height of the drawing area it stands for.
+class THeadlessDXDraw final : public TCustomDXDraw {
+public:
+    explicit THeadlessDXDraw(int32_t AreaHeight) : FHeight(AreaHeight) { DDraw = &FDevice; }
+    int32_t Height() const override { return FHeight; }
+    TDirectDraw FDevice;
+
+private:
+    int32_t FHeight;
+};

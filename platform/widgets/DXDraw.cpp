@@ -4,6 +4,7 @@
 #include "DXTimer.h" // the frame log, which counts the pixels each present puts on the screen
 
 #include <QBackingStore>         // the window's pixels, which a frame writes and flushes itself
+#include <QColor>                // the background, painted before the device is made
 #include <QImage>                // the backing store's pixels, and a part of the picture to paint
 #include <QPaintEvent>           // the region to paint
 #include <QPlatformSurfaceEvent> // the window losing its native window, and the X presenter with it
@@ -62,22 +63,37 @@ QImage* StoreImage(QBackingStore& Store) {
 
 } // namespace
 
-TDXDraw::TDXDraw(QWidget* Parent) : QWidget(Parent) {
+TDXDraw::TDXDraw(QWidget* Parent, int32_t AreaWidth, int32_t AreaHeight, uint32_t Background)
+    : QWidget(Parent), FAreaWidth(AreaWidth), FAreaHeight(AreaHeight), FBackground(Background) {
     // Every pixel is painted from the front buffer: Qt need not clear the widget first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFixedSize(SurfaceWidth, SurfaceHeight);
+    setFixedSize(AreaWidth, AreaHeight);
 }
 
 TDXDraw::~TDXDraw() { Finalize(); }
+
+void TDXDraw::SetArea(int32_t AreaWidth, int32_t AreaHeight, uint32_t Background) {
+    FAreaWidth = AreaWidth;
+    FAreaHeight = AreaHeight;
+    FBackground = Background;
+    FScaleRatio = 0;
+    setFixedSize(AreaWidth, AreaHeight);
+    if (FDirectDraw) Initialize();
+    update();
+}
 
 void TDXDraw::Initialize() {
     Finalize();
     auto Device = std::make_unique<TDirectDraw>();
     auto Back = std::make_unique<TDirectDrawSurface>(*Device);
-    Back->SetSize(SurfaceWidth, SurfaceHeight);
-    // What the screen shows: the back surface as it was just made, all black; and from now on, what the
-    // back surface is drawn with.
-    FFront.SetSize(SurfaceWidth, SurfaceHeight);
+    Back->SetSize(FAreaWidth, FAreaHeight);
+    // What the screen shows: the back surface as it was just made, all background; and from now on, what
+    // the back surface is drawn with.
+    FFront.SetSize(FAreaWidth, FAreaHeight);
+    if (FBackground != 0) {
+        Back->Fill(FBackground);
+        FFront.Update(*Back, Back->TakeChanged());
+    }
     Back->SetDrawLog(&FFront.Log());
     FDirectDraw = std::move(Device);
     FSurface = std::move(Back);
@@ -111,10 +127,15 @@ void TDXDraw::Flip() {
 
 const TDeviceScale& TDXDraw::Scale() {
     const qreal Ratio = devicePixelRatioF();
-    if (Ratio != FScaleRatio) {
+    if (Ratio != FScaleRatio || size() != FScaleSize) {
         const QSize Device = size() * Ratio;
-        FScale = TDeviceScale(SurfaceWidth, SurfaceHeight, Device.width(), Device.height(), WholePart(Ratio));
+        // Device pixels per area pixel: the ratio, times the component's size over the area's where the
+        // area is shown smaller (or larger) than its own size.
+        const qreal PerPixel =
+            std::min(qreal(Device.width()) / FAreaWidth, qreal(Device.height()) / FAreaHeight);
+        FScale = TDeviceScale(FAreaWidth, FAreaHeight, Device.width(), Device.height(), WholePart(PerPixel));
         FScaleRatio = Ratio;
+        FScaleSize = size();
     }
     return FScale;
 }
@@ -237,7 +258,7 @@ void TDXDraw::paintEvent(QPaintEvent* Event) {
 
 void TDXDraw::Paint(QPainter& Painter, const QRegion& Region) {
     if (FFront.Width() == 0) {
-        for (const QRect& Part : Region) Painter.fillRect(Part, Qt::black);
+        for (const QRect& Part : Region) Painter.fillRect(Part, QColor::fromRgb(FBackground));
         return;
     }
     const TDeviceScale& S = Scale();

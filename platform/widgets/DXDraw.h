@@ -1,10 +1,10 @@
 // The drawing component: a widget that owns the device and the back surface, and presents the latter.
 #pragma once
 
-#include "platform/surfaces/DeviceScale.h"  // how the picture fills the component's device pixels
-#include "platform/surfaces/FrontBuffer.h"  // what the screen shows, and what a frame changes of it
-#include "platform/surfaces/Surfaces.h"     // the device, the back surface and TCustomDXDraw
-#include "XcbPresenter.h" // presenting on an X server
+#include "XcbPresenter.h"                  // presenting on an X server
+#include "platform/surfaces/DeviceScale.h" // how the picture fills the component's device pixels
+#include "platform/surfaces/FrontBuffer.h" // what the screen shows, and what a frame changes of it
+#include "platform/surfaces/Surfaces.h"    // the device, the back surface and TCustomDXDraw
 
 #include <QPainter> // what the component is painted with
 #include <QPointer> // the window the X presenter was made for, which may go first
@@ -21,15 +21,23 @@ class QBackingStore;
 class TDXDraw final : public QWidget, public TCustomDXDraw {
     Q_OBJECT
 public:
-    static constexpr int32_t SurfaceWidth = 673;
-    static constexpr int32_t SurfaceHeight = 345;
-
-    explicit TDXDraw(QWidget* Parent);
+    // A drawing area of AreaWidth × AreaHeight pixels (each above 0), cleared to Background (0x00RRGGBB)
+    // from the start. The component is as large as the area until it is given another size with
+    // setFixedSize: the picture then fills it, scaled.
+    TDXDraw(QWidget* Parent, int32_t AreaWidth, int32_t AreaHeight, uint32_t Background = 0);
     ~TDXDraw() override;
 
-    int32_t Height() const override { return QWidget::height(); }
+    // Another area: its size and background. An initialised component makes its device and back surface
+    // anew, and what was made on the old device loses its pixels.
+    void SetArea(int32_t AreaWidth, int32_t AreaHeight, uint32_t Background);
+    int32_t AreaWidth() const { return FAreaWidth; }
+    int32_t AreaHeight() const { return FAreaHeight; }
+    uint32_t Background() const { return FBackground; }
+    // The drawing area's height, whatever size the component is shown at.
+    int32_t Height() const override { return FAreaHeight; }
 
-    // Makes the device and the back surface, cleared to 0. Runs by itself on the first showing.
+    // Makes the device and the back surface, cleared to the background, which the screen shows from the
+    // first paint. Runs by itself on the first showing.
     void Initialize();
     // Gives up the back surface and the device.
     void Finalize();
@@ -67,11 +75,14 @@ private:
     // Paints Region, in the component's own coordinates, from the front buffer.
     void Paint(QPainter& Painter, const QRegion& Region);
 
+    int32_t FAreaWidth, FAreaHeight;
+    uint32_t FBackground;
     std::unique_ptr<TDirectDraw> FDirectDraw;
     std::unique_ptr<TDirectDrawSurface> FSurface;
     TFrontBuffer FFront;
     TDeviceScale FScale;
     qreal FScaleRatio = 0; // the ratio FScale was made for
+    QSize FScaleSize;      // and the component's size
     std::unique_ptr<TXcbPresenter> FX;
     QPointer<QWindow> FXWindow;     // the window FX was made, or found impossible, for
     std::vector<uint32_t> FStaging; // a rectangle's device pixels on their way to the X server

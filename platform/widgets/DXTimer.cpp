@@ -53,7 +53,10 @@ void TDXTimer::Restart() {
     Arm();
 }
 
+void TDXTimer::SetFixedRate(qreal Hz) { FFixedRate = Hz; }
+
 qreal TDXTimer::Rate() const {
+    if (FFixedRate > 0) return FFixedRate;
     const QScreen* Screen = FWindow->screen();
     return Screen && Screen->refreshRate() >= 1 ? Screen->refreshRate() : 60.0;
 }

@@ -29,9 +29,11 @@ public:
     bool Idle() const { return FIdle; }
     void SetIdle(bool Idle);
 
-    // The ticks a second it aims at: the refresh rate of the window's screen, 60 where the screen reports
-    // none (a virtual display, the offscreen platform).
+    // The ticks a second it aims at: the fixed rate when one is set, else the refresh rate of the window's
+    // screen, 60 where the screen reports none (a virtual display, the offscreen platform).
     qreal Rate() const;
+    // Ticks Hz times a second whatever the screen's refresh rate; 0 follows the screen again.
+    void SetFixedRate(qreal Hz);
 
     // Called once per tick with the milliseconds since the previous tick (at least 1).
     std::function<void(QObject* Sender, int32_t LagCount)> OnTimer;
@@ -50,4 +52,5 @@ private:
     qint64 FLastTickMs = 0;
     bool FEnabled = false;
     bool FIdle = false;
+    qreal FFixedRate = 0;
 };

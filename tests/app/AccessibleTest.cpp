@@ -92,16 +92,16 @@ TEST_F(AccessibleTest, TheNameChangesWhenLinesStartAndEndAndNotInTheFramesBetwee
 
     std::vector<int32_t> EndFrames;
     int32_t Takeovers = 0;
-    while (Form.Lines->FCount != 0 && Frame < 100000) {
-        const int32_t Before = Form.Lines->FCount;
-        const TKelvra* First = Form.Lines->FList.front().get();
+    while (Form.Lines()->FCount != 0 && Frame < 100000) {
+        const int32_t Before = Form.Lines()->FCount;
+        const TKelvra* First = Form.Lines()->FList.front().get();
         Frames(1);
-        if (Form.Lines->FCount < Before)
+        if (Form.Lines()->FCount < Before)
             EndFrames.push_back(Frame - 1);
-        else if (Form.Lines->FList.front().get() != First)
+        else if (Form.Lines()->FList.front().get() != First)
             ++Takeovers;
     }
-    ASSERT_EQ(Form.Lines->FCount, 0);
+    ASSERT_EQ(Form.Lines()->FCount, 0);
     EXPECT_GT(Takeovers, 0) << "a successor took over a line";
     ASSERT_EQ(Changes.size(), EndFrames.size()) << "over " << Frame << " frames";
     for (size_t I = 0; I < Changes.size(); ++I) EXPECT_EQ(Changes[I].Frame, EndFrames[I]) << "change " << I;

@@ -24,6 +24,7 @@ struct TCommandLine {
     // When the window opens: what it plays.
     std::string SceneFile = ":/scene/BuiltIn.toml", Font = "Font.bmp", FontFile = "";
     bool AutoPlay = false, Loop = false, Watch = false;
+    double Rate = 0;
 };
 
 std::ostream& operator<<(std::ostream& Out, const TCommandLine& Case) { return Out << Case.Name; }
@@ -62,7 +63,10 @@ TEST_P(CommandLine, EndsWithItsMessageOrPlaysWhatItNames) {
     EXPECT_EQ(Start.Play.AutoPlay, Case.AutoPlay);
     EXPECT_EQ(Start.Play.Loop, Case.Loop);
     EXPECT_EQ(Start.Play.Watch, Case.Watch);
+    EXPECT_EQ(Start.Play.Rate, Case.Rate);
 }
+
+const std::string RateRange = "': expected a number above 0, up to 1000" + Try;
 
 // clang-format off
 const TCommandLine Cases[] = {
@@ -79,6 +83,17 @@ const TCommandLine Cases[] = {
     {"LoopPlaysByItself", {"--scene", "show/scene.toml", "--loop"}, -1, "", "show/scene.toml", "show/Font.bmp",
      "", true, true},
 
+    {"Rate", {"--rate", "30"}, -1, "", ":/scene/BuiltIn.toml", "Font.bmp", "", false, false, false, 30},
+    {"FractionalRateOfASelfPlayingScene", {"--scene", "show/scene.toml", "--autoplay", "--rate=59.94"}, -1, "",
+     "show/scene.toml", "show/Font.bmp", "", true, false, false, 59.94},
+    {"TheHighestRate", {"--rate", "1000"}, -1, "", ":/scene/BuiltIn.toml", "Font.bmp", "", false, false, false,
+     1000},
+    {"RateZero", {"--rate", "0"}, 2, "kelvra-demo: bad --rate value '0" + RateRange},
+    {"NegativeRate", {"--rate=-60"}, 2, "kelvra-demo: bad --rate value '-60" + RateRange},
+    {"RateAboveTheHighest", {"--rate", "1000.5"}, 2, "kelvra-demo: bad --rate value '1000.5" + RateRange},
+    {"RateNotANumber", {"--rate", "fast"}, 2, "kelvra-demo: bad --rate value 'fast" + RateRange},
+    {"RateNaN", {"--rate", "nan"}, 2, "kelvra-demo: bad --rate value 'nan" + RateRange},
+    {"RateWithAUnit", {"--rate", "60Hz"}, 2, "kelvra-demo: bad --rate value '60Hz" + RateRange},
     {"Help", {"--help"}, 0, "Usage: kelvra-demo [options]\nAnimated text effects"},
     {"ShortHelpAmongOthers", {"--autoplay", "-h"}, 0, "Usage: kelvra-demo [options]\n"},
     {"Version", {"--version"}, 0, "kelvra-demo 1.0.0\n"},

@@ -63,8 +63,8 @@ TEST_F(KeyboardTest, CreateHasTheFocusFirstAndTabSkipsTheDisabledThirdButton) {
 TEST_F(KeyboardTest, SpaceAtStartPressesCreate) {
     UseShippedFont();
     Type(Qt::Key_Space);
-    ASSERT_NE(Form.Lines, nullptr);
-    EXPECT_EQ(Form.Lines->FCount, 1);
+    ASSERT_NE(Form.Lines(), nullptr);
+    EXPECT_EQ(Form.Lines()->FCount, 1);
 }
 
 TEST_F(KeyboardTest, EnterOnCreateMakesTheLinesAndTabThenReachesEveryButtonInTurn) {
@@ -73,8 +73,8 @@ TEST_F(KeyboardTest, EnterOnCreateMakesTheLinesAndTabThenReachesEveryButtonInTur
     Type(Qt::Key_Tab);
     ASSERT_EQ(Focused(), Form.Button1);
     Type(Qt::Key_Return);
-    ASSERT_NE(Form.Lines, nullptr);
-    EXPECT_EQ(Form.Lines->FCount, 1);
+    ASSERT_NE(Form.Lines(), nullptr);
+    EXPECT_EQ(Form.Lines()->FCount, 1);
     EXPECT_TRUE(Form.Button3->isEnabled());
     EXPECT_EQ(Focused(), Form.Button1);
     Type(Qt::Key_Tab);
@@ -109,7 +109,7 @@ TEST_P(KeyboardPressTest, PressesTheFocusedButton) {
     ASSERT_EQ(Form.LineIndex, 0);
     Type(GetParam().Key, GetParam().Modifiers);
     EXPECT_EQ(Form.LineIndex, -1);
-    EXPECT_EQ(Form.Lines, nullptr) << "only the focused button is pressed";
+    EXPECT_EQ(Form.Lines(), nullptr) << "only the focused button is pressed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyboardPressTest, testing::ValuesIn(PressCases),

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The drawing area these tests present: the built-in window's.
+constexpr int32_t AreaWidth = 673, AreaHeight = 345;
+
 class PresentTest : public testing::Test {
 protected:
     PresentTest() {
@@ -38,8 +41,8 @@ protected:
     bool StartWithoutLines() {
         UseShippedFont();
         QTest::mouseClick(Form.Button1, Qt::LeftButton);
-        if (!Form.Lines) return false;
-        Form.Lines->Clear();
+        if (!Form.Lines()) return false;
+        Form.Lines()->Clear();
         return true;
     }
     void Frames(int32_t Count) {
@@ -58,8 +61,8 @@ protected:
     }
     // The number of pixels of Shown that are not the back surface's, opaque.
     int32_t DifferingPixels(const QImage& Shown) {
-        EXPECT_EQ(Shown.size(), QSize(TDXDraw::SurfaceWidth, TDXDraw::SurfaceHeight));
-        if (Shown.size() != QSize(TDXDraw::SurfaceWidth, TDXDraw::SurfaceHeight)) return -1;
+        EXPECT_EQ(Shown.size(), QSize(AreaWidth, AreaHeight));
+        if (Shown.size() != QSize(AreaWidth, AreaHeight)) return -1;
         const TDirectDrawSurface& Back = Form.DXDraw->Surface();
         int32_t Differing = 0;
         for (int32_t Y = 0; Y < Shown.height(); ++Y) {
@@ -141,8 +144,8 @@ TEST_F(PresentTest, FramesThatChangeNothingPresentNothing) {
 TEST_F(PresentTest, ALetterPresentsOnlyItsPixelsWhenItAppearsAndWhenItGoes) {
     ASSERT_TRUE(StartWithoutLines());
     // A typewriter letter shows in the line's fifth frame, which is also its last.
-    Form.Lines->Add(100, 50, "W", 1, 0);
-    const TKelvraContext& M = Form.Lines->Context();
+    Form.Lines()->Add(100, 50, "W", 1, 0);
+    const TKelvraContext& M = Form.Lines()->Context();
     const QRect Cell(100, 50, M.LetterWidth, M.LetterHeight);
     Frames(4);
     EXPECT_TRUE(Presents.empty()) << "nothing is shown before the letter";
@@ -157,11 +160,11 @@ TEST_F(PresentTest, ALetterPresentsOnlyItsPixelsWhenItAppearsAndWhenItGoes) {
 TEST_F(PresentTest, LettersFarApartPresentTheirPixelsAtOnce) {
     ASSERT_TRUE(StartWithoutLines());
     // Two typewriter letters at opposite corners show in the same frame.
-    Form.Lines->Add(16, 0, "W", 1, 0);
-    Form.Lines->Add(560, 300, "W", 1, 0);
+    Form.Lines()->Add(16, 0, "W", 1, 0);
+    Form.Lines()->Add(560, 300, "W", 1, 0);
     Frames(5);
     ASSERT_EQ(Presents.size(), 1u) << "one present for the frame that shows both letters";
-    const TKelvraContext& M = Form.Lines->Context();
+    const TKelvraContext& M = Form.Lines()->Context();
     ExpectInkPresented(
         Regions[0], LitRegion(Form.DXDraw->Surface()),
         {QRect(16, 0, M.LetterWidth, M.LetterHeight), QRect(560, 300, M.LetterWidth, M.LetterHeight)});
@@ -206,9 +209,9 @@ TEST_F(PresentTest, TheFrameTimerIdlesWhenNothingCanChangeAndWakesOnThePressThat
     int32_t Frames = 0;
     for (; !Form.DXTimer->Idle() && Frames < 5000; ++Frames) {
         Tick();
-        ASSERT_TRUE(Form.Lines->FList.empty() || !Form.DXTimer->Idle()) << "idle with a line listed";
+        ASSERT_TRUE(Form.Lines()->FList.empty() || !Form.DXTimer->Idle()) << "idle with a line listed";
     }
-    EXPECT_TRUE(Form.Lines->FList.empty());
+    EXPECT_TRUE(Form.Lines()->FList.empty());
     EXPECT_EQ(LitPixels(Form.DXDraw->Surface()), 0);
     EXPECT_EQ(DifferingPixels(OnScreen()), 0) << "the screen is black when the timer idles";
     EXPECT_TRUE(Form.DXTimer->Idle());
@@ -251,7 +254,7 @@ TEST_F(PresentTest, AnIdleFrameTimerDoesNotTick) {
 // a ctest entry runs this under a Wayland compositor too.
 TEST(OpaquePixels, ArePresentedAndRepaintedWhateverTheBackSurfaceHolds) {
     QWidget Window;
-    auto* Draw = new TDXDraw(&Window);
+    auto* Draw = new TDXDraw(&Window, AreaWidth, AreaHeight);
     Window.resize(Draw->size());
     Window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
@@ -264,15 +267,15 @@ TEST(OpaquePixels, ArePresentedAndRepaintedWhateverTheBackSurfaceHolds) {
         ASSERT_TRUE(Store()->hasAlphaChannel()) << "Wayland's shared-memory buffers have an alpha channel";
     }
     // Colours with black between them.
-    for (int32_t Y = 0; Y < TDXDraw::SurfaceHeight; ++Y)
-        for (int32_t X = 0; X < TDXDraw::SurfaceWidth; ++X)
+    for (int32_t Y = 0; Y < AreaHeight; ++Y)
+        for (int32_t X = 0; X < AreaWidth; ++X)
             Draw->Surface().SetPixel(X, Y, (X + Y) % 3 ? 0x123456u * uint32_t(X % 7 + 1) & 0xFFFFFFu : 0);
     auto Wrong = [&] {
         const QImage* Shown = Store();
         int32_t Count = 0;
-        for (int32_t Y = 0; Y < TDXDraw::SurfaceHeight; ++Y) {
+        for (int32_t Y = 0; Y < AreaHeight; ++Y) {
             const auto* Row = reinterpret_cast<const uint32_t*>(Shown->constScanLine(Y));
-            for (int32_t X = 0; X < TDXDraw::SurfaceWidth; ++X)
+            for (int32_t X = 0; X < AreaWidth; ++X)
                 Count += Row[X] != (Draw->Surface().Pixel(X, Y) | 0xFF000000u);
         }
         return Count;

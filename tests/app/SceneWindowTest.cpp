@@ -5,8 +5,11 @@
 #include "support/BoxCloser.h"   // closes the wait message and tells what it said
 #include "support/TestSupport.h" // the scratch directory and a small glyph strip
 
+#include <QBackingStore>   // what the window shows under the offscreen platform
 #include <QFontMetrics>    // the width of the status line's text
-#include <QGuiApplication> // whether the application is the active one
+#include <QGuiApplication> // whether the application is the active one, and the screen a canvas is fitted to
+#include <QImage>          // the window's pixels
+#include <QScreen>         // the screen's size
 #include <QTest>           // real mouse clicks, and waits for the file system's notifications
 
 #include <qpa/qwindowsysteminterface.h> // another application takes the focus, as the platform tells it
@@ -59,13 +62,14 @@ protected:
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> Result;
-        if (Form->Lines)
-            for (const auto& Effect : Form->Lines->FList) Result.push_back(Effect->FText);
+        if (Form->Lines())
+            for (const auto& Effect : Form->Lines()->FList) Result.push_back(Effect->FText);
         return Result;
     }
     void FramesUntilAllEnded() {
-        for (int32_t I = 0; I < 1000 && Form->Lines->FCount != 0; ++I) Form->DXTimerTimer(Form->DXTimer, 16);
-        ASSERT_EQ(Form->Lines->FCount, 0);
+        for (int32_t I = 0; I < 1000 && Form->Lines()->FCount != 0; ++I)
+            Form->DXTimerTimer(Form->DXTimer, 16);
+        ASSERT_EQ(Form->Lines()->FCount, 0);
     }
 
     TScratchDir Scratch;
@@ -97,19 +101,19 @@ TEST_F(SceneWindow, ASceneOfOneLineWaitsAtTheFirstPress) {
     EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
 }
 
-// A self-playing show: line 0 without a time before frame 1, two lines of the same time in file order in
+// A self-playing show: line 0 without a time added by "Создать", two lines of the same time in file order in
 // the frame their time gives at the timer's rate, a line without a time only by the button.
 TEST_F(SceneWindow, AutoplayPressesCreateAndAddsEachTimedLineInItsFrame) {
     TScene Scene = Typed({"ab", "cd", "ef", "gh"});
     Scene.Lines[1].At = Scene.Lines[2].At = 0.05;
     Show(Scene, SelfPlaying());
-    EXPECT_EQ(Form->Lines, nullptr) << "nothing before the first frame";
+    EXPECT_EQ(Form->Lines(), nullptr) << "nothing before the first frame";
     Frames(1);
-    ASSERT_NE(Form->Player, nullptr);
-    EXPECT_DOUBLE_EQ(Form->Player->Rate(), Form->DXTimer->Rate()) << "frames counted at the timer's rate";
+    ASSERT_NE(Form->Player(), nullptr);
+    EXPECT_DOUBLE_EQ(Form->Player()->Rate(), Form->DXTimer->Rate()) << "frames counted at the timer's rate";
     EXPECT_TRUE(Form->Button3->isEnabled());
     EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
-    const int64_t Due = Form->Player->StartFrame(1);
+    const int64_t Due = Form->Player()->StartFrame(1);
     ASSERT_GT(Due, 2);
     Frames(int32_t(Due) - 2);
     EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
@@ -121,16 +125,18 @@ TEST_F(SceneWindow, AutoplayPressesCreateAndAddsEachTimedLineInItsFrame) {
     EXPECT_EQ(Texts(), (std::vector<std::string>{"ab", "cd", "ef", "cd"}));
     Click(Form->Button1);
     EXPECT_EQ(Form->LineIndex, 1) << "\"Создать\" leaves the walk where it stood";
-    EXPECT_TRUE(Texts().empty()) << "line 0 waits for the show's first frame";
+    EXPECT_EQ(Texts(), std::vector<std::string>{"ab"}) << "\"Создать\" adds line 0 itself";
+    EXPECT_EQ(Form->Lines()->FList[0]->FLetters[0].Counter, 0) << "to be drawn first in the show's frame 1";
     Frames(1);
     EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
+    EXPECT_EQ(Form->Lines()->FList[0]->FLetters[0].Counter, 1);
     Frames(int32_t(Due) - 1);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"ab", "cd", "ef"}));
-    for (int32_t I = 0; I < 500 && Form->Lines->FCount != 0; ++I) {
+    for (int32_t I = 0; I < 500 && Form->Lines()->FCount != 0; ++I) {
         Frames(1);
         for (const std::string& Text : Texts()) ASSERT_NE(Text, "gh") << "only the button adds it";
     }
-    EXPECT_TRUE(ShowEnded(*Form->Player, Form->Lines.get()));
+    EXPECT_TRUE(Form->Show->Ended());
     Frames(200);
     EXPECT_TRUE(Texts().empty()) << "without --loop the show stays ended";
 }
@@ -144,7 +150,7 @@ TEST_F(SceneWindow, LoopStartsTheShowAgainOnceEveryLineHasEnded) {
     std::vector<std::vector<std::string>> Round, FirstRound;
     for (int32_t Frame = 1; Frame <= 300; ++Frame) {
         Frames(1);
-        if (Form->Player->Frame() == 1) {
+        if (Form->Player()->Frame() == 1) {
             RoundStarts.push_back(Frame);
             if (RoundStarts.size() == 2) FirstRound = Round;
             if (RoundStarts.size() == 3) {
@@ -172,21 +178,21 @@ TEST_F(SceneWindow, TheFrameTimerRunsWhileTimedLinesAreToComeAndIdlesOnceTheShow
         EXPECT_FALSE(Form->DXTimer->Idle()) << "the show's first frame is due";
         Tick();
         int32_t FramesWithoutLines = 0;
-        while (!Form->Player->AllStarted()) {
-            ASSERT_FALSE(Form->DXTimer->Idle()) << "frame " << Form->Player->Frame();
-            if (Form->Lines->FList.empty()) ++FramesWithoutLines;
+        while (!Form->Player()->AllStarted()) {
+            ASSERT_FALSE(Form->DXTimer->Idle()) << "frame " << Form->Player()->Frame();
+            if (Form->Lines()->FList.empty()) ++FramesWithoutLines;
             Tick();
         }
         EXPECT_GT(FramesWithoutLines, 10) << "line 0 ends long before line 1 comes";
         if (!Loop) {
             EXPECT_TRUE(TicksUntilIdle());
-            EXPECT_TRUE(ShowEnded(*Form->Player, Form->Lines.get()));
+            EXPECT_TRUE(Form->Show->Ended());
             continue;
         }
-        while (!ShowEnded(*Form->Player, Form->Lines.get())) Tick();
+        while (!Form->Show->Ended()) Tick();
         EXPECT_FALSE(Form->DXTimer->Idle()) << "the looping show's next round is due";
         Tick();
-        EXPECT_EQ(Form->Player->Frame(), 1);
+        EXPECT_EQ(Form->Player()->Frame(), 1);
     }
 }
 
@@ -322,17 +328,46 @@ TEST_F(WatchedScene, EverySaveReplacesTheSceneAndStartsItAgain) {
     SaveByRenaming(SceneText("five", "Other.bmp"));
     ASSERT_TRUE(ReloadedTo("five"));
     Frames(1);
-    EXPECT_EQ(Form->Lines->Context().LetterWidth, 3);
+    EXPECT_EQ(Form->Lines()->Context().LetterWidth, 3);
     WriteTestStrip(4, 4);
     std::filesystem::rename("Font.bmp", "Other.bmp");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             Frames(1);
-            return Form->Lines && Form->Lines->Context().LetterWidth == 4;
+            return Form->Lines() && Form->Lines()->Context().LetterWidth == 4;
         },
         5000))
         << "the font's change";
     EXPECT_EQ(Texts(), std::vector<std::string>{"five"});
+}
+
+// A save that changes the canvas gives the window an area of the new size and background, laid out anew,
+// and the show starts again on it.
+TEST_F(WatchedScene, ASaveOfAnotherCanvasGivesTheWindowItsArea) {
+    StartWatching(SceneText("one"), SelfPlaying());
+    Frames(1);
+    ASSERT_EQ(Texts(), std::vector<std::string>{"one"});
+    SaveByRenaming("width = 320\nheight = 200\nbackground = '#204060'\n" + SceneText("two"));
+    ASSERT_TRUE(ReloadedTo("two"));
+    EXPECT_EQ(Form->Lines(), nullptr) << "the lines on the old area go with it";
+    EXPECT_EQ(Form->size(), QSize(377, 309));
+    EXPECT_EQ(Form->DXDraw->geometry(), QRect(26, 16, 320, 200));
+    EXPECT_EQ(Form->Button1->geometry(), QRect(8, 231, 75, 25));
+    EXPECT_TRUE(QRect(0, 256, 377, 53).contains(Form->StatusText->geometry()))
+        << "the strip below the buttons";
+    ASSERT_TRUE(Form->DXDraw->CanDraw());
+    EXPECT_EQ(Form->DXDraw->Surface().Width(), 320);
+    EXPECT_EQ(Form->DXDraw->Height(), 200);
+    Frames(1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"two"}) << "the show again, on the new canvas";
+    EXPECT_EQ(Form->DXDraw->Surface().Pixel(319, 199), 0x204060u);
+    // And back to the scene without a canvas: the built-in window's size again.
+    SaveByRenaming(SceneText("three"));
+    ASSERT_TRUE(ReloadedTo("three"));
+    EXPECT_EQ(Form->size(), QSize(709, 454));
+    EXPECT_EQ(Form->DXDraw->geometry(), QRect(16, 16, 673, 345));
+    Frames(1);
+    EXPECT_EQ(Form->DXDraw->Surface().Pixel(672, 344), 0u);
 }
 
 // The status line shows where the problem is and what it is, and loses the end of a message too long for
@@ -401,7 +436,7 @@ TEST_F(WatchedScene, ABrokenSaveKeepsTheOldSceneAndSaysWhyUntilAGoodOne) {
     EXPECT_EQ(Form->Scene().Lines.at(0).Text, "one");
     Frames(1);
     EXPECT_EQ(Texts(), std::vector<std::string>{"one"}) << "the old show goes on, not again";
-    EXPECT_EQ(Form->Player->Frame(), 2);
+    EXPECT_EQ(Form->Player()->Frame(), 2);
 
     // Removed, then made anew: only the folder can tell of its return.
     std::filesystem::remove("scene.toml");
@@ -410,8 +445,90 @@ TEST_F(WatchedScene, ABrokenSaveKeepsTheOldSceneAndSaysWhyUntilAGoodOne) {
     ASSERT_TRUE(ReloadedTo("two"));
     EXPECT_TRUE(Form->StatusText->text().isEmpty());
     Frames(1);
-    EXPECT_EQ(Form->Player->Frame(), 1);
+    EXPECT_EQ(Form->Player()->Frame(), 1);
     EXPECT_EQ(Texts(), std::vector<std::string>{"two"});
 }
+
+// --rate: the frame timer paces at it whatever the screen says, and a self-playing show counts its times
+// in its frames.
+TEST_F(SceneWindow, AFixedRatePacesTheFramesAndCountsTheTimes) {
+    TScene Scene = Typed({"ab", "cd"});
+    Scene.Lines[1].At = 0.5;
+    TPlayOptions Play = SelfPlaying();
+    Play.Rate = 30;
+    Show(Scene, Play);
+    EXPECT_DOUBLE_EQ(Form->DXTimer->Rate(), 30);
+    Frames(1);
+    ASSERT_NE(Form->Player(), nullptr);
+    EXPECT_DOUBLE_EQ(Form->Player()->Rate(), 30);
+    EXPECT_EQ(Form->Player()->StartFrame(1), 16) << "half a second at 30 frames a second, and one";
+}
+
+// A scene's canvas in the window: the drawing area, its bevel and the buttons laid out around it as in
+// the built-in window, and the area cleared to the scene's background from the first paint.
+struct TCanvasLayout {
+    const char* Name;
+    int32_t Width, Height;
+    QSize Window;
+    QRect Area, Bevel;
+    int ButtonsTop;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TCanvasLayout& Case) { return Out << Case.Name; }
+
+class CanvasWindow : public SceneWindow, public testing::WithParamInterface<TCanvasLayout> {};
+
+TEST_P(CanvasWindow, LaysTheWindowOutAroundTheCanvas) {
+    const TCanvasLayout& C = GetParam();
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    ASSERT_EQ(Screen->availableGeometry(), QRect(0, 0, 800, 800)) << "the offscreen platform's screen";
+    TScene Scene = Typed({"ab"});
+    Scene.Width = C.Width;
+    Scene.Height = C.Height;
+    Scene.Background = 0x204060;
+    Show(Scene);
+    EXPECT_EQ(Form->size(), C.Window);
+    EXPECT_EQ(Form->DXDraw->geometry(), C.Area);
+    EXPECT_EQ(Form->Bevel1->geometry(), C.Bevel);
+    EXPECT_EQ(Form->Button1->geometry(), QRect(8, C.ButtonsTop, 75, 25));
+    EXPECT_EQ(Form->Button2->geometry(), QRect(96, C.ButtonsTop, 75, 25));
+    EXPECT_EQ(Form->Button3->geometry(), QRect(192, C.ButtonsTop, 177, 25));
+    // The engine's area is the canvas, whatever size it is shown at: the rise-in starts at its foot.
+    EXPECT_EQ(Form->DXDraw->Height(), C.Height);
+    EXPECT_EQ(Form->DXDraw->Surface().Width(), C.Width);
+    EXPECT_EQ(Form->DXDraw->Surface().Height(), C.Height);
+    // No larger than the built-in area, it opens where the built-in window does, on the screen or not;
+    // larger, it is kept on the screen.
+    if (C.Width <= 673 && C.Height <= 345)
+        EXPECT_EQ(Form->pos(), QPoint(192, 107));
+    else
+        EXPECT_TRUE(Screen->availableGeometry().contains(Form->frameGeometry()))
+            << "the window stays on the screen";
+    // What the window shows: the background everywhere in the area, the bevel's grey just outside it.
+    const auto* Store = static_cast<const QImage*>(Form->backingStore()->paintDevice());
+    const QImage Shown = Store->copy(C.Area);
+    int64_t Wrong = 0;
+    for (int Y = 0; Y < Shown.height(); ++Y)
+        for (int X = 0; X < Shown.width(); ++X) Wrong += (Shown.pixel(X, Y) & 0xFFFFFFu) != 0x204060u;
+    EXPECT_EQ(Wrong, 0) << "pixels of the area that are not the background";
+    EXPECT_NE(Store->pixel(C.Area.left() - 1, C.Area.top()) & 0xFFFFFFu, 0x204060u);
+    EXPECT_NE(Store->pixel(C.Area.right() + 1, C.Area.bottom()) & 0xFFFFFFu, 0x204060u);
+}
+
+// clang-format off
+const TCanvasLayout CanvasLayouts[] = {
+    // 673 × 345 in the built-in window's own place and size.
+    {"TheBuiltInSize", 673, 345, {709, 454}, {16, 16, 673, 345}, {8, 8, 689, 361}, 376},
+    // Narrower than the buttons' row: the window is as wide as the row, the area in its middle.
+    {"Narrow", 320, 200, {377, 309}, {26, 16, 320, 200}, {18, 8, 336, 216}, 231},
+    {"TheSmallest", 16, 16, {377, 125}, {178, 16, 16, 16}, {170, 8, 32, 32}, 47},
+    // Wider than the 800 × 800 screen: scaled down by 748 / 1280, as far as the window's width allows.
+    {"WiderThanTheScreen", 1280, 720, {784, 529}, {16, 16, 748, 420}, {8, 8, 764, 436}, 451},
+    // Taller: by 643 / 4096, as far as the height allows with room for the title bar.
+    {"TallerThanTheScreen", 400, 4096, {377, 752}, {155, 16, 62, 643}, {147, 8, 78, 659}, 674},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Scenes, CanvasWindow, testing::ValuesIn(CanvasLayouts),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "support/BoxCloser.h"   // closes the wait messages the presses open
 #include "support/TestSupport.h" // the scratch working directory
 
-#include <QTest>        // real clicks
+#include <QTest> // real clicks
 
 #include <gtest/gtest.h> // the test framework
 
@@ -24,17 +24,17 @@ const QString WaitMessage = "Дождитель окончания отрисо�
 // surface and one surface per line, and nothing else.
 testing::AssertionResult Consistent(const TForm1& Form) {
     const int32_t Surfaces = Form.DXDraw->DDraw->SurfaceCount();
-    if (!Form.Lines) {
+    if (!Form.Lines()) {
         if (Surfaces == 1) return testing::AssertionSuccess();
         return testing::AssertionFailure() << Surfaces << " surfaces without a line manager";
     }
-    const auto& List = Form.Lines->FList;
+    const auto& List = Form.Lines()->FList;
     const auto Listed = static_cast<int32_t>(List.size());
     const auto Running = static_cast<int32_t>(
         std::count_if(List.begin(), List.end(), [](const auto& Effect) { return Effect->FActive; }));
-    if (Form.Lines->FCount == Listed && Running == Listed && Surfaces == 2 + Listed)
+    if (Form.Lines()->FCount == Listed && Running == Listed && Surfaces == 2 + Listed)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "FCount " << Form.Lines->FCount << ", " << Listed << " listed, "
+    return testing::AssertionFailure() << "FCount " << Form.Lines()->FCount << ", " << Listed << " listed, "
                                        << Running << " running, " << Surfaces << " surfaces";
 }
 
@@ -66,9 +66,9 @@ TEST(Soak, RandomPressesOverTwoHundredThousandFramesKeepTheLinesConsistent) {
         }
         Form.DXTimerTimer(Form.DXTimer, 16);
         ASSERT_TRUE(Consistent(Form)) << "after frame " << Frame;
-        if (Form.Lines && !Form.Lines->FList.empty()) {
+        if (Form.Lines() && !Form.Lines()->FList.empty()) {
             ++FramesWithLines;
-            MostLines = std::max(MostLines, Form.Lines->FList.size());
+            MostLines = std::max(MostLines, Form.Lines()->FList.size());
         }
     }
     std::cout << "soak: " << SoakFrames << " frames, presses " << Presses[0] << " / " << Presses[1] << " / "
@@ -77,7 +77,7 @@ TEST(Soak, RandomPressesOverTwoHundredThousandFramesKeepTheLinesConsistent) {
     // The sequence must have reached the wait message, that is played the script to its last line.
     EXPECT_GT(WaitMessages, 0);
     Form.close();
-    EXPECT_EQ(Form.Lines, nullptr);
+    EXPECT_EQ(Form.Lines(), nullptr);
     EXPECT_EQ(Form.DXDraw->DDraw->SurfaceCount(), 1) << "closing releases every line and the font surface";
 }
 

@@ -36,8 +36,8 @@ protected:
     }
     // Runs frames until no effect is left; false if that takes unreasonably long.
     bool FramesUntilAllEnded() {
-        for (int32_t I = 0; I < 100000 && Form.Lines->FCount != 0; ++I) Frames(1);
-        return Form.Lines->FCount == 0;
+        for (int32_t I = 0; I < 100000 && Form.Lines()->FCount != 0; ++I) Frames(1);
+        return Form.Lines()->FCount == 0;
     }
     // Every box the window opens shows its text and its button in the window's font, with the window's icon.
     void ExpectTheWindowsLook(const TBoxSeen& Box) const {
@@ -48,7 +48,7 @@ protected:
     }
     std::vector<int32_t> LineYs() const {
         std::vector<int32_t> Ys;
-        for (const auto& Effect : Form.Lines->FList) Ys.push_back(Effect->FY);
+        for (const auto& Effect : Form.Lines()->FList) Ys.push_back(Effect->FY);
         return Ys;
     }
 
@@ -81,7 +81,7 @@ TEST_F(WindowTest, StartsWithItsLayoutABlackAreaAndNoLines) {
     EXPECT_EQ(Form.Button2->nextInFocusChain(), Form.Button3);
 
     EXPECT_EQ(Form.LineIndex, 0);
-    EXPECT_EQ(Form.Lines, nullptr);
+    EXPECT_EQ(Form.Lines(), nullptr);
     ASSERT_TRUE(Form.DXDraw->CanDraw());
     Form.DXDraw->Surface().Fill(0xFFFFFF);
     Frames(1);
@@ -111,25 +111,26 @@ TEST_F(WindowTest, ShowsTheProjectsIconAtEverySizeAWindowManagerUses) {
 TEST_F(WindowTest, PlaysTheScriptWaitsForItsEndThenClearsAndStartsAgain) {
     UseShippedFont();
     Click(Form.Button1);
-    ASSERT_NE(Form.Lines, nullptr);
+    ASSERT_NE(Form.Lines(), nullptr);
     EXPECT_TRUE(Form.Button3->isEnabled());
     for (int32_t Press = 1; Press <= 6; ++Press) {
         Click(Form.Button3);
         EXPECT_EQ(Form.LineIndex, Press);
     }
-    ASSERT_EQ(Form.Lines->FCount, 7);
+    ASSERT_EQ(Form.Lines()->FCount, 7);
     EXPECT_EQ(LineYs(), (std::vector<int32_t>{0, 32, 64, 96, 128, 160, 192}));
     const size_t Lengths[] = {36, 39, 41, 32, 24, 17, 13};
     const uint8_t Effects[] = {6, 4, 5, 1, 8, 2, 7};
     const uint8_t Successors[] = {12, 12, 12, 12, 9, 11, 10};
     for (size_t I = 0; I < 7; ++I) {
-        const TKelvra& Line = *Form.Lines->FList[I];
+        const TKelvra& Line = *Form.Lines()->FList[I];
         EXPECT_EQ(Line.FText.size(), Lengths[I]) << "line " << I;
         EXPECT_EQ(Line.FEffect, Effects[I]) << "line " << I;
         EXPECT_EQ(Line.FNextEffect, Successors[I]) << "line " << I;
     }
-    EXPECT_EQ(Form.Lines->FList[4]->FText, "\xC0\xE4\xF0\xE5\xF1 \xFD\xEB\xE5\xEA\xF2\xF0\xEE\xED\xED\xEE\xE9 "
-                                           "\xEF\xEE\xF7\xF2\xFB:");
+    EXPECT_EQ(Form.Lines()->FList[4]->FText,
+              "\xC0\xE4\xF0\xE5\xF1 \xFD\xEB\xE5\xEA\xF2\xF0\xEE\xED\xED\xEE\xE9 "
+              "\xEF\xEE\xF7\xF2\xFB:");
 
     Frames(10);
     const auto Boxes = ClickClosingBoxes(Form.Button3);
@@ -138,17 +139,17 @@ TEST_F(WindowTest, PlaysTheScriptWaitsForItsEndThenClearsAndStartsAgain) {
     EXPECT_EQ(Boxes[0].Title, TForm1::Title);
     EXPECT_EQ(Boxes[0].Text, "Дождитель окончания отрисовки всех строк или нажмите \"Очистить\"!");
     ExpectTheWindowsLook(Boxes[0]);
-    EXPECT_EQ(Form.Lines->FCount, 7);
+    EXPECT_EQ(Form.Lines()->FCount, 7);
     EXPECT_EQ(Form.LineIndex, 6);
 
     ASSERT_TRUE(FramesUntilAllEnded());
     Click(Form.Button3); // no wait message once all lines ended
     EXPECT_EQ(Form.LineIndex, -1);
-    EXPECT_EQ(Form.Lines->FCount, 0);
+    EXPECT_EQ(Form.Lines()->FCount, 0);
     Click(Form.Button3);
     EXPECT_EQ(Form.LineIndex, 0);
     EXPECT_EQ(LineYs(), std::vector<int32_t>{0});
-    EXPECT_EQ(Form.Lines->FList[0]->FEffect, 6);
+    EXPECT_EQ(Form.Lines()->FList[0]->FEffect, 6);
 }
 
 TEST_F(WindowTest, CreateDuringTheScriptReplacesTheLinesAndKeepsThePosition) {
@@ -162,14 +163,14 @@ TEST_F(WindowTest, CreateDuringTheScriptReplacesTheLinesAndKeepsThePosition) {
     EXPECT_EQ(LineYs(), std::vector<int32_t>{0});
     Click(Form.Button3);
     EXPECT_EQ(LineYs(), (std::vector<int32_t>{0, 96}));
-    EXPECT_EQ(Form.Lines->FList[1]->FEffect, 1);
+    EXPECT_EQ(Form.Lines()->FList[1]->FEffect, 1);
 }
 
 TEST_F(WindowTest, ClearBeforeCreateOnlyResetsThePositionAndCreateThenShowsLineZeroTwice) {
     UseShippedFont();
     Click(Form.Button2);
     EXPECT_EQ(Form.LineIndex, -1);
-    EXPECT_EQ(Form.Lines, nullptr);
+    EXPECT_EQ(Form.Lines(), nullptr);
     EXPECT_FALSE(Form.Button3->isEnabled());
     Click(Form.Button1);
     Click(Form.Button3);
@@ -184,7 +185,7 @@ TEST_F(WindowTest, CreateWithoutFontBmpShowsTheErrorAndGoesOn) {
     EXPECT_EQ(Boxes[0].Title, TForm1::Title);
     EXPECT_EQ(Boxes[0].Text, "Error! Cannot load file \"Font.bmp\"") << "no full stop after a quote";
     ExpectTheWindowsLook(Boxes[0]);
-    EXPECT_EQ(Form.Lines, nullptr);
+    EXPECT_EQ(Form.Lines(), nullptr);
     EXPECT_FALSE(Form.Button3->isEnabled());
     Frames(2);
     EXPECT_EQ(LitPixels(Form.DXDraw->Surface()), 0);
@@ -202,10 +203,10 @@ TEST_F(WindowTest, AFailedCreateAfterAGoodOneLeavesNoLinesAndKeepsTheButtonEnabl
     Click(Form.Button1);
     std::filesystem::remove("Font.bmp");
     EXPECT_EQ(ClickClosingBoxes(Form.Button1).size(), 1u);
-    EXPECT_EQ(Form.Lines, nullptr);
+    EXPECT_EQ(Form.Lines(), nullptr);
     EXPECT_TRUE(Form.Button3->isEnabled());
     Click(Form.Button3);
-    EXPECT_EQ(Form.Lines, nullptr) << "adding does nothing without lines";
+    EXPECT_EQ(Form.Lines(), nullptr) << "adding does nothing without lines";
 }
 
 TEST_F(WindowTest, FramesShowTheLinesAndClosingReleasesThem) {
@@ -219,7 +220,7 @@ TEST_F(WindowTest, FramesShowTheLinesAndClosingReleasesThem) {
     const QImage Shown = Form.DXDraw->grab().toImage();
     EXPECT_NE(Shown.pixelColor(16 + 4, 96 + 16), QColor(Qt::black)) << "the presented frame shows glyphs";
     Form.close();
-    EXPECT_EQ(Form.Lines, nullptr);
+    EXPECT_EQ(Form.Lines(), nullptr);
 }
 
 // Live ticks of the real frame timer: they go on under the wait message and stop under an error box.
@@ -228,7 +229,7 @@ TEST_F(WindowTest, FramesGoOnUnderTheWaitMessageAndStopUnderAnErrorBox) {
     Click(Form.Button1);
     for (int32_t Press = 1; Press <= 6; ++Press) Click(Form.Button3);
     Form.DXTimer->SetEnabled(true);
-    const TLetterData& First = Form.Lines->FList[0]->FLetters[0];
+    const TLetterData& First = Form.Lines()->FList[0]->FLetters[0];
     int32_t CounterWhenOpened = 0, CounterWhenClosed = 0;
     ClosingBoxes([&] { QTest::mouseClick(Form.Button3, Qt::LeftButton); },
                  [&] {
@@ -243,7 +244,7 @@ TEST_F(WindowTest, FramesGoOnUnderTheWaitMessageAndStopUnderAnErrorBox) {
     std::filesystem::remove("Font.bmp");
     ClosingBoxes([&] { QTest::mouseClick(Form.Button1, Qt::LeftButton); },
                  [&] {
-                     EXPECT_EQ(Form.Lines, nullptr);
+                     EXPECT_EQ(Form.Lines(), nullptr);
                      EXPECT_FALSE(Form.DXTimer->Enabled()) << "no frames while an error box is open";
                  });
     EXPECT_TRUE(Form.DXTimer->Enabled()) << "frames go on once the box is closed";

@@ -131,7 +131,7 @@ protected:
     std::string Text() const { return std::string((GetParam().Width + WideCell - 1) / WideCell, 'a'); }
 
     TScratchDir Scratch;
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw{TestAreaHeight};
     std::unique_ptr<TKelvraLines> Lines;
     TDirectDrawSurface Target;
 };
@@ -232,17 +232,17 @@ class WindowFailingCreate : public WindowFailure, public testing::WithParamInter
 TEST_P(WindowFailingCreate, ShowsTheErrorAndTheProgramGoesOn) {
     Device().FailAllocation(GetParam().FailOn);
     ExpectTheSurfaceErrorBox(Click(Form.Button1));
-    ASSERT_EQ(Form.Lines != nullptr, GetParam().ManagerRemains);
-    if (Form.Lines) {
-        EXPECT_EQ(Form.Lines->FCount, 0);
+    ASSERT_EQ(Form.Lines() != nullptr, GetParam().ManagerRemains);
+    if (Form.Lines()) {
+        EXPECT_EQ(Form.Lines()->FCount, 0);
     }
     EXPECT_FALSE(Form.Button3->isEnabled());
     EXPECT_TRUE(TimerFrames(3).empty());
     EXPECT_EQ(LitPixels(Form.DXDraw->Surface()), 0);
 
     EXPECT_TRUE(Click(Form.Button1).empty());
-    ASSERT_NE(Form.Lines, nullptr);
-    EXPECT_EQ(Form.Lines->FCount, 1);
+    ASSERT_NE(Form.Lines(), nullptr);
+    EXPECT_EQ(Form.Lines()->FCount, 1);
     EXPECT_TRUE(Form.Button3->isEnabled());
     EXPECT_TRUE(TimerFrames(100).empty());
     EXPECT_GT(LitPixels(Form.DXDraw->Surface()), 0) << "the next frames show line 0";
@@ -259,13 +259,13 @@ TEST_F(WindowFailure, AFailingSuccessorInAFrameShowsTheErrorAndTheFramesGoOn) {
     std::vector<TBoxSeen> Boxes;
     for (int32_t Frame = 0; Frame < 10000 && Boxes.empty(); ++Frame) Boxes = TimerFrames(1);
     ExpectTheSurfaceErrorBox(Boxes);
-    EXPECT_EQ(Form.Lines->FCount, 0) << "the finished line is released";
-    EXPECT_TRUE(Form.Lines->FList.empty());
+    EXPECT_EQ(Form.Lines()->FCount, 0) << "the finished line is released";
+    EXPECT_TRUE(Form.Lines()->FList.empty());
     EXPECT_EQ(Device().SurfaceCount(), 2) << "only the back surface and the font surface remain";
 
     EXPECT_TRUE(Click(Form.Button3).empty());
     EXPECT_TRUE(TimerFrames(100).empty());
-    EXPECT_EQ(Form.Lines->FCount, 1);
+    EXPECT_EQ(Form.Lines()->FCount, 1);
     EXPECT_GT(LitPixels(Form.DXDraw->Surface()), 0) << "the next line is drawn";
 }
 

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Strips, StripMetrics, testing::ValuesIn(MetricsCases),
 TEST(StripLookup, Byte255ShowsTheColumnsBeyondTheLastCell) {
     TScratchDir Scratch;
     WriteTestStrip(10, 4, 15);
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(TestAreaHeight);
     TKelvraLines Lines(DXDraw);
     Lines.Add(0, 0, "\xFF", 1, 0);
     const TDirectDrawSurface& Cell = *Lines.FList[0]->FSurface;
@@ -51,7 +51,7 @@ TEST(StripLookup, Byte255ShowsTheColumnsBeyondTheLastCell) {
 TEST(StripLookup, Byte255IsBlankOnAnExactStrip) {
     TScratchDir Scratch;
     WriteTestStrip(10, 4);
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(TestAreaHeight);
     TKelvraLines Lines(DXDraw);
     Lines.Add(0, 0, "\xFF", 1, 0);
     EXPECT_EQ(LitPixels(*Lines.FList[0]->FSurface), 0);
@@ -81,7 +81,7 @@ TEST(LinesConstruction, LoadsTheStripItIsGivenAndNamesItWhenItIsMissing) {
     TScratchDir Scratch;
     std::filesystem::create_directory("Strips");
     WriteFile("Strips/Small.bmp", MakeBmp(444, 3, [](int32_t, int32_t) { return 0x123456u; }));
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(TestAreaHeight);
     TKelvraLines Lines(DXDraw, "Strips/Small.bmp");
     EXPECT_EQ(Lines.Context().LetterWidth, 2);
     EXPECT_EQ(Lines.Context().LetterHeight, 3);
@@ -98,7 +98,7 @@ class NotAPlainFont : public testing::TestWithParam<TFontFileCase> {};
 TEST_P(NotAPlainFont, FailsWithTheLoadersMessageAndReleasesTheFontSurface) {
     TScratchDir Scratch;
     GetParam().Make();
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(TestAreaHeight);
     ExpectConstructionFails<EDirectDrawSurfaceError>(DXDraw, std::string("Cannot load \"Font.bmp\": ") +
                                                                  GetParam().Cause);
     EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), 0) << "the font surface is released";
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Files, NotAPlainFont, testing::ValuesIn(NotPlainFontFil
 TEST(LinesConstruction, AnUnreadableFilePassesThePlatformErrorThrough) {
     TScratchDir Scratch;
     WriteFile("Font.bmp", {'B', 'M', 0, 0});
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(TestAreaHeight);
     ExpectConstructionFails<EDirectDrawSurfaceError>(
         DXDraw, "Cannot load \"Font.bmp\": the file ends inside the BMP header");
     EXPECT_EQ(DXDraw.FDevice.SurfaceCount(), 0) << "the font surface is released";
@@ -119,7 +119,7 @@ TEST(LinesConstruction, AnUnreadableFilePassesThePlatformErrorThrough) {
 TEST(LinesConstruction, WithoutADeviceFailsWithoutHarm) {
     TScratchDir Scratch;
     WriteTestStrip(2, 2);
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(TestAreaHeight);
     DXDraw.DDraw = nullptr;
     ExpectConstructionFails<TKelvraExc>(DXDraw, "Error! Cannot create a TDirectDrawSurface");
 }

@@ -147,7 +147,7 @@ TEST(EffectSetUp, WithoutADeviceTheConstructorRaisesTheEngineError) {
 TEST(EffectSetUp, ZeroLetterWidthDrawsNothingButKeepsTheTiming) {
     TScratchDir Scratch;
     WriteFile("Font.bmp", MakeBmp(221, 8, [](int32_t, int32_t) { return 0xFFFFFFu; }));
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(TestAreaHeight);
     TKelvraLines Lines(DXDraw);
     ASSERT_EQ(Lines.Context().LetterWidth, 0);
     TDirectDrawSurface Target(DXDraw.FDevice);

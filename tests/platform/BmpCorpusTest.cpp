@@ -77,9 +77,9 @@ TEST_P(BrokenFile, IsRefusedByTheCheckNamingTheCauseAndKeepsTheSurface) {
 
 TEST_P(BrokenFile, LeavesNoLineManagerAndALiveOneAsItWas) {
     WriteFile("Live.bmp", MakeBmp(222 * 7, 8, [](int32_t, int32_t) { return 0x123456u; }));
-    THeadlessDXDraw LiveDXDraw;
+    THeadlessDXDraw LiveDXDraw(TestAreaHeight);
     const TKelvraLines Live(LiveDXDraw, "Live.bmp");
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw(TestAreaHeight);
     try {
         TKelvraLines Lines(DXDraw);
         ADD_FAILURE() << "the construction must fail";

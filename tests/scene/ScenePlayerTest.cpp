@@ -1,4 +1,4 @@
-// The player of self-playing scenes, the frame loop every player shares, and the built-in scene.
+// The player of self-playing scenes, the show every player plays a scene with, and the built-in scene.
 #include "scene/Scene.h"
 
 #include "scene/Cp1251.h"        // the built-in texts, written here in UTF-8
@@ -52,13 +52,14 @@ const std::optional<double> None;
 
 // clang-format off
 const TSchedule Schedules[] = {
-    {"LineZeroWithoutATimeStartsBeforeFrameOne", {None, 0.05}, 60, {{0}, {}, {}, {1}, {}}},
+    // "Создать" adds line 0 without a time: the show does (TShow::Start), not the player.
+    {"LineZeroWithoutATimeIsLeftToCreate", {None, 0.05}, 60, {{}, {}, {}, {1}, {}}},
     {"LineZeroWithATimeWaitsForIt", {0.05, 0.0}, 60, {{1}, {}, {}, {0}, {}}},
-    {"LinesDueTogetherComeInFileOrder", {None, 0.05, 0.05, 0.0}, 60, {{0, 3}, {}, {}, {1, 2}}},
-    {"ALaterLineDueEarlierComesEarlier", {None, 0.05, 0.02}, 60, {{0}, {2}, {}, {1}}},
-    {"LinesWithoutATimeWaitForTheButton", {None, None, 0.0, None}, 60, {{0, 2}, {}, {}}},
-    {"HalfAFrameRoundsUp", {None, 0.0625, 0.0624}, 24, {{0}, {2}, {1}, {}}},
-    {"AnotherRate", {None, 0.1, 0.2}, 50, {{0}, {}, {}, {}, {}, {1}, {}, {}, {}, {}, {2}}},
+    {"LinesDueTogetherComeInFileOrder", {None, 0.05, 0.05, 0.0}, 60, {{3}, {}, {}, {1, 2}}},
+    {"ALaterLineDueEarlierComesEarlier", {None, 0.05, 0.02}, 60, {{}, {2}, {}, {1}}},
+    {"LinesWithoutATimeWaitForTheButton", {None, None, 0.0, None}, 60, {{2}, {}, {}}},
+    {"HalfAFrameRoundsUp", {None, 0.0625, 0.0624}, 24, {{}, {2}, {1}, {}}},
+    {"AnotherRate", {None, 0.1, 0.2}, 50, {{}, {}, {}, {}, {}, {1}, {}, {}, {}, {}, {2}}},
 };
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Player, Schedule, testing::ValuesIn(Schedules),
@@ -66,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Player, Schedule, testing::ValuesIn(Schedules),
 
 TEST(ScenePlayer, KnowsWhenEveryTimedLineHasStartedAndRestartsFromTheBeginning) {
     TScenePlayer Player(SceneOf({Typed("a", 0), Typed("b", 0, 0.05), Typed("c", 0)}), 60);
+    EXPECT_EQ(Player.StartFrame(0), 0) << "\"Создать\" adds it";
     EXPECT_EQ(Player.StartFrame(1), 4);
     EXPECT_EQ(Player.StartFrame(2), 0) << "only the button adds it";
     DueLines(Player, 3);
@@ -76,7 +78,7 @@ TEST(ScenePlayer, KnowsWhenEveryTimedLineHasStartedAndRestartsFromTheBeginning) 
     Player.Restart();
     EXPECT_EQ(Player.Frame(), 0);
     EXPECT_FALSE(Player.AllStarted());
-    EXPECT_EQ(DueLines(Player, 4), (std::vector<std::vector<size_t>>{{0}, {}, {}, {1}}));
+    EXPECT_EQ(DueLines(Player, 4), (std::vector<std::vector<size_t>>{{}, {}, {}, {1}}));
 }
 
 TEST(ScenePlayer, RefusesARateThatCountsNoFrames) {
@@ -84,58 +86,126 @@ TEST(ScenePlayer, RefusesARateThatCountsNoFrames) {
         EXPECT_THROW(TScenePlayer(SceneOf({Typed("a", 0)}), Rate), std::invalid_argument) << Rate;
 }
 
-class SceneFrame : public TLinesFixture {
+// Shows on the line fixture's device and its 100 × 100 target, drawn with its strip of 2 × 2 cells.
+class Show : public TLinesFixture {
 protected:
-    void Frames(int32_t Count, TScenePlayer* Player = nullptr) {
-        for (int32_t I = 0; I < Count; ++I) DrawSceneFrame(Target, Lines.get(), Player);
+    void Frames(TShow& Played, int32_t Count) {
+        for (int32_t I = 0; I < Count; ++I) Played.Frame(Target);
     }
 };
 
 // The typewriter shows a letter in its fifth frame: it is on the target only if the fill came first.
-TEST_F(SceneFrame, FillsTheBackSurfaceThenUpdatesTheLines) {
+TEST_F(Show, FillsTheBackSurfaceThenUpdatesTheLines) {
+    TShow Played(DXDraw, SceneOf({Typed("a", 20)}));
     Target.Fill(7);
-    DrawSceneFrame(Target, nullptr);
-    EXPECT_EQ(LitPixels(Target), 0) << "without lines the frame is black";
-    Lines->Add(10, 20, "a", 1, 0);
-    Frames(4);
-    ASSERT_EQ(Lines->FCount, 1);
+    Played.Frame(Target);
+    EXPECT_EQ(LitPixels(Target), 0) << "before \"Создать\" the frame is black";
+    Played.Start();
+    Frames(Played, 4);
+    ASSERT_EQ(Played.Lines().FCount, 1);
     EXPECT_EQ(LitPixels(Target), 0);
-    EXPECT_EQ(Lines->FList[0]->FLetters[0].Counter, 4) << "one Update a frame";
-    Frames(1);
-    EXPECT_EQ(Target.Pixel(10, 20), GlyphPixel('a', 0, 0));
+    EXPECT_EQ(Played.Lines().FList[0]->FLetters[0].Counter, 4) << "one Update a frame";
+    Frames(Played, 1);
+    EXPECT_EQ(Target.Pixel(0, 20), GlyphPixel('a', 0, 0));
     EXPECT_EQ(LitPixels(Target), 4);
 }
 
-TEST_F(SceneFrame, AddsThePlayersLinesJustBeforeTheFrameTheyAreDueIn) {
-    TScenePlayer Player(SceneOf({Typed("a", 0), Typed("b", 50, 0.05)}), 60);
-    Frames(1, &Player);
-    ASSERT_EQ(Ys(), std::vector<int32_t>{0}) << "line 0 as \"Создать\" adds it";
-    EXPECT_EQ(Lines->FList[0]->FLetters[0].Counter, 1) << "and drawn in frame 1";
-    Frames(2, &Player);
-    EXPECT_EQ(Ys(), std::vector<int32_t>{0});
-    Frames(1, &Player);
-    ASSERT_EQ(Ys(), (std::vector<int32_t>{0, 50}));
-    EXPECT_EQ(Lines->FList[1]->FLetters[0].Counter, 1) << "drawn once in frame 4";
+TEST_F(Show, ClearsEachFrameToTheScenesBackground) {
+    TScene Scene = SceneOf({Typed("a", 20)});
+    Scene.Background = 0x204060;
+    TShow Played(DXDraw, Scene);
+    Target.Fill(7);
+    Played.Frame(Target);
+    for (int32_t Y = 0; Y < Target.Height(); ++Y)
+        for (int32_t X = 0; X < Target.Width(); ++X)
+            ASSERT_EQ(Target.Pixel(X, Y), 0x204060u) << X << "," << Y;
 }
 
-TEST_F(SceneFrame, WithoutAManagerThePlayerStillCountsItsFrames) {
-    TScenePlayer Player(SceneOf({Typed("a", 0), Typed("b", 50, 0.05)}), 60);
-    for (int32_t I = 0; I < 4; ++I) DrawSceneFrame(Target, nullptr, &Player);
-    EXPECT_EQ(Player.Frame(), 4);
-    EXPECT_TRUE(ShowEnded(Player, nullptr));
+// One channel after another: (s × a + d × (256 − a)) >> 8, the blended draw's weighted mean.
+uint32_t Blend(uint32_t Source, uint32_t Ground, int32_t Alpha) {
+    uint32_t Result = 0;
+    for (const int Shift : {16, 8, 0}) {
+        const uint32_t S = (Source >> Shift) & 0xFF, D = (Ground >> Shift) & 0xFF;
+        Result |= ((S * uint32_t(Alpha) + D * uint32_t(256 - Alpha)) >> 8) << Shift;
+    }
+    return Result;
+}
+
+// A fading letter is mixed with the background a user sees, not with black: every pixel of the letter
+// in each frame of its fade is the blend of its glyph over the background at the letter's strength.
+TEST_F(Show, AFadeBlendsWithTheBackground) {
+    constexpr uint32_t Ground = 0x3060C0;
+    TScene Scene = SceneOf({{10, 20, "a", 2, 0, {}}});
+    Scene.Background = Ground;
+    TShow Played(DXDraw, Scene);
+    Played.Start();
+    int32_t Frames = 0;
+    for (int32_t Alpha = 0; Alpha < 250; Alpha = Played.Lines().FList[0]->FLetters[0].Value) {
+        Played.Frame(Target);
+        ASSERT_LT(++Frames, 100) << "the fade never ends";
+        const int32_t Strength = Played.Lines().FList[0]->FLetters[0].Value;
+        if (Strength >= 250) break;
+        for (int32_t Row = 0; Row < 2; ++Row)
+            for (int32_t Column = 0; Column < 2; ++Column)
+                ASSERT_EQ(Target.Pixel(10 + Column, 20 + Row),
+                          Blend(GlyphPixel('a', Row, Column), Ground, Strength))
+                    << "frame " << Frames << ", at strength " << Strength;
+        EXPECT_EQ(Target.Pixel(9, 20), Ground);
+        EXPECT_EQ(Target.Pixel(12, 21), Ground);
+    }
+    EXPECT_GT(Frames, 20) << "strengths 10 to 240 were seen";
+}
+
+TEST_F(Show, StartAddsLineZeroAsCreateDoesAndThePlayerTheTimedLines) {
+    TShow Played(DXDraw, SceneOf({Typed("a", 0), Typed("b", 50, 0.05)}), 60);
+    Played.Start();
+    ASSERT_EQ(Played.Lines().FCount, 1) << "line 0 as \"Создать\" adds it";
+    Frames(Played, 1);
+    EXPECT_EQ(Played.Lines().FList[0]->FLetters[0].Counter, 1) << "and drawn in frame 1";
+    Frames(Played, 2);
+    EXPECT_EQ(Played.Lines().FCount, 1);
+    Frames(Played, 1);
+    ASSERT_EQ(Played.Lines().FCount, 2);
+    EXPECT_EQ(Played.Lines().FList[1]->FY, 50);
+    EXPECT_EQ(Played.Lines().FList[1]->FLetters[0].Counter, 1) << "drawn once in frame 4";
+    EXPECT_EQ(Played.Player()->Frame(), 4) << "the player counts every frame";
+    Played.Start();
+    EXPECT_EQ(Played.Lines().FCount, 1) << "a new start clears the lines and adds line 0 again";
+    EXPECT_EQ(Played.Player()->Frame(), 0);
+}
+
+// In a self-playing show a line 0 with a time waits for it; where the buttons walk, times mean nothing.
+TEST_F(Show, LineZeroWithATimeIsAddedByTheButtonOrAtItsTime) {
+    const TScene Scene = SceneOf({Typed("a", 0, 0.05)});
+    TShow Walked(DXDraw, Scene);
+    Walked.Start();
+    EXPECT_EQ(Walked.Lines().FCount, 1);
+    EXPECT_EQ(Walked.Player(), nullptr);
+    TShow Played(DXDraw, Scene, 60);
+    Played.Start();
+    EXPECT_EQ(Played.Lines().FCount, 0);
+    Frames(Played, 3);
+    EXPECT_EQ(Played.Lines().FCount, 0);
+    Frames(Played, 1);
+    EXPECT_EQ(Played.Lines().FCount, 1);
 }
 
 // The show is over once every timed line has started and all have ended, not at a gap between them.
-TEST_F(SceneFrame, TheShowEndsOnceEveryTimedLineHasStartedAndEnded) {
-    TScenePlayer Player(SceneOf({Typed("a", 0), Typed("b", 50, 0.5)}), 60);
-    Frames(10, &Player);
-    EXPECT_EQ(Lines->FCount, 0) << "line 0 typed and gone";
-    EXPECT_FALSE(ShowEnded(Player, Lines.get()));
-    Frames(24, &Player);
-    EXPECT_TRUE(Player.AllStarted());
-    EXPECT_FALSE(ShowEnded(Player, Lines.get())) << "line 1 runs from frame 31 to 35";
-    Frames(1, &Player);
-    EXPECT_TRUE(ShowEnded(Player, Lines.get()));
+TEST_F(Show, EndsOnceEveryTimedLineHasStartedAndEnded) {
+    TShow Played(DXDraw, SceneOf({Typed("a", 0), Typed("b", 50, 0.5)}), 60);
+    Played.Start();
+    Frames(Played, 10);
+    EXPECT_EQ(Played.Lines().FCount, 0) << "line 0 typed and gone";
+    EXPECT_FALSE(Played.Ended());
+    Frames(Played, 24);
+    EXPECT_TRUE(Played.Player()->AllStarted());
+    EXPECT_FALSE(Played.Ended()) << "line 1 runs from frame 31 to 35";
+    Frames(Played, 1);
+    EXPECT_TRUE(Played.Ended());
+}
+
+TEST_F(Show, RefusesARateThatCountsNoFrames) {
+    EXPECT_THROW(TShow(DXDraw, SceneOf({Typed("a", 0)}), 0.0), std::invalid_argument);
 }
 
 // The seven lines the window has always played, in UTF-8, with their places, effects and successors.

@@ -9,7 +9,8 @@
 
 #include <cerrno>     // program_invocation_short_name, which starts messages that belong to no file
 #include <filesystem> // folders beside the scene
-#include <fstream>    // writes the scene files
+#include <fstream>    // writes the scene files, and reads the README's banner
+#include <iterator>   // the banner's text read whole
 #include <string>     // texts and messages
 #include <vector>     // expected lines
 
@@ -304,6 +305,11 @@ const TBadScene BadScenes[] = {
      "scene.toml:1:10: error: \"height\" is 4294967641; the canvas is 16 to 4096 pixels high\n"
      "    1 | height = 4294967641\n"
      "      |          ^~~~~~~~~~"},
+    // One pixel row more than the largest square: 2^24 + 4096 pixels, refused at the side that is too long.
+    {"CanvasOverTheMostPixels", "width = 4096\nheight = 4097\n" + Line,
+     "scene.toml:2:10: error: \"height\" is 4097; the canvas is 16 to 4096 pixels high\n"
+     "    2 | height = 4097\n"
+     "      |          ^~~~"},
     {"WidthNotAnInteger", "width = 320.5\n" + Line,
      "scene.toml:1:9: error: \"width\" must be an integer number of pixels, not a floating-point number\n"
      "    1 | width = 320.5\n"
@@ -484,6 +490,17 @@ TEST(SceneReader, ReadsTheExampleSceneOfTheReadme) {
     EXPECT_EQ(Scene.Lines[5].At, std::nullopt);
 }
 
+// The README's banner, on a canvas of its own.
+TEST(SceneReader, ReadsTheBannerSceneOfTheReadme) {
+    std::ifstream File(KELVRA_BANNER_SCENE, std::ios::binary);
+    const std::string Text((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+    const TScene Scene = ReadSceneText(KELVRA_BANNER_SCENE, Text);
+    EXPECT_EQ(Scene.Width, 480);
+    EXPECT_EQ(Scene.Height, 96);
+    EXPECT_EQ(Scene.Background, 0x1C2E4Au);
+    EXPECT_EQ(Scene.Lines.size(), 2u);
+}
+
 // A line whose letters lie wholly outside the drawing area once its effects have ended is played, with a
 // warning at its x or y. Every effect ends with the line at its x and y, so that is where it is judged,
 // with the font's letters of 16 × 32: "Hi" takes 32 × 32 pixels.
@@ -627,7 +644,8 @@ struct TGoodScene {
     const char* Name;
     std::string Text;
     std::vector<TEngineLine> Lines;
-    // The frame before which the player adds each line, at 60 and at 50 frames a second; 0 for never.
+    // The frame before which the player adds each line, at 60 and at 50 frames a second; 0 for a line
+    // without a time, which a button adds.
     std::vector<int64_t> StartsAt60, StartsAt50;
 };
 
@@ -661,7 +679,7 @@ const TGoodScene GoodScenes[] = {
     {"NamesAndCodes",
      "[[line]]\nx = 16\ny = 0\ntext = 'Hi'\neffect = 'drop in'\nthen = 12\n"
      "[[line]]\nx = 352\ny = 160\ntext = 'mail'\neffect = 2\nthen = 'fade out'\n",
-     {{16, 0, "Hi", 6, 12}, {352, 160, "mail", 2, 11}}, {1, 0}, {1, 0}},
+     {{16, 0, "Hi", 6, 12}, {352, 160, "mail", 2, 11}}, {0, 0}, {0, 0}},
     {"EveryName",
      [] {
          std::string Text;
@@ -673,24 +691,24 @@ const TGoodScene GoodScenes[] = {
      {{0, 0, "a", 1, 0}, {0, 0, "a", 2, 0}, {0, 0, "a", 4, 0}, {0, 0, "a", 5, 0}, {0, 0, "a", 6, 0},
       {0, 0, "a", 7, 0}, {0, 0, "a", 8, 0}, {0, 0, "a", 9, 0}, {0, 0, "a", 10, 0}, {0, 0, "a", 11, 0},
       {0, 0, "a", 12, 0}},
-     {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     {"NoSuccessorLeftOutOrZero",
      "[[line]]\nx = 1\ny = 2\ntext = 'a'\neffect = 1\n[[line]]\nx = 3\ny = 4\ntext = 'b'\neffect = 1\nthen = 0\n",
-     {{1, 2, "a", 1, 0}, {3, 4, "b", 1, 0}}, {1, 0}, {1, 0}},
+     {{1, 2, "a", 1, 0}, {3, 4, "b", 1, 0}}, {0, 0}, {0, 0}},
     {"ThirtyTwoBitExtremes",
      "[[line]]\nx = -2147483648\ny = 2147483647\ntext = 'a'\neffect = 8\n",
-     {{INT32_MIN, INT32_MAX, "a", 8, 0}}, {1}, {1}},
+     {{INT32_MIN, INT32_MAX, "a", 8, 0}}, {0}, {0}},
     {"InlineTablesAnyKeyOrderComments",
      "# a show\nline = [\n  {effect = 'grow away', text = 'b', y = -5, x = -7}, # second\n"
      "  {then = 'random hide', at = 2, effect = 'rise in', text = 'c', y = 9, x = 8},\n]\n",
-     {{-7, -5, "b", 10, 0}, {8, 9, "c", 7, 12}}, {1, 121}, {1, 101}},
+     {{-7, -5, "b", 10, 0}, {8, 9, "c", 7, 12}}, {0, 121}, {0, 101}},
     {"TextsInWindows1251",
      "[[line]]\nx = 0\ny = 0\ntext = \"Ж\\\"я ё\\u2116\"\neffect = 1\n"
      "[[line]]\nx = 0\ny = 0\ntext = '''\nДа\\n'''\neffect = 1\n",
-     {{0, 0, "\xC6\"\xFF \xB8\xB9", 1, 0}, {0, 0, "\xC4\xE0\\n", 1, 0}}, {1, 0}, {1, 0}},
+     {{0, 0, "\xC6\"\xFF \xB8\xB9", 1, 0}, {0, 0, "\xC4\xE0\\n", 1, 0}}, {0, 0}, {0, 0}},
     {"CrLfLineEnds",
      "[[line]]\r\nx = 5\r\ny = 6\r\ntext = 'a'\r\neffect = 'typewriter'\r\n",
-     {{5, 6, "a", 1, 0}}, {1}, {1}},
+     {{5, 6, "a", 1, 0}}, {0}, {0}},
     // A time T starts its line before frame floor(T * rate + 0.5) + 1: half a frame rounds up.
     {"Times",
      "[[line]]\nx = 0\ny = 0\ntext = 'a'\neffect = 1\nat = 0.5\n"

@@ -52,27 +52,19 @@ private:
     std::filesystem::path FOld, FPath;
 };
 
-// A drawing component without a widget: a device and a height.
-class THeadlessDXDraw final : public TCustomDXDraw {
-public:
-    explicit THeadlessDXDraw(int32_t AreaHeight = 345) : FHeight(AreaHeight) { DDraw = &FDevice; }
-    int32_t Height() const override { return FHeight; }
-    TDirectDraw FDevice;
-
-private:
-    int32_t FHeight;
-};
+// The height of the drawing area the engine's tests stand their lines on: the built-in window's.
+constexpr int32_t TestAreaHeight = 345;
 
 // A line built by hand in the manager's order of set-up, on a strip of the given cell size.
 struct TEffectFixture {
-    TEffectFixture(int32_t CellWidth, int32_t CellHeight, int32_t AreaHeight = 345);
+    TEffectFixture(int32_t CellWidth, int32_t CellHeight, int32_t AreaHeight = TestAreaHeight);
     std::unique_ptr<TKelvra> Make(uint8_t Code, const std::string& Text, int32_t X = 0, int32_t Y = 0);
     // Runs Draw until the effect finishes (at most Limit frames) and returns the frame it finished in,
     // or 0 if it never did.
     static int32_t FramesUntilEnd(TKelvra& Effect, TDirectDrawSurface& Target, int32_t Limit = 100000);
 
     TScratchDir Scratch;
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw{TestAreaHeight};
     std::unique_ptr<TKelvraLines> Lines; // loads the strip and sets the metrics
     TDirectDrawSurface Font;
     TDirectDrawSurface Target;
@@ -86,7 +78,7 @@ protected:
     std::vector<int32_t> Ys() const;
 
     TScratchDir Scratch;
-    THeadlessDXDraw DXDraw;
+    THeadlessDXDraw DXDraw{TestAreaHeight};
     std::unique_ptr<TKelvraLines> Lines;
     TDirectDrawSurface Target;
 };

@@ -34,6 +34,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The canvas of the scenes played here, which name none: the built-in window's drawing area.
+constexpr int32_t CanvasWidth = TScene{}.Width, CanvasHeight = TScene{}.Height;
+
 // Every kind of effect, as first effect or successor, in lines that overlap in time. The last line has
 // no time: only the window's button adds it, the exporter never does.
 constexpr const char* TestScene = R"(
@@ -108,21 +111,22 @@ TRun RunTool(const QStringList& Arguments, const QString& ErrorsTo = {}) {
             Tool.readAllStandardError().toStdString()};
 }
 
-// The engine's own frames of a scene: the scene unit's player and frame loop, on a manager of its own,
-// with the random effects seeded as the tool seeds them.
+// The engine's own frames of a scene: a show of the scene unit, on a device of its own, with the random
+// effects seeded as the tool seeds them.
 class TReplay {
 public:
     TReplay(TScene Scene, double Rate, uint32_t Seed)
-        : FBack(FDXDraw.FDevice), FLines(FDXDraw, Scene.Font), FSeeded(FLines, Seed),
-          FPlayer(std::move(Scene), Rate) {
-        FBack.SetSize(Stage::Width, Stage::Height);
+        : FDXDraw(Scene.Height), FBack(FDXDraw.FDevice), FShow(FDXDraw, Scene, Rate),
+          FSeeded(FShow.Lines(), Seed) {
+        FBack.SetSize(Scene.Width, Scene.Height);
+        FShow.Start();
     }
 
     // Frame N, for N from 1 up, never back.
     const TDirectDrawSurface& Frame(int64_t N) {
         EXPECT_GE(N, FFrame) << "a replay cannot go back";
         while (FFrame < N) {
-            DrawSceneFrame(FBack, &FLines, &FPlayer);
+            FShow.Frame(FBack);
             ++FFrame;
         }
         return FBack;
@@ -130,16 +134,15 @@ public:
     // The frame in which every line has ended, from the start.
     int64_t EndOfLines() {
         Frame(1);
-        while (!ShowEnded(FPlayer, &FLines)) Frame(FFrame + 1);
+        while (!FShow.Ended()) Frame(FFrame + 1);
         return FFrame;
     }
 
 private:
     THeadlessDXDraw FDXDraw;
     TDirectDrawSurface FBack;
-    TKelvraLines FLines;
+    TShow FShow;
     Stage::TSeededPlay FSeeded;
-    TScenePlayer FPlayer;
     int64_t FFrame = 0;
 };
 
@@ -149,7 +152,7 @@ public:
     virtual ~TAnimation() = default;
     // The next picture, or false after the last.
     virtual bool Next() = 0;
-    std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(Stage::Width) * Stage::Height);
+    std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(CanvasWidth) * CanvasHeight);
     int64_t Start = 0, End = 0; // in the file's units; each picture starts where the one before ended
 };
 
@@ -170,8 +173,8 @@ public:
         EXPECT_TRUE(FDecoder) << Path << " is no animated WebP";
         WebPAnimInfo Info{};
         if (FDecoder) WebPAnimDecoderGetInfo(FDecoder.get(), &Info);
-        EXPECT_EQ(Info.canvas_width, uint32_t(Stage::Width));
-        EXPECT_EQ(Info.canvas_height, uint32_t(Stage::Height));
+        EXPECT_EQ(Info.canvas_width, uint32_t(CanvasWidth));
+        EXPECT_EQ(Info.canvas_height, uint32_t(CanvasHeight));
         EXPECT_EQ(Info.loop_count, 0u) << "it plays forever";
     }
     bool Next() override {
@@ -207,8 +210,8 @@ public:
         EXPECT_TRUE(FGif) << GifErrorString(Error);
         if (!FGif) return;
         EXPECT_EQ(DGifSlurp(FGif.get()), GIF_OK) << GifErrorString(FGif->Error);
-        EXPECT_EQ(FGif->SWidth, Stage::Width);
-        EXPECT_EQ(FGif->SHeight, Stage::Height);
+        EXPECT_EQ(FGif->SWidth, CanvasWidth);
+        EXPECT_EQ(FGif->SHeight, CanvasHeight);
     }
     bool Next() override {
         if (!FGif || FNext >= FGif->ImageCount) return false;
@@ -227,7 +230,7 @@ public:
                 const int Index = Image.RasterBits[size_t(Y) * D.Width + X];
                 if (Index == Control.TransparentColor) continue;
                 const GifColorType& C = Map->Colors[Index];
-                Pixels[size_t(D.Top + Y) * Stage::Width + D.Left + X] =
+                Pixels[size_t(D.Top + Y) * CanvasWidth + D.Left + X] =
                     uint32_t(C.Red) << 16 | uint32_t(C.Green) << 8 | C.Blue;
             }
         Start = End;
@@ -253,10 +256,10 @@ public:
         if (!fs::exists(FFolder / Name)) return false;
         const QImage Image =
             QImage(QString::fromStdString((FFolder / Name).string())).convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(Image.size(), QSize(Stage::Width, Stage::Height)) << Name;
-        for (int Y = 0; Y < Image.height() && Y < Stage::Height; ++Y)
-            for (int X = 0; X < Image.width() && X < Stage::Width; ++X)
-                Pixels[size_t(Y) * Stage::Width + X] = Image.pixel(X, Y) & 0x00FFFFFFu;
+        EXPECT_EQ(Image.size(), QSize(CanvasWidth, CanvasHeight)) << Name;
+        for (int Y = 0; Y < Image.height() && Y < CanvasHeight; ++Y)
+            for (int X = 0; X < Image.width() && X < CanvasWidth; ++X)
+                Pixels[size_t(Y) * CanvasWidth + X] = Image.pixel(X, Y) & 0x00FFFFFFu;
         Start = End++;
         return true;
     }
@@ -276,9 +279,9 @@ struct TError {
 
 TError ErrorOf(const TAnimation& Picture, const TDirectDrawSurface& Frame) {
     TError Error;
-    for (int32_t Y = 0; Y < Stage::Height; ++Y)
-        for (int32_t X = 0; X < Stage::Width; ++X) {
-            const uint32_t Seen = Picture.Pixels[size_t(Y) * Stage::Width + X], Wanted = Frame.Pixel(X, Y);
+    for (int32_t Y = 0; Y < CanvasHeight; ++Y)
+        for (int32_t X = 0; X < CanvasWidth; ++X) {
+            const uint32_t Seen = Picture.Pixels[size_t(Y) * CanvasWidth + X], Wanted = Frame.Pixel(X, Y);
             if (Seen == Wanted) continue;
             int Largest = Seen > 0xFFFFFFu ? 255 : 0;
             for (const int Shift : {0, 8, 16})
@@ -399,6 +402,46 @@ std::set<std::string> FilesIn(const fs::path& Folder) {
     for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Folder))
         Names.insert(fs::relative(Entry.path(), Folder).string());
     return Names;
+}
+
+// A scene's canvas is the size of every format's pictures, and its background their ground: the PNG
+// frames are the engine's frames on that canvas, pixel for pixel.
+TEST(RenderCanvas, EveryFormatHasTheScenesCanvas) {
+    const TStageDir Dir;
+    WriteText("canvas.toml", "width = 320\nheight = 200\nbackground = '#204060'\n" + std::string(TestScene));
+    for (const char* Output : {"canvas.webp", "canvas.gif", "frames/"}) {
+        const TRun Run = RunTool({"canvas.toml", "-o", Output, "--frames", "60"});
+        ASSERT_EQ(Run.ExitCode, 0) << Output << ": " << Run.Errors;
+    }
+    const QByteArray WebP = ReadAll("canvas.webp");
+    const WebPData Data{reinterpret_cast<const uint8_t*>(WebP.constData()), size_t(WebP.size())};
+    WebPAnimDecoderOptions Options;
+    ASSERT_TRUE(WebPAnimDecoderOptionsInit(&Options));
+    WebPAnimDecoder* Decoder = WebPAnimDecoderNew(&Data, &Options);
+    ASSERT_TRUE(Decoder);
+    WebPAnimInfo Info{};
+    WebPAnimDecoderGetInfo(Decoder, &Info);
+    WebPAnimDecoderDelete(Decoder);
+    EXPECT_EQ(QSize(int(Info.canvas_width), int(Info.canvas_height)), QSize(320, 200));
+    int Error = 0;
+    GifFileType* Gif = DGifOpenFileName("canvas.gif", &Error);
+    ASSERT_TRUE(Gif) << GifErrorString(Error);
+    EXPECT_EQ(QSize(Gif->SWidth, Gif->SHeight), QSize(320, 200));
+    DGifCloseFile(Gif, nullptr);
+
+    TReplay Replay(ReadScene("canvas.toml"), 60, Stage::DefaultSeed);
+    for (int64_t K = 1; K <= 60; ++K) {
+        char Name[32];
+        std::snprintf(Name, sizeof Name, "frames/frame_%05lld.png", static_cast<long long>(K));
+        const QImage Image = QImage(Name).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(Image.size(), QSize(320, 200)) << Name;
+        const TDirectDrawSurface& Frame = Replay.Frame(K);
+        ASSERT_EQ(Image.pixel(319, 199) & 0xFFFFFFu, 0x204060u) << Name << ": the ground is the background";
+        int64_t Differing = 0;
+        for (int Y = 0; Y < 200; ++Y)
+            for (int X = 0; X < 320; ++X) Differing += (Image.pixel(X, Y) & 0xFFFFFFu) != Frame.Pixel(X, Y);
+        ASSERT_EQ(Differing, 0) << Name;
+    }
 }
 
 // Runs of the same scene and seed are the same file: nothing depends on the clock or the machine.

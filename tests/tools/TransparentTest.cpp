@@ -62,6 +62,8 @@ then = "fade out"
 at = 0.1
 )";
 
+// The test scene's canvas, the default one.
+constexpr int32_t CanvasWidth = TScene{}.Width, CanvasHeight = TScene{}.Height;
 // The scene's background, which a GIF's shown pixels are put over.
 constexpr uint32_t SceneBackground = 0x203040;
 // Black, white and a third colour of unequal channels.
@@ -69,7 +71,7 @@ constexpr std::array<uint32_t, 3> Grounds{0x000000, 0xFFFFFF, 0x3399CC};
 
 // A decoded picture: 0xAARRGGBB with straight alpha over the drawing area, and when it ends.
 struct TPicture {
-    std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(Stage::Width) * Stage::Height);
+    std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(CanvasWidth) * CanvasHeight);
     int64_t Start = 0, End = 0;
 };
 
@@ -125,9 +127,9 @@ public:
         const QImage Read(QString::fromStdString((FFolder / Name).string()));
         EXPECT_TRUE(Read.hasAlphaChannel()) << Name << " has no alpha channel";
         const QImage Image = Read.convertToFormat(QImage::Format_ARGB32);
-        for (int Y = 0; Y < Stage::Height; ++Y)
-            for (int X = 0; X < Stage::Width; ++X)
-                Picture.Pixels[size_t(Y) * Stage::Width + X] = Image.pixel(X, Y);
+        for (int Y = 0; Y < CanvasHeight; ++Y)
+            for (int X = 0; X < CanvasWidth; ++X)
+                Picture.Pixels[size_t(Y) * CanvasWidth + X] = Image.pixel(X, Y);
         Picture.Start = Picture.End++;
         return true;
     }
@@ -153,8 +155,8 @@ public:
         if (!FGif || FNext >= FGif->ImageCount) return false;
         if (FClear.Right > FClear.Left)
             for (int Y = FClear.Top; Y < FClear.Bottom; ++Y)
-                std::fill_n(Picture.Pixels.begin() + ptrdiff_t(Y) * Stage::Width + FClear.Left,
-                            FClear.Width(), 0u);
+                std::fill_n(Picture.Pixels.begin() + ptrdiff_t(Y) * CanvasWidth + FClear.Left, FClear.Width(),
+                            0u);
         const SavedImage& Image = FGif->SavedImages[FNext];
         GraphicsControlBlock Control{};
         DGifSavedExtensionToGCB(FGif.get(), FNext++, &Control);
@@ -165,7 +167,7 @@ public:
                 const int Index = Image.RasterBits[size_t(Y) * D.Width + X];
                 if (Index == Control.TransparentColor) continue;
                 const GifColorType& C = Map->Colors[Index];
-                Picture.Pixels[size_t(D.Top + Y) * Stage::Width + D.Left + X] =
+                Picture.Pixels[size_t(D.Top + Y) * CanvasWidth + D.Left + X] =
                     0xFF000000u | uint32_t(C.Red) << 16 | uint32_t(C.Green) << 8 | C.Blue;
             }
         FClear = Control.DisposalMode == DISPOSE_BACKGROUND
@@ -218,15 +220,15 @@ public:
         EXPECT_EQ(FFrame->format, AV_PIX_FMT_YUVA420P) << "the decoded pictures have no alpha";
         if (FFrame->format != AV_PIX_FMT_YUVA420P) return false;
         const auto Clamp = [](double V) { return uint32_t(std::clamp(std::lround(V), 0L, 255L)); };
-        for (int Y = 0; Y < Stage::Height; ++Y)
-            for (int X = 0; X < Stage::Width; ++X) {
+        for (int Y = 0; Y < CanvasHeight; ++Y)
+            for (int X = 0; X < CanvasWidth; ++X) {
                 const double L = (FFrame->data[0][Y * FFrame->linesize[0] + X] - 16) * 255.0 / 219;
                 const double Cb = (FFrame->data[1][Y / 2 * FFrame->linesize[1] + X / 2] - 128) * 255.0 / 224;
                 const double Cr = (FFrame->data[2][Y / 2 * FFrame->linesize[2] + X / 2] - 128) * 255.0 / 224;
                 const uint32_t A = FFrame->data[3][Y * FFrame->linesize[3] + X];
-                Picture.Pixels[size_t(Y) * Stage::Width + X] = A << 24 | Clamp(L + 1.402 * Cr) << 16 |
-                                                               Clamp(L - 0.344136 * Cb - 0.714136 * Cr) << 8 |
-                                                               Clamp(L + 1.772 * Cb);
+                Picture.Pixels[size_t(Y) * CanvasWidth + X] = A << 24 | Clamp(L + 1.402 * Cr) << 16 |
+                                                              Clamp(L - 0.344136 * Cb - 0.714136 * Cr) << 8 |
+                                                              Clamp(L + 1.772 * Cb);
             }
         Picture.Start = Picture.End++;
         av_frame_unref(FFrame.get());
@@ -299,18 +301,15 @@ TEST_P(Transparent, OverAnyGroundIsWhatTheEngineDrawsOverIt) {
     // The engine's frames over each ground and over the background, side by side.
     const TScene Scene = ReadScene("scene.toml");
     std::vector<std::unique_ptr<Stage::TStage>> Stages;
-    std::vector<std::unique_ptr<TScenePlayer>> Players;
-    std::vector<std::unique_ptr<Stage::TStagePlay>> Plays;
     for (const uint32_t Ground : {Grounds[0], Grounds[1], Grounds[2], Background}) {
-        Stages.push_back(std::make_unique<Stage::TStage>(Scene.Font, Ground));
-        Players.push_back(std::make_unique<TScenePlayer>(Scene, 60));
-        Plays.push_back(
-            std::make_unique<Stage::TStagePlay>(*Stages.back(), *Players.back(), Stage::DefaultSeed));
+        TScene Over = Scene;
+        Over.Background = Ground;
+        Stages.push_back(std::make_unique<Stage::TStage>(Over, 60));
     }
-    const int64_t Frames = Stage::DefaultLength(*Stages[0], *Players[0], Stage::DefaultSeed);
-    Plays.clear(); // the length's play restarted the player: start again
-    for (size_t I = 0; I < Stages.size(); ++I)
-        Plays.push_back(std::make_unique<Stage::TStagePlay>(*Stages[I], *Players[I], Stage::DefaultSeed));
+    const int64_t Frames = Stage::DefaultLength(*Stages[0], Stage::DefaultSeed);
+    std::vector<std::unique_ptr<Stage::TStagePlay>> Plays;
+    for (const auto& Stage : Stages)
+        Plays.push_back(std::make_unique<Stage::TStagePlay>(*Stage, Stage::DefaultSeed));
     const int64_t Units = C.Kind == TKind::Gif ? 100 : 1000;
     const Timing::TSampleClock Clock(60, Frames, C.Kind == TKind::Gif ? 50 : 60, Units,
                                      C.Kind == TKind::Gif ? 2 : 1);
@@ -332,7 +331,7 @@ TEST_P(Transparent, OverAnyGroundIsWhatTheEngineDrawsOverIt) {
             while (Play->Frame() < Clock.SampleFrame(K)) ASSERT_TRUE(Play->Next(Frames));
         std::array<double, Grounds.size()> Squares{};
         for (size_t I = 0; I < Picture.Pixels.size(); ++I) {
-            const int32_t X = int32_t(I % Stage::Width), Y = int32_t(I / Stage::Width);
+            const int32_t X = int32_t(I % CanvasWidth), Y = int32_t(I / CanvasWidth);
             const uint32_t Pixel = Picture.Pixels[I], Alpha = Pixel >> 24;
             if (C.Kind == TKind::Gif) {
                 // Shown pixels are put over the background; the others show whatever ground is behind.

@@ -154,11 +154,12 @@ double PsnrOf(double Squares, int64_t Samples) {
 }
 
 // The peak signal-to-noise ratio of the decoded Y'CbCr planes against the engine's frame in Y'CbCr 4:2:0
-// (BT.601, studio range, each chroma sample the mean of its four pixels; the padding black), over the
-// samples of all three planes as FFmpeg's PSNR filter counts them: what the encoder lost.
-double PsnrOfPlanes(const TVideo& Video, const TDirectDrawSurface& Frame) {
+// (BT.601, studio range, each chroma sample the mean of its four pixels; the padding the background),
+// over the samples of all three planes as FFmpeg's PSNR filter counts them: what the encoder lost.
+double PsnrOfPlanes(const TVideo& Video, const TDirectDrawSurface& Frame, uint32_t Background) {
     const auto Rgb = [&](int X, int Y, int Shift) {
-        return X < Frame.Width() && Y < Frame.Height() ? double(Frame.Pixel(X, Y) >> Shift & 0xFF) : 0.0;
+        return double((X < Frame.Width() && Y < Frame.Height() ? Frame.Pixel(X, Y) : Background) >> Shift &
+                      0xFF);
     };
     double Squares = 0;
     for (int Y = 0; Y < Video.Height; ++Y)
@@ -200,19 +201,24 @@ double PsnrOfRgb(const TVideo& Video, const TDirectDrawSurface& Frame) {
     return PsnrOf(Squares, int64_t(3) * Frame.Width() * Frame.Height());
 }
 
-// The mean of the channels of the padding, the column and row beyond the drawing area's odd sides. They
-// share their chroma with the area's last column and row, so a letter at the edge tints them a little.
-double MeanOfPadding(const TVideo& Video, const TDirectDrawSurface& Frame) {
-    double Sum = 0;
-    int64_t Count = 0;
-    for (int Y = 0; Y < Video.Height; ++Y)
-        for (int X = 0; X < Video.Width; ++X) {
-            if (X < Frame.Width() && Y < Frame.Height()) continue;
-            const uint32_t P = Video.Pixels[size_t(Y) * Video.Width + X];
-            for (const int Shift : {0, 8, 16}) Sum += P >> Shift & 0xFF;
-            Count += 3;
-        }
-    return Sum / double(Count);
+// The largest mean difference of a channel of the padding, the column and row beyond the drawing area's
+// odd sides, from the background's. They share their chroma with the area's last column and row, so a
+// letter at the edge tints them a little.
+double PaddingError(const TVideo& Video, const TDirectDrawSurface& Frame, uint32_t Background) {
+    double Largest = 0;
+    for (const int Shift : {0, 8, 16}) {
+        double Sum = 0;
+        int64_t Count = 0;
+        for (int Y = 0; Y < Video.Height; ++Y)
+            for (int X = 0; X < Video.Width; ++X) {
+                if (X < Frame.Width() && Y < Frame.Height()) continue;
+                Sum += double(Video.Pixels[size_t(Y) * Video.Width + X] >> Shift & 0xFF);
+                ++Count;
+            }
+        if (Count)
+            Largest = std::max(Largest, std::abs(Sum / double(Count) - double(Background >> Shift & 0xFF)));
+    }
+    return Largest;
 }
 
 struct TVideoCase {
@@ -221,8 +227,9 @@ struct TVideoCase {
     AVCodecID Codec;
     int64_t Ticks; // a second of the container's clock; 0 for one tick a picture
     double Rate;
-    QStringList Extra;    // more options
-    bool BuiltIn = false; // the built-in scene instead of the test scene
+    QStringList Extra;       // more options
+    bool BuiltIn = false;    // the built-in scene instead of the test scene
+    const char* Canvas = ""; // canvas keys put before the test scene's lines
     friend std::ostream& operator<<(std::ostream& Out, const TVideoCase& C) { return Out << C.Name; }
 };
 
@@ -239,8 +246,8 @@ TEST_P(Video, EachPictureIsTheEnginesFrameAtItsExactTime) {
     const TVideoCase& C = GetParam();
     const TScratchDir Scratch;
     fs::copy_file(KELVRA_FONT_BMP, "Font.bmp");
-    WriteFile("scene.toml",
-              std::vector<unsigned char>(TestScene, TestScene + std::char_traits<char>::length(TestScene)));
+    const std::string Text = std::string(C.Canvas) + TestScene;
+    WriteFile("scene.toml", std::vector<unsigned char>(Text.begin(), Text.end()));
     QStringList Arguments{C.BuiltIn ? "-" : "scene.toml", "-o", C.Output, "--rate", QString::number(C.Rate)};
     Arguments << C.Extra;
     QProcess Tool;
@@ -249,12 +256,11 @@ TEST_P(Video, EachPictureIsTheEnginesFrameAtItsExactTime) {
     ASSERT_EQ(Tool.exitCode(), 0) << Tool.readAllStandardError().toStdString();
     EXPECT_EQ(Tool.readAllStandardError().toStdString(), "") << "the libraries say nothing on stderr";
 
-    TScene Scene = C.BuiltIn ? ReadBuiltInScene() : ReadScene("scene.toml");
-    Stage::TStage Stage(Scene.Font);
-    TScenePlayer Player(std::move(Scene), C.Rate);
+    const TScene Scene = C.BuiltIn ? ReadBuiltInScene() : ReadScene("scene.toml");
+    Stage::TStage Stage(Scene, C.Rate);
     const int FramesAt = int(C.Extra.indexOf("--frames"));
-    const int64_t Frames = FramesAt >= 0 ? C.Extra[FramesAt + 1].toLongLong()
-                                         : Stage::DefaultLength(Stage, Player, Stage::DefaultSeed);
+    const int64_t Frames =
+        FramesAt >= 0 ? C.Extra[FramesAt + 1].toLongLong() : Stage::DefaultLength(Stage, Stage::DefaultSeed);
     const int FpsAt = int(C.Extra.indexOf("--fps"));
     const double Fps = FpsAt >= 0 ? C.Extra[FpsAt + 1].toDouble() : C.Rate;
     const Timing::TSampleClock Clock(C.Rate, Frames, Fps, 1000);
@@ -263,8 +269,8 @@ TEST_P(Video, EachPictureIsTheEnginesFrameAtItsExactTime) {
     ASSERT_TRUE(File.Stream);
     EXPECT_EQ(File.Stream->codecpar->codec_id, C.Codec);
     // An odd side gets one more row or column.
-    EXPECT_EQ(File.Width, Stage::Width + 1);
-    EXPECT_EQ(File.Height, Stage::Height + 1);
+    EXPECT_EQ(File.Width, Stage.Width() + Stage.Width() % 2);
+    EXPECT_EQ(File.Height, Stage.Height() + Stage.Height() % 2);
     // A constant frame rate of the pictures a second.
     const AVRational Rate = av_d2q(Fps, 1 << 20);
     EXPECT_EQ(av_cmp_q(File.Stream->avg_frame_rate, Rate), 0)
@@ -272,27 +278,26 @@ TEST_P(Video, EachPictureIsTheEnginesFrameAtItsExactTime) {
 
     int64_t K = 0, Lit = 0;
     double LeastOfPlanes = std::numeric_limits<double>::infinity(), LeastOfRgb = LeastOfPlanes;
-    Stage.Play(Player, Stage::DefaultSeed, Frames,
-               [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects&) {
-                   if (HasFatalFailure() || K >= Clock.Samples() || Clock.SampleFrame(K + 1) != Frame) return;
-                   ++K;
-                   ASSERT_TRUE(File.Next()) << "the file ends at picture " << K;
-                   EXPECT_EQ(File.Format, AV_PIX_FMT_YUV420P);
-                   // Picture K is due at (K - 1) / Fps seconds: exactly, or at the first tick of the
-                   // container's clock not before that.
-                   const AVRational Due = C.Ticks
-                                              ? AVRational{int(Timing::Start(K, Fps, C.Ticks)), int(C.Ticks)}
-                                              : av_div_q(AVRational{int(K - 1), 1}, Rate);
-                   ASSERT_EQ(av_cmp_q(File.Time, Due), 0)
-                       << "picture " << K << " at " << File.Time.num << "/" << File.Time.den << " s";
-                   const double OfPlanes = PsnrOfPlanes(File, Back), OfRgb = PsnrOfRgb(File, Back);
-                   LeastOfPlanes = std::min(LeastOfPlanes, OfPlanes);
-                   LeastOfRgb = std::min(LeastOfRgb, OfRgb);
-                   Lit += LitPixels(Back) > 0;
-                   ASSERT_GE(OfPlanes, LeastPsnrOfPlanes) << "picture " << K << " of frame " << Frame;
-                   ASSERT_GE(OfRgb, LeastPsnrOfRgb) << "picture " << K << " of frame " << Frame;
-                   EXPECT_LE(MeanOfPadding(File, Back), 2) << "the padding is the black background";
-               });
+    Stage.Play(
+        Stage::DefaultSeed, Frames, [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects&) {
+            if (HasFatalFailure() || K >= Clock.Samples() || Clock.SampleFrame(K + 1) != Frame) return;
+            ++K;
+            ASSERT_TRUE(File.Next()) << "the file ends at picture " << K;
+            EXPECT_EQ(File.Format, AV_PIX_FMT_YUV420P);
+            // Picture K is due at (K - 1) / Fps seconds: exactly, or at the first tick of the
+            // container's clock not before that.
+            const AVRational Due = C.Ticks ? AVRational{int(Timing::Start(K, Fps, C.Ticks)), int(C.Ticks)}
+                                           : av_div_q(AVRational{int(K - 1), 1}, Rate);
+            ASSERT_EQ(av_cmp_q(File.Time, Due), 0)
+                << "picture " << K << " at " << File.Time.num << "/" << File.Time.den << " s";
+            const double OfPlanes = PsnrOfPlanes(File, Back, Scene.Background), OfRgb = PsnrOfRgb(File, Back);
+            LeastOfPlanes = std::min(LeastOfPlanes, OfPlanes);
+            LeastOfRgb = std::min(LeastOfRgb, OfRgb);
+            Lit += LitPixels(Back) > 0;
+            ASSERT_GE(OfPlanes, LeastPsnrOfPlanes) << "picture " << K << " of frame " << Frame;
+            ASSERT_GE(OfRgb, LeastPsnrOfRgb) << "picture " << K << " of frame " << Frame;
+            EXPECT_LE(PaddingError(File, Back, Scene.Background), 2) << "the padding is the background";
+        });
     EXPECT_EQ(K, Clock.Samples());
     EXPECT_FALSE(File.Next()) << "the file has more pictures than the show";
     EXPECT_GT(Lit, K / 2) << "the show shows nothing: the test proves nothing";
@@ -310,6 +315,10 @@ const TVideoCase VideoCases[] = {
     {"Mp4OfTheBuiltInShow", "show.mp4", AV_CODEC_ID_H264, 0, 60, {}, true},
     {"WebM", "show.webm", AV_CODEC_ID_VP9, 1000, 60, {}},
     {"WebMAt30Hz", "show.webm", AV_CODEC_ID_VP9, 1000, 30, {}},
+    {"Mp4OnAnOddCanvasOfColour", "show.mp4", AV_CODEC_ID_H264, 0, 60, {}, false,
+     "width = 401\nheight = 331\nbackground = \"#336699\"\n"},
+    {"WebMOnAnOddCanvasOfColour", "show.webm", AV_CODEC_ID_VP9, 1000, 60, {}, false,
+     "width = 401\nheight = 331\nbackground = \"#336699\"\n"},
     {"WebMOfTheBuiltInShow", "show.webm", AV_CODEC_ID_VP9, 1000, 60, {}, true},
 };
 // clang-format on

@@ -2,6 +2,7 @@
 #include "ContactSheet.h"
 
 #include "PictureScript.h" // the rows, the frames taken and the crops
+#include "Stage.h"         // the stage each line plays on
 #include "Writers.h"       // EOutputError
 
 #include <QColor>       // the sheet's background and text
@@ -40,16 +41,16 @@ struct TStrip {
 
 // Each line is played twice, as a scene of one line: once to learn how long it lasts, then again to take
 // the frames.
-TStrip TakeStrip(Stage::TStage& Stage, uint32_t Seed, const TRow& Row) {
-    TScenePlayer Player(TScene{.FileName = Row.Name,
-                               .Font = "",
+TStrip TakeStrip(const std::string& FontFile, uint32_t Seed, const TRow& Row) {
+    Stage::TStage Stage(TScene{.FileName = Row.Name,
+                               .Font = FontFile,
                                .Lines = {TSceneLine{Row.X, Row.Y, Row.Text, Row.Code, 0, {}}}},
                         60);
-    const int64_t Last = Stage.Play(Player, Seed, 0, nullptr);
+    const int64_t Last = Stage.Play(Seed, 0, nullptr);
     const std::vector<int32_t> Wanted = PictureScript::Frames(static_cast<int32_t>(Last));
     const TRect Crop = PictureScript::Crop(Row, Stage.Context());
     TStrip Strip{&Row, {}};
-    Stage.Play(Player, Seed, 0, [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects&) {
+    Stage.Play(Seed, 0, [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects&) {
         if (std::find(Wanted.begin(), Wanted.end(), Frame) != Wanted.end())
             Strip.Shots.push_back({Frame, CropOf(Back, Crop)});
     });
@@ -107,13 +108,13 @@ void Save(const QImage& Image, const std::filesystem::path& Path) {
 
 } // namespace
 
-void WriteContactSheet(Stage::TStage& Stage, uint32_t Seed, const std::filesystem::path& Out) {
+void WriteContactSheet(const std::string& FontFile, uint32_t Seed, const std::filesystem::path& Out) {
     std::error_code Error;
     std::filesystem::create_directories(Out, Error);
     if (Error) throw EOutputError(Out.string() + ": error: cannot make the folder: " + Error.message());
     std::vector<TStrip> Strips;
     for (const TRow& Row : PictureScript::Rows) {
-        Strips.push_back(TakeStrip(Stage, Seed, Row));
+        Strips.push_back(TakeStrip(FontFile, Seed, Row));
         for (const TShot& Shot : Strips.back().Shots)
             Save(Shot.Image, Out / (std::string(Row.Name) + "-" + std::to_string(Shot.Frame) + ".png"));
     }

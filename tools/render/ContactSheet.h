@@ -2,12 +2,12 @@
 // and a contact sheet of them all.
 #pragma once
 
-#include "Stage.h" // the stage the lines play on
-
 #include <cstdint>    // the seed
 #include <filesystem> // the output folder
+#include <string>     // the glyph strip's name
 
 // Writes Out/<kind>-<frame>.png for each row of PictureScript and the sheet Out/effects.png, each line
-// played from its first frame to its last with the random effects seeded afresh with Seed. Throws
-// EOutputError when a file cannot be written.
-void WriteContactSheet(Stage::TStage& Stage, uint32_t Seed, const std::filesystem::path& Out);
+// drawn with the glyph strip FontFile and played from its first frame to its last with the random effects
+// seeded afresh with Seed. Throws EOutputError when a file cannot be written, and what the line manager
+// throws when the strip does not load.
+void WriteContactSheet(const std::string& FontFile, uint32_t Seed, const std::filesystem::path& Out);

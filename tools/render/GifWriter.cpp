@@ -7,7 +7,6 @@
 // once it has been shown: there each picture holds every pixel that shows anything, over the background
 // colour, and the rest transparent, and is cleared before the next.
 #include "OutputFile.h" // the file written under a temporary name
-#include "Stage.h"      // the drawing area's size
 #include "Writers.h"    // the writer's interface
 
 #include <gif_lib.h>       // giflib's encoder
@@ -96,15 +95,17 @@ private:
 
 class TGifWriter final : public TFrameWriter {
 public:
-    TGifWriter(const std::string& Output, const Timing::TSampleClock& Clock, const TShowCanvas& Canvas)
-        : TFrameWriter(Clock), FFile(Output), FName(Output), FCanvas(Canvas),
+    TGifWriter(const std::string& Output, const Timing::TSampleClock& Clock, int32_t Width, int32_t Height,
+               bool Transparent, uint32_t Background)
+        : TFrameWriter(Clock, Width, Height), FFile(Output), FName(Output), FTransparent(Transparent),
+          FBackground(Background),
           // No surface pixel has a top byte: the first picture differs everywhere.
-          FShown(static_cast<size_t>(Stage::Width) * Stage::Height, 0xFFFFFFFFu) {
+          FShown(static_cast<size_t>(Width) * Height, 0xFFFFFFFFu) {
         int Error = 0;
         FGif.reset(EGifOpen(this, &TGifWriter::Output, &Error));
         if (!FGif) Fail(GifErrorString(Error));
         EGifSetGifVersion(FGif.get(), true);
-        Check(EGifPutScreenDesc(FGif.get(), Stage::Width, Stage::Height, 8, 0, nullptr));
+        Check(EGifPutScreenDesc(FGif.get(), Width, Height, 8, 0, nullptr));
         PutLooping();
     }
 
@@ -155,7 +156,7 @@ private:
         const int64_t Delay = Clock().Delay(K);
         const TRect Box = ChangedBox(Back, Changed);
         if (Box.Empty()) return Lengthen(Delay);
-        TPicture Picture = FCanvas.Transparent ? TakeWhole(Back, Changed) : Take(Back, Box);
+        TPicture Picture = FTransparent ? TakeWhole(Back, Changed) : Take(Back, Box);
         Picture.Delay = Delay;
         if (FHeld) Put(*FHeld);
         FHeld = std::move(Picture);
@@ -167,7 +168,7 @@ private:
             FHeld->Delay = MaxDelay;
             Put(*FHeld);
             // A transparent GIF's picture is cleared once shown: it is shown again.
-            if (FCanvas.Transparent)
+            if (FTransparent)
                 FHeld->Delay = 0;
             else
                 FHeld = Blank();
@@ -178,11 +179,11 @@ private:
     // The smallest rectangle holding every pixel of Back that is not as the GIF shows it now. Only the
     // rectangles written since the last sample can hold one.
     TRect ChangedBox(const TDirectDrawSurface& Back, std::span<const TRect> Changed) const {
-        TRect Box{Stage::Width, Stage::Height, 0, 0};
+        TRect Box{Width(), Height(), 0, 0};
         for (const TRect& R : Changed)
             for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
-                const uint32_t* Now = Back.Bits() + static_cast<size_t>(Y) * Stage::Width;
-                const uint32_t* Shown = FShown.data() + static_cast<size_t>(Y) * Stage::Width;
+                const uint32_t* Now = Back.Bits() + static_cast<size_t>(Y) * Width();
+                const uint32_t* Shown = FShown.data() + static_cast<size_t>(Y) * Width();
                 for (int32_t X = R.Left; X < R.Right; ++X)
                     if (Now[X] != Shown[X]) {
                         Box = {std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1),
@@ -200,8 +201,8 @@ private:
         Rgba.reserve(static_cast<size_t>(Box.Width()) * Box.Height());
         bool HasUnchanged = false;
         for (int32_t Y = Box.Top; Y < Box.Bottom; ++Y) {
-            const uint32_t* Now = Back.Bits() + static_cast<size_t>(Y) * Stage::Width;
-            uint32_t* Shown = FShown.data() + static_cast<size_t>(Y) * Stage::Width;
+            const uint32_t* Now = Back.Bits() + static_cast<size_t>(Y) * Width();
+            uint32_t* Shown = FShown.data() + static_cast<size_t>(Y) * Width();
             for (int32_t X = Box.Left; X < Box.Right; ++X) {
                 const uint32_t P = Now[X];
                 if (P == Shown[X]) {
@@ -220,21 +221,21 @@ private:
 
     // What a transparent GIF shows of Back's pixel: nothing (0xFF000000), or the pixel over the background.
     uint32_t Shows(uint32_t Pixel) const {
-        return Pixel >> 24 == 0xFF ? 0xFF000000u : Over(Pixel, FCanvas.Background);
+        return Pixel >> 24 == 0xFF ? 0xFF000000u : Over(Pixel, FBackground);
     }
 
     // The picture of a transparent GIF: the box of every pixel that shows anything, whole.
     TPicture TakeWhole(const TDirectDrawSurface& Back, std::span<const TRect> Changed) {
         for (const TRect& R : Changed)
             for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
-                const uint32_t* Now = Back.Bits() + static_cast<size_t>(Y) * Stage::Width;
-                uint32_t* Shown = FShown.data() + static_cast<size_t>(Y) * Stage::Width;
+                const uint32_t* Now = Back.Bits() + static_cast<size_t>(Y) * Width();
+                uint32_t* Shown = FShown.data() + static_cast<size_t>(Y) * Width();
                 for (int32_t X = R.Left; X < R.Right; ++X) Shown[X] = Now[X];
             }
-        TRect Box{Stage::Width, Stage::Height, 0, 0};
-        for (int32_t Y = 0; Y < Stage::Height; ++Y) {
-            const uint32_t* Row = FShown.data() + static_cast<size_t>(Y) * Stage::Width;
-            for (int32_t X = 0; X < Stage::Width; ++X)
+        TRect Box{Width(), Height(), 0, 0};
+        for (int32_t Y = 0; Y < Height(); ++Y) {
+            const uint32_t* Row = FShown.data() + static_cast<size_t>(Y) * Width();
+            for (int32_t X = 0; X < Width(); ++X)
                 if (Row[X] >> 24 != 0xFF)
                     Box = {std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1),
                            std::max(Box.Bottom, Y + 1)};
@@ -247,7 +248,7 @@ private:
         bool HasClear = false;
         for (int32_t Y = Box.Top; Y < Box.Bottom; ++Y)
             for (int32_t X = Box.Left; X < Box.Right; ++X) {
-                const uint32_t P = Shows(FShown[static_cast<size_t>(Y) * Stage::Width + X]);
+                const uint32_t P = Shows(FShown[static_cast<size_t>(Y) * Width() + X]);
                 HasClear |= P == 0xFF000000u;
                 Rgba.push_back(P == 0xFF000000u ? liq_color{0, 0, 0, 0}
                                                 : liq_color{static_cast<unsigned char>(P >> 16),
@@ -266,7 +267,7 @@ private:
         GraphicsControlBlock Control{};
         // Each picture stays under the next, which only draws where things changed; a transparent GIF's
         // is cleared to transparent, and the next draws all there is.
-        Control.DisposalMode = FCanvas.Transparent ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
+        Control.DisposalMode = FTransparent ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
         Control.UserInputFlag = false;
         Control.DelayTime = static_cast<int>(Picture.Delay);
         Control.TransparentColor = Picture.Transparent;
@@ -285,7 +286,8 @@ private:
 
     TOutputFile FFile;
     std::string FName;
-    TShowCanvas FCanvas;
+    bool FTransparent;
+    uint32_t FBackground;          // what a transparent GIF's shown pixels are put over
     std::string FWriteError;       // what the sink could not write, once it could not
     std::vector<uint32_t> FShown;  // what the GIF shows once the pictures so far are drawn
     std::optional<TPicture> FHeld; // the last picture, put once its delay is known
@@ -296,6 +298,7 @@ private:
 } // namespace
 
 std::unique_ptr<TFrameWriter> MakeGifWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            const TShowCanvas& Canvas) {
-    return std::make_unique<TGifWriter>(Output, Clock, Canvas);
+                                            int32_t Width, int32_t Height, bool Transparent,
+                                            uint32_t Background) {
+    return std::make_unique<TGifWriter>(Output, Clock, Width, Height, Transparent, Background);
 }

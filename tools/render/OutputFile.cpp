@@ -53,25 +53,26 @@ void TFrameWriter::Add(int64_t Frame, const TDirectDrawSurface& Back, const TCha
     FChanged.clear();
 }
 
-std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show,
-                                         const TShowCanvas& Canvas) {
+std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show) {
     const double Fps = Show.Fps > 0 ? Show.Fps : Show.Rate;
     switch (Format) {
     case TFormat::WebP:
-        return MakeWebPWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000));
+        return MakeWebPWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000), Show.Width,
+                              Show.Height);
     case TFormat::Gif:
         return MakeGifWriter(Output,
                              Timing::TSampleClock(Show.Rate, Show.Frames, std::min(Fps, Timing::GifMaxFps),
                                                   Timing::GifUnits, Timing::GifMinDelay),
-                             Canvas);
+                             Show.Width, Show.Height, Show.Transparent, Show.Background);
     case TFormat::Mp4:
         return MakeMp4Writer(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000),
-                             std::min(Fps, Show.Rate), Canvas);
+                             std::min(Fps, Show.Rate), Show);
     case TFormat::WebM:
         return MakeWebMWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000),
-                              std::min(Fps, Show.Rate), Canvas);
+                              std::min(Fps, Show.Rate), Show);
     case TFormat::PngFolder:
         break;
     }
-    return MakePngWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000), Canvas.Transparent);
+    return MakePngWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000), Show.Width,
+                         Show.Height, Show.Transparent);
 }

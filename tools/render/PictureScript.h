@@ -2,9 +2,8 @@
 // the part of the drawing area kept. Shared by kelvra-render --contact-sheet and its test.
 #pragma once
 
-#include "Stage.h" // the drawing area's size
-
 #include "effects/KelvraUnit.h" // effect codes, the glyph metrics and TRect
+#include "scene/Scene.h"        // the canvas of a scene that names none
 
 #include <algorithm> // std::clamp of the crop to the drawing area
 #include <array>     // the rows
@@ -15,9 +14,9 @@
 
 namespace PictureScript {
 
-// The drawing area's back surface, as in the window.
-constexpr int32_t BackWidth = Stage::Width;
-constexpr int32_t BackHeight = Stage::Height;
+// The drawing area's back surface: the canvas of a scene that names none, as in the built-in window.
+constexpr int32_t BackWidth = TScene{}.Width;
+constexpr int32_t BackHeight = TScene{}.Height;
 // Frames taken of each line, evenly spaced from its first frame to its last.
 constexpr int32_t FramesPerRow = 6;
 

@@ -1,6 +1,5 @@
 // The PNG frame writer: frame_00001.png and on, in a temporary folder beside the output's, which takes
 // the output's name once every frame is in.
-#include "Stage.h"   // the drawing area's size
 #include "Writers.h" // the writer's interface
 
 #include <QImage>        // the frame in the PNG writer's format
@@ -19,11 +18,12 @@ namespace fs = std::filesystem;
 
 class TPngWriter final : public TFrameWriter {
 public:
-    TPngWriter(const std::string& Output, const Timing::TSampleClock& Clock, bool Transparent)
-        : TFrameWriter(Clock), FName(Output), FFolder(fs::path(Output).parent_path()),
+    TPngWriter(const std::string& Output, const Timing::TSampleClock& Clock, int32_t Width, int32_t Height,
+               bool Transparent)
+        : TFrameWriter(Clock, Width, Height), FName(Output), FFolder(fs::path(Output).parent_path()),
           FTemporary(QString::fromStdString(TemporaryName(FFolder))),
           // An opaque show's frames have no alpha channel.
-          FImage(Stage::Width, Stage::Height, Transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32),
+          FImage(Width, Height, Transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32),
           FDigits(std::max<int>(5, static_cast<int>(std::to_string(Clock.Samples()).size()))) {
         std::error_code Error;
         // A folder already there is taken only when it is empty: the frames replace nothing of anyone's.
@@ -47,7 +47,7 @@ private:
     void AddSample(int64_t K, const TDirectDrawSurface& Back, std::span<const TRect> Changed) override {
         for (const TRect& R : Changed)
             for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
-                const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Stage::Width;
+                const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Width();
                 auto* To = reinterpret_cast<QRgb*>(FImage.scanLine(Y));
                 // RGB32 wants its unused top byte set, ARGB32 the alpha.
                 for (int32_t X = R.Left; X < R.Right; ++X) To[X] = Argb(From[X]);
@@ -80,6 +80,6 @@ private:
 } // namespace
 
 std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            bool Transparent) {
-    return std::make_unique<TPngWriter>(Output, Clock, Transparent);
+                                            int32_t Width, int32_t Height, bool Transparent) {
+    return std::make_unique<TPngWriter>(Output, Clock, Width, Height, Transparent);
 }

@@ -6,39 +6,37 @@
 
 namespace Stage {
 
-TStage::TStage(const std::string& FontFile, uint32_t Ground)
-    : FBack(*FDXDraw.DDraw), FLines(FDXDraw, FontFile), FGround(Ground) {
-    FBack.SetSize(Width, Height);
+TStage::TStage(const TScene& Scene, double Rate)
+    : FDXDraw(Scene.Height), FBack(FDXDraw.FDevice), FShow(FDXDraw, Scene, Rate) {
+    FBack.SetSize(Scene.Width, Scene.Height);
 }
 
-int64_t TStage::Play(TScenePlayer& Player, uint32_t Seed, int64_t Frames, const TSeen& Seen) {
-    TStagePlay Play(*this, Player, Seed);
+int64_t TStage::Play(uint32_t Seed, int64_t Frames, const TSeen& Seen) {
+    TStagePlay Play(*this, Seed);
     while (Play.Next(Frames))
         if (Seen) Seen(Play.Frame(), Play.Back(), Play.Changed());
     return Play.Frame();
 }
 
-TStagePlay::TStagePlay(TStage& Stage, TScenePlayer& Player, uint32_t Seed)
-    : FStage(Stage), FPlayer(Player), FSeeded(Stage.FLines, Seed) {
-    FStage.FLines.Clear();
-    FPlayer.Restart();
+TStagePlay::TStagePlay(TStage& Stage, uint32_t Seed) : FStage(Stage), FSeeded(Stage.FShow.Lines(), Seed) {
+    FStage.FShow.Start();
 }
 
 bool TStagePlay::Next(int64_t Frames) {
-    if (Frames == 0 ? FFrame != 0 && ShowEnded(FPlayer, &FStage.FLines) : FFrame >= Frames) return false;
-    DrawSceneFrame(FStage.FBack, &FStage.FLines, &FPlayer, FStage.FGround);
+    if (Frames == 0 ? FFrame != 0 && FStage.FShow.Ended() : FFrame >= Frames) return false;
+    FStage.FShow.Frame(FStage.FBack);
     FChanged = FStage.FBack.TakeChanged();
     // Whatever the last play left on the surface is drawn over: the first frame is new everywhere.
     if (++FFrame == 1) {
         FChanged = {};
-        FChanged.Rects[FChanged.Count++] = {0, 0, Width, Height};
+        FChanged.Rects[FChanged.Count++] = {0, 0, FStage.Width(), FStage.Height()};
     }
     return true;
 }
 
-int64_t DefaultLength(TStage& Stage, TScenePlayer& Player, uint32_t Seed) {
-    const int64_t Second = std::max<int64_t>(1, std::lround(Player.Rate()));
-    return Stage.Play(Player, Seed, 0, nullptr) + Second;
+int64_t DefaultLength(TStage& Stage, uint32_t Seed) {
+    const int64_t Second = std::max<int64_t>(1, std::lround(Stage.Rate()));
+    return Stage.Play(Seed, 0, nullptr) + Second;
 }
 
 } // namespace Stage

@@ -10,9 +10,6 @@
 
 namespace Stage {
 
-// The window's drawing area.
-constexpr int32_t Width = 673;
-constexpr int32_t Height = 345;
 // The seed of the random effects when none is given.
 constexpr uint32_t DefaultSeed = 1251;
 
@@ -31,47 +28,40 @@ private:
     TSeededRandom FRandom;
 };
 
-// A drawing component without a window: a device and the drawing area's height.
-class THeadlessDXDraw final : public TCustomDXDraw {
-public:
-    THeadlessDXDraw() { DDraw = &FDevice; }
-    int32_t Height() const override { return Stage::Height; }
-
-private:
-    TDirectDraw FDevice;
-};
-
 // What is done with frame Frame (from 1) once it is drawn on Back; Changed holds where Back was written
 // since the frame before (the whole area in frame 1).
 using TSeen =
     std::function<void(int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed)>;
 
-// The back surface and a line manager on the scene's glyph strip, reused by every play.
+// The scene's canvas without a window, and a show of the scene played on it by itself.
 class TStage {
 public:
-    // Loads FontFile; throws what the line manager throws. Each frame is cleared to Ground (0x00RRGGBB).
-    explicit TStage(const std::string& FontFile, uint32_t Ground = 0);
+    // Loads the scene's font (throws what the line manager throws); the timed lines are counted at Rate.
+    TStage(const TScene& Scene, double Rate);
 
-    // Plays Player's scene from its start on a cleared manager, one DrawSceneFrame per frame, with the
+    int32_t Width() const { return FBack.Width(); }
+    int32_t Height() const { return FBack.Height(); }
+    double Rate() const { return FShow.Player()->Rate(); }
+
+    // Plays the scene from its start as the window does by itself, one TShow::Frame per frame, with the
     // random effects seeded with Seed: Frames frames, or with Frames 0 until the show has ended (every
     // timed line started and none running). Returns the number of frames drawn.
-    int64_t Play(TScenePlayer& Player, uint32_t Seed, int64_t Frames, const TSeen& Seen);
+    int64_t Play(uint32_t Seed, int64_t Frames, const TSeen& Seen);
     // The letter metrics of the strip loaded.
-    const TKelvraContext& Context() const { return FLines.Context(); }
+    const TKelvraContext& Context() const { return FShow.Lines().Context(); }
 
 private:
     friend class TStagePlay;
     // Declared first, so that the surfaces made on its device go before it.
     THeadlessDXDraw FDXDraw;
     TDirectDrawSurface FBack;
-    TKelvraLines FLines;
-    uint32_t FGround;
+    TShow FShow;
 };
 
 // One play of TStage::Play, a frame at a time, so that two stages can be played side by side.
 class TStagePlay {
 public:
-    TStagePlay(TStage& Stage, TScenePlayer& Player, uint32_t Seed);
+    TStagePlay(TStage& Stage, uint32_t Seed);
     // Draws the next frame, or returns false once Frames are drawn (0: once the show has ended).
     bool Next(int64_t Frames);
     int64_t Frame() const { return FFrame; }
@@ -81,13 +71,12 @@ public:
 
 private:
     TStage& FStage;
-    TScenePlayer& FPlayer;
     TSeededPlay FSeeded;
     TChangedRects FChanged;
     int64_t FFrame = 0;
 };
 
 // The length of a show when none is given: until every line has ended, plus one second's frames.
-int64_t DefaultLength(TStage& Stage, TScenePlayer& Player, uint32_t Seed);
+int64_t DefaultLength(TStage& Stage, uint32_t Seed);
 
 } // namespace Stage

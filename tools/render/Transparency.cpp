@@ -21,13 +21,13 @@ uint32_t Unmixed(uint32_t OverBlack, uint32_t OverWhite) {
     return uint32_t(Clear) << 24 | Colour;
 }
 
-int64_t PlayTransparent(TStage& OverBlack, TStage& OverWhite, const TScenePlayer& Player, uint32_t Seed,
-                        int64_t Frames, const TSeen& Seen) {
-    TScenePlayer BlackPlayer = Player, WhitePlayer = Player;
-    TStagePlay Black(OverBlack, BlackPlayer, Seed), White(OverWhite, WhitePlayer, Seed);
-    THeadlessDXDraw Device;
-    TDirectDrawSurface Frame(*Device.DDraw);
-    Frame.SetSize(Width, Height);
+int64_t PlayTransparent(TStage& OverBlack, TStage& OverWhite, uint32_t Seed, int64_t Frames,
+                        const TSeen& Seen) {
+    TStagePlay Black(OverBlack, Seed), White(OverWhite, Seed);
+    THeadlessDXDraw Device(OverBlack.Height());
+    TDirectDrawSurface Frame(Device.FDevice);
+    const int32_t Width = OverBlack.Width();
+    Frame.SetSize(Width, OverBlack.Height());
     uint32_t* To = Frame.Bits();
     while (Black.Next(Frames)) {
         White.Next(Frames);

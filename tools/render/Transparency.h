@@ -15,10 +15,10 @@ namespace Stage {
 // Alpha / 256 of the way, so the difference of the two grounds is how much of the ground is left.
 uint32_t Unmixed(uint32_t OverBlack, uint32_t OverWhite);
 
-// Plays Player's scene as TStage::Play does, on OverBlack (cleared to black) and OverWhite (cleared to
-// white) frame by frame, and hands Seen each frame unmixed, as the writers take a transparent show's
+// Plays a scene as TStage::Play does on two stages of it, OverBlack (its background black) and OverWhite
+// (white), frame by frame, and hands Seen each frame unmixed, as the writers take a transparent show's
 // frames (see Writers.h). Returns the number of frames drawn.
-int64_t PlayTransparent(TStage& OverBlack, TStage& OverWhite, const TScenePlayer& Player, uint32_t Seed,
-                        int64_t Frames, const TSeen& Seen);
+int64_t PlayTransparent(TStage& OverBlack, TStage& OverWhite, uint32_t Seed, int64_t Frames,
+                        const TSeen& Seen);
 
 } // namespace Stage

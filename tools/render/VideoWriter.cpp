@@ -69,8 +69,8 @@ std::string ErrorText(int Error) {
 class TVideoWriter final : public TFrameWriter {
 public:
     TVideoWriter(const TVideoFormat& Format, const std::string& Output, const Timing::TSampleClock& Clock,
-                 double Fps, const TShowCanvas& Canvas)
-        : TFrameWriter(Clock), FFormat(Format), FName(Output), FCanvas(Canvas),
+                 double Fps, const TShowTiming& Canvas)
+        : TFrameWriter(Clock, Canvas.Width, Canvas.Height), FFormat(Format), FName(Output), FCanvas(Canvas),
           // 4:2:0 halves both sides: an odd side gets one more row or column of the background.
           FWidth(Canvas.Width + Canvas.Width % 2), FHeight(Canvas.Height + Canvas.Height % 2),
           FPadded(static_cast<size_t>(FWidth) * FHeight, Ground()), FTemporary(TemporaryName(Output)) {
@@ -155,7 +155,7 @@ private:
         Check(av_frame_make_writable(FFrame.get()), "cannot encode");
         for (const TRect& R : Changed) {
             for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
-                const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Back.Width();
+                const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Width();
                 uint32_t* To = FPadded.data() + static_cast<size_t>(Y) * FWidth;
                 if (FCanvas.Transparent)
                     for (int32_t X = R.Left; X < R.Right; ++X) To[X] = Argb(From[X]);
@@ -242,7 +242,7 @@ private:
 
     const TVideoFormat& FFormat;
     std::string FName;
-    TShowCanvas FCanvas;
+    TShowTiming FCanvas;           // the size, the background and whether the alpha is kept
     int32_t FWidth, FHeight;       // even
     std::vector<uint32_t> FPadded; // the picture so far, 0xAARRGGBB: only what changed is copied in
     QTemporaryFile FTemporary;
@@ -258,14 +258,14 @@ private:
 } // namespace
 
 std::unique_ptr<TFrameWriter> MakeMp4Writer(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            double Fps, const TShowCanvas& Canvas) {
+                                            double Fps, const TShowTiming& Canvas) {
     // H.264 as browsers play it has no alpha: a transparent show is drawn over its background colour.
-    TShowCanvas Opaque = Canvas;
+    TShowTiming Opaque = Canvas;
     Opaque.Transparent = false;
     return std::make_unique<TVideoWriter>(Mp4, Output, Clock, Fps, Opaque);
 }
 
 std::unique_ptr<TFrameWriter> MakeWebMWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                             double Fps, const TShowCanvas& Canvas) {
+                                             double Fps, const TShowTiming& Canvas) {
     return std::make_unique<TVideoWriter>(WebM, Output, Clock, Fps, Canvas);
 }

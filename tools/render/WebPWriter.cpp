@@ -1,7 +1,6 @@
 // The animated WebP writer: lossless frames through libwebp's animation encoder, which stores each frame
 // as the rectangle that changed.
 #include "OutputFile.h" // the file written under a temporary name
-#include "Stage.h"      // the drawing area's size
 #include "Writers.h"    // the writer's interface
 
 #include <webp/encode.h> // WebPConfig and WebPPicture
@@ -18,11 +17,11 @@ struct TEncoderDelete {
 
 // The canvas handed to the encoder, in the encoder's own ARGB.
 struct TCanvas {
-    TCanvas() {
+    TCanvas(int32_t Width, int32_t Height) {
         Ok = WebPPictureInit(&Picture);
         Picture.use_argb = 1;
-        Picture.width = Stage::Width;
-        Picture.height = Stage::Height;
+        Picture.width = Width;
+        Picture.height = Height;
         Ok = Ok && WebPPictureAlloc(&Picture);
     }
     ~TCanvas() { WebPPictureFree(&Picture); }
@@ -35,8 +34,8 @@ struct TCanvas {
 
 class TWebPWriter final : public TFrameWriter {
 public:
-    TWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock)
-        : TFrameWriter(Clock), FFile(Output), FName(Output) {
+    TWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock, int32_t Width, int32_t Height)
+        : TFrameWriter(Clock, Width, Height), FFile(Output), FName(Output), FCanvas(Width, Height) {
         if (Clock.End() > INT_MAX)
             throw EOutputError(Output + ": error: the show is too long for a WebP file's timestamps");
         WebPAnimEncoderOptions Options;
@@ -48,7 +47,7 @@ public:
         // Lossless at the encoder's default effort: every frame decodes to exactly the engine's pixels.
         FConfig.lossless = 1;
         if (!WebPValidateConfig(&FConfig)) Fail("the encoder's settings are refused");
-        FEncoder.reset(WebPAnimEncoderNew(Stage::Width, Stage::Height, &Options));
+        FEncoder.reset(WebPAnimEncoderNew(Width, Height, &Options));
         if (!FEncoder || !FCanvas.Ok) Fail("out of memory");
     }
 
@@ -72,7 +71,7 @@ private:
         bool Differs = false;
         for (const TRect& R : Changed)
             for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
-                const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Stage::Width;
+                const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Width();
                 uint32_t* To = FCanvas.Picture.argb + static_cast<size_t>(Y) * FCanvas.Picture.argb_stride;
                 for (int32_t X = R.Left; X < R.Right; ++X) {
                     // The surface's pixels are 0x00RRGGBB; WebP wants their alpha.
@@ -100,6 +99,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TFrameWriter> MakeWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock) {
-    return std::make_unique<TWebPWriter>(Output, Clock);
+std::unique_ptr<TFrameWriter> MakeWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                             int32_t Width, int32_t Height) {
+    return std::make_unique<TWebPWriter>(Output, Clock, Width, Height);
 }

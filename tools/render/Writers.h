@@ -24,7 +24,9 @@ public:
 // clock takes as samples.
 class TFrameWriter {
 public:
-    explicit TFrameWriter(const Timing::TSampleClock& Clock) : FClock(Clock) {}
+    // Frames of Width × Height pixels, the scene's canvas.
+    TFrameWriter(const Timing::TSampleClock& Clock, int32_t Width, int32_t Height)
+        : FClock(Clock), FWidth(Width), FHeight(Height) {}
     virtual ~TFrameWriter() = default;
     TFrameWriter(const TFrameWriter&) = delete;
     TFrameWriter& operator=(const TFrameWriter&) = delete;
@@ -36,11 +38,14 @@ public:
 
 protected:
     const Timing::TSampleClock& Clock() const { return FClock; }
+    int32_t Width() const { return FWidth; }
+    int32_t Height() const { return FHeight; }
     // Sample K (from 1) is Back; Changed holds every pixel that differs from the sample before.
     virtual void AddSample(int64_t K, const TDirectDrawSurface& Back, std::span<const TRect> Changed) = 0;
 
 private:
     Timing::TSampleClock FClock;
+    int32_t FWidth, FHeight;
     int64_t FNext = 1;           // the next sample
     std::vector<TRect> FChanged; // where the frames since the last sample were written
 };
@@ -53,25 +58,21 @@ std::optional<TFormat> FormatOf(const std::string& Output);
 extern const char* const FormatsInWords;
 
 // How a show of Frames frames at Rate is written: every frame, or Fps pictures a second when Fps is
-// lower than Rate (0: every frame). A GIF has at most Timing::GifMaxFps.
+// lower than Rate (0: every frame), each of Width × Height pixels. A GIF has at most Timing::GifMaxFps.
+// Background is the colour the frames are cleared to (0x00RRGGBB); with Transparent the frames are a
+// transparent show's (see Argb) and the file keeps what it can of their alpha.
 struct TShowTiming {
     double Rate;
     int64_t Frames;
-    double Fps = 0;
-};
-
-// The picture the frames fill: the drawing area's size, the colour behind the letters, and whether that
-// colour is left transparent in the file.
-struct TShowCanvas {
-    int32_t Width = 673;
-    int32_t Height = 345;
+    double Fps;
+    int32_t Width, Height;
     uint32_t Background = 0;
     bool Transparent = false;
 };
 
 // The pixels the writers take are the surface's, 0x00RRGGBB, opaque. A transparent show's frames carry
 // in the top byte how little of each pixel shows (0: all of it, 255: none), over its colour unmixed with
-// any background: ARGB turns either into 0xAARRGGBB.
+// any background: Argb turns either into 0xAARRGGBB.
 inline uint32_t Argb(uint32_t Pixel) { return Pixel ^ 0xFF000000u; }
 // Pixel over Ground (0x00RRGGBB), opaque: what a viewer shows it as on that colour.
 inline uint32_t Over(uint32_t Pixel, uint32_t Ground) {
@@ -87,18 +88,20 @@ inline uint32_t Over(uint32_t Pixel, uint32_t Ground) {
 
 // A writer of Format, which starts on its temporary file at once: an output that cannot be written fails
 // here, before the show is played for it. Throws EOutputError.
-std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show,
-                                         const TShowCanvas& Canvas = {});
+std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show);
 // The writers behind it, one for each format, with their clocks.
-std::unique_ptr<TFrameWriter> MakeWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock);
-// A transparent GIF keeps the pixels that show nothing transparent and puts the rest over Canvas's
-// background; the PNG frames keep the alpha.
+std::unique_ptr<TFrameWriter> MakeWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                             int32_t Width, int32_t Height);
+// A transparent GIF keeps the pixels that show nothing transparent and puts the rest over Background;
+// the PNG frames keep the alpha.
 std::unique_ptr<TFrameWriter> MakeGifWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            const TShowCanvas& Canvas = {});
+                                            int32_t Width, int32_t Height, bool Transparent = false,
+                                            uint32_t Background = 0);
 std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            bool Transparent = false);
-// The video writers take every sample as one picture of a constant Fps.
+                                            int32_t Width, int32_t Height, bool Transparent = false);
+// The video writers take every sample as one picture of a constant Fps. An odd side gets one more row or
+// column of Background; a transparent WebM keeps the alpha, a transparent MP4 is put over Background.
 std::unique_ptr<TFrameWriter> MakeMp4Writer(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            double Fps, const TShowCanvas& Canvas);
+                                            double Fps, const TShowTiming& Show);
 std::unique_ptr<TFrameWriter> MakeWebMWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                             double Fps, const TShowCanvas& Canvas);
+                                             double Fps, const TShowTiming& Show);

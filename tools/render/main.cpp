@@ -157,21 +157,20 @@ TScene SceneOf(const TOptions& Options) {
 }
 
 void Render(const TOptions& Options) {
-    TScene Scene = SceneOf(Options);
+    const TScene Scene = SceneOf(Options);
     for (const std::string& Warning : Scene.Warnings) std::fprintf(stderr, "%s\n", Warning.c_str());
-    Stage::TStage Stage(Scene.Font);
+    Stage::TStage Stage(Scene, Options.Rate);
     // Letters 0 pixels wide: the strip is narrower than its cells, and every frame will be empty.
     if (Stage.Context().LetterWidth == 0)
         std::fprintf(stderr, "kelvra-render: %s\n", NarrowStripWarning(Scene.Font).c_str());
-    if (!Options.ContactSheet.empty()) return WriteContactSheet(Stage, Options.Seed, Options.ContactSheet);
+    if (!Options.ContactSheet.empty())
+        return WriteContactSheet(Scene.Font, Options.Seed, Options.ContactSheet);
 
-    TScenePlayer Player(std::move(Scene), Options.Rate);
-    const int64_t Frames =
-        Options.Frames != 0 ? Options.Frames : Stage::DefaultLength(Stage, Player, Options.Seed);
-    const TShowCanvas Canvas{Stage::Width, Stage::Height, Player.Scene().Background,
-                             Options.Transparent || Player.Scene().Transparent};
-    const std::unique_ptr<TFrameWriter> Writer =
-        MakeWriter(*FormatOf(Options.Output), Options.Output, {Options.Rate, Frames, Options.Fps}, Canvas);
+    const int64_t Frames = Options.Frames != 0 ? Options.Frames : Stage::DefaultLength(Stage, Options.Seed);
+    const bool Transparent = Options.Transparent || Scene.Transparent;
+    const std::unique_ptr<TFrameWriter> Writer = MakeWriter(
+        *FormatOf(Options.Output), Options.Output,
+        {Options.Rate, Frames, Options.Fps, Stage.Width(), Stage.Height(), Scene.Background, Transparent});
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(Signal, OnSignal);
     TProgress Progress(Frames);
     const Stage::TSeen Write = [&](int64_t Frame, const TDirectDrawSurface& Back,
@@ -180,11 +179,14 @@ void Render(const TOptions& Options) {
         Writer->Add(Frame, Back, Changed);
         Progress.Done(Frame);
     };
-    if (Canvas.Transparent) {
-        Stage::TStage OverWhite(Player.Scene().Font, 0xFFFFFF);
-        Stage::PlayTransparent(Stage, OverWhite, Player, Options.Seed, Frames, Write);
+    if (Transparent) {
+        TScene OverBlack = Scene, OverWhite = Scene;
+        OverBlack.Background = 0x000000;
+        OverWhite.Background = 0xFFFFFF;
+        Stage::TStage Black(OverBlack, Options.Rate), White(OverWhite, Options.Rate);
+        Stage::PlayTransparent(Black, White, Options.Seed, Frames, Write);
     } else {
-        Stage.Play(Player, Options.Seed, Frames, Write);
+        Stage.Play(Options.Seed, Frames, Write);
     }
     Writer->Finish();
 }
