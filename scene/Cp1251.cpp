@@ -51,6 +51,8 @@ ECp1251Error::ECp1251Error(std::string TheCharacter, char32_t TheCodePoint, std:
       Character(std::move(TheCharacter)), CodePoint(TheCodePoint), Index(TheIndex) {}
 
 std::string ToCp1251(const std::string& Utf8) {
+    // An empty text would hand iconv a null output buffer, which glibc asserts against.
+    if (Utf8.empty()) return {};
     // Every UTF-8 character takes at least one byte and becomes exactly one.
     std::string In = Utf8;
     std::vector<char> Out(In.size());
@@ -66,6 +68,7 @@ std::string ToCp1251(const std::string& Utf8) {
 }
 
 std::string FromCp1251(const std::string& Cp1251) {
+    if (Cp1251.empty()) return {};
     // The code page's widest characters (the euro sign, the trade mark sign) take three bytes in UTF-8.
     std::string In = Cp1251;
     std::vector<char> Out(3 * In.size());

@@ -1,6 +1,7 @@
 // The scene reader: bad scene files with their exact messages, good ones through the engine.
 #include "scene/Scene.h"
 
+#include "scene/Cp1251.h"        // the conversion of texts, on its own
 #include "support/TestSupport.h" // the scratch directory, files and glyph strips written into it
 
 #include <gtest/gtest.h> // the test framework
@@ -724,6 +725,13 @@ const TGoodScene GoodScenes[] = {
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Scenes, GoodScene, testing::ValuesIn(GoodScenes),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A line added by hand may come with an empty text, which is the engine's to refuse: converting it must
+// not reach iconv with an empty buffer.
+TEST(Cp1251, AnEmptyTextConvertsToAnEmptyTextBothWays) {
+    EXPECT_EQ(ToCp1251(""), "");
+    EXPECT_EQ(FromCp1251(""), "");
+}
 
 // The canvas keys of a good scene, and the canvas it gives.
 struct TCanvasCase {

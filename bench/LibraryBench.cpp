@@ -1,0 +1,89 @@
+// A frame through the library's C interface beside the exporter's frame of the same show, and the copy
+// into the caller's buffer on its own: the whole café sign played from its start, timed per frame.
+#include "kelvra/kelvra.h"      // the C interface, through the shared library
+#include "library/Canvas.h"     // the copy alone, compiled in from the library's source
+#include "tools/render/Stage.h" // the exporter's stage and loop
+
+#include <benchmark/benchmark.h> // the registry, the timed loop and main
+
+#include <vector> // the caller's buffer
+
+#ifndef KELVRA_CAFE_SCENE
+#error "KELVRA_CAFE_SCENE names the café sign's scene"
+#endif
+
+namespace {
+
+// The seconds per frame of a run that drew Frames frames in every iteration.
+void CountFrames(benchmark::State& State, int64_t Frames) {
+    State.counters["frames"] = double(Frames);
+    State.counters["per_frame"] = benchmark::Counter(
+        double(Frames), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The exporter's frame before its encoder: one TShow::Frame on its stage, and with Copied the changed
+// pixels copied into the encoder's picture as its WebP and PNG writers copy them (made opaque, 0xFFRRGGBB).
+void ExporterFrame(benchmark::State& State) {
+    Stage::TStage Exporter(ReadScene(KELVRA_CAFE_SCENE), 60);
+    const int32_t Width = Exporter.Width();
+    std::vector<uint32_t> Picture(size_t(Width) * Exporter.Height());
+    const Stage::TSeen Copy = [&](int64_t, const TDirectDrawSurface& Back, const TChangedRects& Changed) {
+        for (const TRect& R : Changed)
+            for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
+                const uint32_t* From = Back.Bits() + size_t(Y) * Width;
+                uint32_t* To = Picture.data() + size_t(Y) * Width;
+                for (int32_t X = R.Left; X < R.Right; ++X) To[X] = 0xFF000000u | From[X];
+            }
+    };
+    int64_t Frames = 0;
+    for (auto _ : State) {
+        Frames = Exporter.Play(Stage::DefaultSeed, 0, State.range(0) ? Copy : Stage::TSeen());
+        benchmark::DoNotOptimize(Picture.data());
+    }
+    CountFrames(State, Frames);
+}
+
+// The same show through kelvra_show_frame into the caller's buffer; opening is left out of the time.
+void LibraryFrame(benchmark::State& State) {
+    int64_t Frames = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        kelvra_show* Show = kelvra_show_open_file(KELVRA_CAFE_SCENE, nullptr);
+        if (!Show) return State.SkipWithError(kelvra_last_error());
+        const int Width = kelvra_show_width(Show), Height = kelvra_show_height(Show);
+        std::vector<uint8_t> Rgba(size_t(Width) * Height * 4);
+        State.ResumeTiming();
+        for (Frames = 0; !kelvra_show_ended(Show); ++Frames)
+            kelvra_show_frame(Show, Rgba.data(), Width, Height, Width * 4);
+        benchmark::DoNotOptimize(Rgba.data());
+        State.PauseTiming();
+        kelvra_show_free(Show);
+        State.ResumeTiming();
+    }
+    CountFrames(State, Frames);
+}
+
+// The copy of one frame from the back surface into the caller's buffer, the part the interface adds.
+void CopyFrame(benchmark::State& State) {
+    const TScene Scene = ReadScene(KELVRA_CAFE_SCENE);
+    TDirectDraw Device;
+    TDirectDrawSurface Back(Device);
+    Back.SetSize(Scene.Width, Scene.Height);
+    Back.Fill(0x123456);
+    std::vector<uint8_t> Rgba(size_t(Scene.Width) * Scene.Height * 4);
+    const kelvra::PixelOrder Order = State.range(0) ? kelvra::PixelOrder::BGRA : kelvra::PixelOrder::RGBA;
+    for (auto _ : State) {
+        const TRect Whole{0, 0, Scene.Width, Scene.Height};
+        kelvra::CopyRects(Back, std::span(&Whole, 1), Rgba.data(), Scene.Width * 4, Order);
+        benchmark::DoNotOptimize(Rgba.data());
+    }
+    CountFrames(State, 1);
+}
+
+BENCHMARK(ExporterFrame)->ArgName("copied")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyFrame)->ArgName("bgra")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,31 @@
+// Writes the frames of a scene as PNG files through libkelvra's C++ interface, until the show has ended.
+// Usage: png-frames SCENE FOLDER [SEED]   (FOLDER/frame_00001.png, ..., as kelvra-render names them)
+#include <kelvra/kelvra.hpp> // the show
+#include <png.h>             // libpng's simplified writer
+
+#include <cstdio> // messages and the frames' names
+#include <string> // the seed and the paths
+#include <vector> // the frame's pixels
+
+int main(int argc, char** argv) {
+    if (argc != 3 && argc != 4) return std::fprintf(stderr, "usage: %s SCENE FOLDER [SEED]\n", argv[0]), 2;
+    try {
+        kelvra::Show Show = kelvra::Show::FromFile(argv[1]);
+        if (argc == 4) Show.Seed(static_cast<uint32_t>(std::stoul(argv[3])));
+        const int Width = Show.Width(), Height = Show.Height();
+        std::vector<uint8_t> Rgba(size_t(Width) * Height * 4);
+        for (int Frame = 1; !Show.Ended(); ++Frame) {
+            Show.Frame(Rgba.data(), Width, Height, Width * 4);
+            char Name[32];
+            std::snprintf(Name, sizeof Name, "/frame_%05d.png", Frame);
+            png_image Image{};
+            Image.version = PNG_IMAGE_VERSION, Image.width = Width, Image.height = Height;
+            Image.format = PNG_FORMAT_RGBA;
+            const std::string Path = argv[2] + std::string(Name);
+            if (!png_image_write_to_file(&Image, Path.c_str(), 0, Rgba.data(), Width * 4, nullptr))
+                return std::fprintf(stderr, "%s: %s\n", Path.c_str(), Image.message), 1;
+        }
+    } catch (const kelvra::Error& Failure) {
+        return std::fprintf(stderr, "%s\n", Failure.what()), 2;
+    }
+}

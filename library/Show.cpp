@@ -1,0 +1,149 @@
+// The C++ interface's show: the scene's show (TShow), as the window and the exporter play it, on a
+// headless canvas of its own, with a random source of its own.
+#include "kelvra/kelvra.hpp"
+
+#include "BadArgument.h"          // the failures that are the caller's arguments
+#include "Canvas.h"               // the copy into the caller's pixels
+#include "effects/KelvraRandom.h" // the seeded generator each show draws its picks from
+#include "scene/Cp1251.h"         // texts given in UTF-8, drawn in Windows-1251
+#include "scene/Diagnostics.h"    // a character without a code, quoted as the reader quotes it
+#include "scene/Scene.h"          // the scene reader and the show the window and the exporter play
+
+#include <filesystem> // the folder a scene held as text is read as if from
+#include <utility>    // std::move of the scene and the state
+
+namespace kelvra {
+
+namespace {
+
+// The seed of a new show, the exporter's default: the same scene gives the same frames in both.
+constexpr uint32_t DefaultSeed = 1251;
+// The frame rate the timed lines are counted at, the exporter's default.
+constexpr double Rate = 60;
+
+// The code of an effect's name, or 0 for "" where Optional.
+uint8_t EffectCode(const std::string& Name, bool Optional) {
+    if (Optional && Name.empty()) return 0;
+    if (const TEffectKind* Kind = FindEffectKind(std::string_view(Name))) return Kind->Code;
+    throw EBadArgument("kelvra: error: " + UnknownEffect(Name));
+}
+
+// Runs Work, and gives every failure of the engine and the reader as an Error with its message.
+template <class TWork> auto Rethrown(TWork Work) {
+    try {
+        return Work();
+    } catch (const Error&) {
+        throw;
+    } catch (const ECp1251Error& Failure) {
+        throw EBadArgument("kelvra: error: the character " + Quoted(Failure.Character) +
+                           " has no Windows-1251 code");
+    } catch (const std::exception& Failure) {
+        throw Error(Failure.what());
+    }
+}
+
+} // namespace
+
+struct Show::TState {
+    // The scene plays by itself from frame 1, as kelvra-render plays it: started, its first line added
+    // unless it has a time.
+    explicit TState(TScene Scene)
+        : DXDraw(Scene.Height), Back(DXDraw.FDevice), Played(DXDraw, std::move(Scene), Rate) {
+        Back.SetSize(Played.Scene().Width, Played.Scene().Height);
+        Played.Lines().SetRandom(&Random);
+        Played.Start();
+    }
+
+    int Width() const { return Back.Width(); }
+    int Height() const { return Back.Height(); }
+
+    // Declared before the surface made on its device, so that it goes last.
+    THeadlessDXDraw DXDraw;
+    TDirectDrawSurface Back;
+    uint32_t SeedValue = DefaultSeed;
+    // Declared before the show whose lines draw from it.
+    TSeededRandom Random{DefaultSeed};
+    TShow Played;
+    // The buffer the last frame was written into whole or in part, which then held the whole frame; null
+    // when the next frame is to be written whole whatever buffer it is given.
+    const uint8_t* Written = nullptr;
+    int WrittenStride = 0;
+    PixelOrder WrittenOrder = PixelOrder::RGBA;
+};
+
+Show::Show(std::unique_ptr<TState> State) : FState(std::move(State)) {}
+Show::Show(Show&&) noexcept = default;
+Show& Show::operator=(Show&&) noexcept = default;
+Show::~Show() = default;
+
+Show Show::FromFile(const std::string& ScenePath, const std::string& Font) {
+    return Rethrown([&] { return Show(std::make_unique<TState>(ReadScene(ScenePath, Font))); });
+}
+
+Show Show::FromText(const std::string& Toml, const std::string& BaseDir, const std::string& Font) {
+    return Rethrown([&] {
+        TScene Scene = ReadSceneText((std::filesystem::path(BaseDir) / "<text>").string(), Toml);
+        UseFont(Scene, Font.empty() ? Scene.Font : Font);
+        return Show(std::make_unique<TState>(std::move(Scene)));
+    });
+}
+
+Show Show::BuiltIn(const std::string& Font) {
+    return Rethrown([&] {
+        TScene Scene = ReadBuiltInScene();
+        UseFont(Scene, Font.empty() ? Scene.Font : Font);
+        return Show(std::make_unique<TState>(std::move(Scene)));
+    });
+}
+
+int Show::Width() const { return FState->Width(); }
+int Show::Height() const { return FState->Height(); }
+
+void Show::Seed(uint32_t Seed) {
+    FState->SeedValue = Seed;
+    FState->Random = TSeededRandom(Seed);
+}
+
+void Show::Start() {
+    FState->Random = TSeededRandom(FState->SeedValue);
+    Rethrown([&] { FState->Played.Start(); });
+}
+
+void Show::Frame(uint8_t* Pixels, int Width, int Height, int Stride, PixelOrder Order) {
+    TState& S = *FState;
+    if (!Pixels) throw EBadArgument("kelvra: error: the frame's buffer is null");
+    if (Width != S.Width() || Height != S.Height())
+        throw EBadArgument("kelvra: error: the frame is " + std::to_string(Width) + " × " +
+                           std::to_string(Height) + " pixels; the canvas is " + std::to_string(S.Width()) +
+                           " × " + std::to_string(S.Height()));
+    if (Stride / 4 < Width)
+        throw EBadArgument("kelvra: error: a row of " + std::to_string(Width) +
+                           " pixels needs a stride of at least " + std::to_string(int64_t(Width) * 4) +
+                           " bytes, not " + std::to_string(Stride));
+    // Into the buffer of the frame before, only what has changed since; into any other, everything.
+    const bool Again = Pixels == S.Written && Stride == S.WrittenStride && Order == S.WrittenOrder;
+    S.Written = nullptr;
+    Rethrown([&] { S.Played.Frame(S.Back); });
+    const TChangedRects Changed = S.Back.TakeChanged();
+    const TRect Whole{0, 0, S.Width(), S.Height()};
+    CopyRects(S.Back, Again ? std::span<const TRect>(Changed.begin(), Changed.end()) : std::span(&Whole, 1),
+              Pixels, Stride, Order);
+    S.Written = Pixels, S.WrittenStride = Stride, S.WrittenOrder = Order;
+}
+
+void Show::Repaint() { FState->Written = nullptr; }
+
+const uint32_t* Show::Canvas() const { return FState->Back.Bits(); }
+
+bool Show::Ended() const { return FState->Played.Ended(); }
+
+void Show::AddLine(int X, int Y, const std::string& Text, const std::string& Effect,
+                   const std::string& Then) {
+    const uint8_t Code = EffectCode(Effect, false);
+    const uint8_t NextCode = EffectCode(Then, true);
+    Rethrown([&] { FState->Played.Lines().Add(X, Y, ToCp1251(Text), Code, NextCode); });
+}
+
+void Show::Clear() { FState->Played.Lines().Clear(); }
+
+} // namespace kelvra

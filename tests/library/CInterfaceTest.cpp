@@ -1,0 +1,357 @@
+// The C interface: every entry point with arguments it cannot take, and the frames it draws against the
+// exporter's, alone and with a second show drawn in turn in the same process.
+#include "kelvra/kelvra.h" // the interface under test
+
+#include "scene/Scene.h"         // the scene reader
+#include "support/TestSupport.h" // the scratch directory and generated strips
+#include "tools/render/Stage.h"  // the exporter's frames of a scene
+
+#include <gtest/gtest.h> // the test framework
+
+#include <algorithm>  // std::fill of a buffer the caller draws over
+#include <filesystem> // the strip copied into the scratch directory
+#include <fstream>    // scene files
+#include <functional> // each case's call
+#include <memory>     // shows freed however a test ends
+#include <string>     // messages
+#include <utility>    // std::move of a scene
+#include <vector>     // frames
+
+namespace {
+
+using TShowPtr = std::unique_ptr<kelvra_show, decltype(&kelvra_show_free)>;
+TShowPtr Owned(kelvra_show* Show) { return TShowPtr(Show, kelvra_show_free); }
+
+constexpr int Width = 673, Height = 345, Stride = Width * 4;
+
+// A scene of two lines on the test strip, with a random effect so that the seed shows.
+constexpr const char* TwoLines = R"(font = "Small.bmp"
+[[line]]
+x = 3
+y = 20
+text = "random"
+effect = "random reveal"
+then = "fade out"
+[[line]]
+x = 40
+y = 100
+text = "drop"
+effect = "drop in"
+at = 0.2
+)";
+
+// A scratch directory holding Font.bmp (the shipped strip) and Small.bmp (a test strip of 3 × 5 cells).
+class TShowFiles {
+public:
+    TShowFiles() {
+        std::filesystem::copy_file(KELVRA_FONT_BMP, Scratch.Path() / "Font.bmp");
+        WriteTestStrip(3, 5);
+        std::filesystem::rename("Font.bmp", "Small.bmp");
+        std::filesystem::copy_file(KELVRA_FONT_BMP, Scratch.Path() / "Font.bmp");
+        std::ofstream("two.toml") << TwoLines;
+    }
+    TScratchDir Scratch;
+};
+
+// One failing call: what it returns (the int, or 0 for a null show, 1 for one) and the message kept.
+struct TBadCall {
+    const char* Name;
+    std::function<int(kelvra_show* Valid)> Call;
+    int Result;
+    const char* Message; // the whole message, or where it starts when it ends with "..."
+    friend void PrintTo(const TBadCall& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+int Opened(kelvra_show* Show) {
+    kelvra_show_free(Show);
+    return Show ? 1 : 0;
+}
+
+std::vector<uint8_t> Buffer(size_t Bytes = size_t(Stride) * Height) { return std::vector<uint8_t>(Bytes); }
+
+int Frame(kelvra_show* Show, int W, int H, int S) {
+    std::vector<uint8_t> Pixels = Buffer(size_t(std::max(S, Stride)) * Height + 64);
+    return kelvra_show_frame(Show, Pixels.data(), W, H, S);
+}
+
+const TBadCall BadCalls[] = {
+    {"OpenFileNullPath", [](kelvra_show*) { return Opened(kelvra_show_open_file(nullptr, nullptr)); }, 0,
+     "kelvra_show_open_file: error: the scene's path is null"},
+    {"OpenFileMissing", [](kelvra_show*) { return Opened(kelvra_show_open_file("none.toml", nullptr)); }, 0,
+     "none.toml: error: cannot read the scene: ..."},
+    {"OpenFileMissingFont",
+     [](kelvra_show*) { return Opened(kelvra_show_open_file("two.toml", "Missing.bmp")); }, 0,
+     "library_test: error: Cannot load \"Missing.bmp\"..."},
+    {"OpenTextNull", [](kelvra_show*) { return Opened(kelvra_show_open_text(nullptr, ".", nullptr)); }, 0,
+     "kelvra_show_open_text: error: the scene's text is null"},
+    {"OpenTextWithAMistake",
+     [](kelvra_show*) {
+         return Opened(
+             kelvra_show_open_text("[[line]]\ntext = \"a\"\neffect = \"typewritter\"\n", "dir", nullptr));
+     },
+     0,
+     "dir/<text>:3:10: error: unknown effect \"typewritter\"; did you mean \"typewriter\"?\n"
+     "    3 | effect = \"typewritter\"\n"
+     "      |          ^~~~~~~~~~~~~"},
+    {"WidthNullShow", [](kelvra_show*) { return kelvra_show_width(nullptr); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_width: error: the show is null"},
+    {"HeightNullShow", [](kelvra_show*) { return kelvra_show_height(nullptr); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_height: error: the show is null"},
+    {"EndedNullShow", [](kelvra_show*) { return kelvra_show_ended(nullptr); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_ended: error: the show is null"},
+    {"RepaintNullShow",
+     [](kelvra_show*) {
+         kelvra_show_repaint(nullptr);
+         return 0;
+     },
+     0, "kelvra_show_repaint: error: the show is null"},
+    {"SeedNullShow",
+     [](kelvra_show*) {
+         kelvra_show_seed(nullptr, 1);
+         return 0;
+     },
+     0, "kelvra_show_seed: error: the show is null"},
+    {"ClearNullShow",
+     [](kelvra_show*) {
+         kelvra_show_clear(nullptr);
+         return 0;
+     },
+     0, "kelvra_show_clear: error: the show is null"},
+    {"FrameNullShow", [](kelvra_show*) { return Frame(nullptr, Width, Height, Stride); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_frame: error: the show is null"},
+    {"FrameNullBuffer", [](kelvra_show* S) { return kelvra_show_frame(S, nullptr, Width, Height, Stride); },
+     KELVRA_BAD_ARGUMENT, "kelvra: error: the frame's buffer is null"},
+    {"FrameZeroWidth", [](kelvra_show* S) { return Frame(S, 0, Height, Stride); }, KELVRA_BAD_ARGUMENT,
+     "kelvra: error: the frame is 0 × 345 pixels; the canvas is 673 × 345"},
+    {"FrameNegativeHeight", [](kelvra_show* S) { return Frame(S, Width, -345, Stride); }, KELVRA_BAD_ARGUMENT,
+     "kelvra: error: the frame is 673 × -345 pixels; the canvas is 673 × 345"},
+    {"FrameLargerThanTheCanvas", [](kelvra_show* S) { return Frame(S, Width + 1, Height, Stride + 4); },
+     KELVRA_BAD_ARGUMENT, "kelvra: error: the frame is 674 × 345 pixels; the canvas is 673 × 345"},
+    {"FrameStrideOneByteShort", [](kelvra_show* S) { return Frame(S, Width, Height, Stride - 1); },
+     KELVRA_BAD_ARGUMENT,
+     "kelvra: error: a row of 673 pixels needs a stride of at least 2692 bytes, not 2691"},
+    {"FrameNegativeStride", [](kelvra_show* S) { return Frame(S, Width, Height, -Stride); },
+     KELVRA_BAD_ARGUMENT,
+     "kelvra: error: a row of 673 pixels needs a stride of at least 2692 bytes, not -2692"},
+    {"AddLineNullShow",
+     [](kelvra_show*) { return kelvra_show_add_line(nullptr, 0, 0, "a", "typewriter", nullptr); },
+     KELVRA_BAD_ARGUMENT, "kelvra_show_add_line: error: the show is null"},
+    {"AddLineNullText",
+     [](kelvra_show* S) { return kelvra_show_add_line(S, 0, 0, nullptr, "typewriter", nullptr); },
+     KELVRA_BAD_ARGUMENT, "kelvra_show_add_line: error: the text is null"},
+    {"AddLineNullEffect", [](kelvra_show* S) { return kelvra_show_add_line(S, 0, 0, "a", nullptr, nullptr); },
+     KELVRA_BAD_ARGUMENT, "kelvra_show_add_line: error: the effect is null"},
+    {"AddLineUnknownEffect",
+     [](kelvra_show* S) { return kelvra_show_add_line(S, 0, 0, "a", "typewritter", ""); },
+     KELVRA_BAD_ARGUMENT, "kelvra: error: unknown effect \"typewritter\"; did you mean \"typewriter\"?"},
+    {"AddLineUnknownSuccessor",
+     [](kelvra_show* S) { return kelvra_show_add_line(S, 0, 0, "a", "drop in", "fade"); },
+     KELVRA_BAD_ARGUMENT, "kelvra: error: unknown effect \"fade\"; did you mean \"fade in\"?"},
+    {"AddLineTextOutsideTheCodePage",
+     [](kelvra_show* S) {
+         return kelvra_show_add_line(S, 0, 0, "a\xE2\x82\xAC\xE4\xB8\x80", "typewriter", nullptr);
+     },
+     KELVRA_BAD_ARGUMENT, "kelvra: error: the character \"一\" has no Windows-1251 code"},
+    {"AddLineEmptyText",
+     [](kelvra_show* S) { return kelvra_show_add_line(S, 0, 0, "", "typewriter", nullptr); }, KELVRA_FAILED,
+     "Error! A line needs at least one letter"},
+};
+
+class CInterfaceBadCall : public testing::TestWithParam<TBadCall> {};
+
+// Each failure returns its code and keeps its message, and the show it was given still draws.
+TEST_P(CInterfaceBadCall, ReturnsItsCodeAndMessageAndLeavesTheShowWorking) {
+    const TBadCall& C = GetParam();
+    TShowFiles Files;
+    const TShowPtr Show = Owned(kelvra_show_open_file("two.toml", nullptr));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    EXPECT_EQ(C.Call(Show.get()), C.Result);
+    const std::string Message = C.Message, Kept = kelvra_last_error();
+    if (Message.ends_with("..."))
+        EXPECT_EQ(Kept.substr(0, Message.size() - 3), Message.substr(0, Message.size() - 3)) << Kept;
+    else
+        EXPECT_EQ(Kept, Message);
+    EXPECT_EQ(Frame(Show.get(), Width, Height, Stride), 0) << kelvra_last_error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CInterfaceBadCall, testing::ValuesIn(BadCalls),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(CInterface, FreeingNullDoesNothing) { kelvra_show_free(nullptr); }
+
+// The exporter's frames of a scene, with the random picks seeded with Seed, as R, G, B, 255.
+std::vector<std::vector<uint8_t>> ExporterFrames(TScene Scene, uint32_t Seed, int Frames) {
+    Stage::TStage Exporter(std::move(Scene), 60);
+    std::vector<std::vector<uint8_t>> Result;
+    Exporter.Play(Seed, Frames, [&](int64_t, const TDirectDrawSurface& Back, const TChangedRects&) {
+        std::vector<uint8_t>& Pixels = Result.emplace_back(Buffer());
+        for (int32_t K = 0; K < Width * Height; ++K) {
+            const uint32_t P = Back.Bits()[K];
+            Pixels[4 * K] = uint8_t(P >> 16), Pixels[4 * K + 1] = uint8_t(P >> 8),
+                       Pixels[4 * K + 2] = uint8_t(P);
+            Pixels[4 * K + 3] = 255;
+        }
+    });
+    return Result;
+}
+
+// A caller's buffer for whole frames, its rows Pad bytes longer than the canvas's.
+struct TTarget {
+    explicit TTarget(int Pad = 0) : Stride(::Stride + Pad), Pixels(Buffer(size_t(Stride) * Height)) {}
+    // The frame it holds, without the padding.
+    std::vector<uint8_t> Rows() const {
+        std::vector<uint8_t> Result;
+        for (int Y = 0; Y < Height; ++Y)
+            Result.insert(Result.end(), Pixels.begin() + Y * Stride, Pixels.begin() + Y * Stride + ::Stride);
+        return Result;
+    }
+    int Stride;
+    std::vector<uint8_t> Pixels;
+};
+
+// The next frame of Show, drawn into Target.
+std::vector<uint8_t> DrawInto(kelvra_show* Show, TTarget& Target) {
+    EXPECT_EQ(kelvra_show_frame(Show, Target.Pixels.data(), Width, Height, Target.Stride), 0)
+        << kelvra_last_error();
+    return Target.Rows();
+}
+
+int Lit(const std::vector<uint8_t>& Frame) {
+    int Count = 0;
+    for (size_t K = 0; K < Frame.size(); K += 4) Count += Frame[K] | Frame[K + 1] | Frame[K + 2] ? 1 : 0;
+    return Count;
+}
+
+constexpr int ShowFrames = 200;
+
+// How a caller hands its buffers to the frames: the show writes only what changed into the buffer of the
+// frame before, and everything into any other or after a repaint.
+struct TBufferCase {
+    const char* Name;
+    std::function<std::vector<uint8_t>(kelvra_show* Show, TTarget& A, TTarget& B, int Frame)> Draw;
+    friend void PrintTo(const TBufferCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+const TBufferCase BufferCases[] = {
+    {"OneBufferForEveryFrame", [](kelvra_show* S, TTarget& A, TTarget&, int) { return DrawInto(S, A); }},
+    {"TwoBuffersInTurn",
+     [](kelvra_show* S, TTarget& A, TTarget& B, int I) { return DrawInto(S, I % 2 ? B : A); }},
+    {"RepaintedAfterTheCallerDrewOverIt",
+     [](kelvra_show* S, TTarget& A, TTarget&, int) {
+         std::fill(A.Pixels.begin(), A.Pixels.end(), uint8_t(0x77));
+         kelvra_show_repaint(S);
+         return DrawInto(S, A);
+     }},
+};
+
+class CInterfaceFrames : public testing::TestWithParam<TBufferCase> {};
+
+TEST_P(CInterfaceFrames, AreTheExportersFramesOfTheSceneWithTheSameSeed) {
+    TShowFiles Files;
+    const auto Expected = ExporterFrames(ReadScene("two.toml"), 77, ShowFrames);
+    const TShowPtr Show = Owned(kelvra_show_open_file("two.toml", nullptr));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    kelvra_show_seed(Show.get(), 77);
+    TTarget A, B(12);
+    int Shown = 0;
+    for (int I = 0; I < ShowFrames; ++I) {
+        const std::vector<uint8_t> Frame = GetParam().Draw(Show.get(), A, B, I);
+        ASSERT_EQ(Frame, Expected[I]) << "frame " << I + 1;
+        Shown += Lit(Frame);
+    }
+    EXPECT_GT(Shown, 0) << "the frames show letters";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, CInterfaceFrames, testing::ValuesIn(BufferCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The built-in show starts with its first line, as kelvra-render plays it without a scene.
+TEST(CInterfaceBuiltIn, DrawsTheExportersFramesOfTheBuiltInShow) {
+    TShowFiles Files;
+    const auto Expected = ExporterFrames(ReadBuiltInScene(), Stage::DefaultSeed, ShowFrames);
+    const TShowPtr Show = Owned(kelvra_show_open_builtin(nullptr));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    TTarget Target;
+    for (int I = 0; I < ShowFrames; ++I)
+        ASSERT_EQ(DrawInto(Show.get(), Target), Expected[I]) << "frame " << I + 1;
+    EXPECT_GT(Lit(Expected.back()), 0) << "the first line shows";
+}
+
+TEST(CInterfaceEnd, ComesInTheFrameTheExportersShowEnds) {
+    TShowFiles Files;
+    const TShowPtr Show = Owned(kelvra_show_open_text(TwoLines, ".", nullptr));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    Stage::TStage Exporter(ReadScene("two.toml"), 60);
+    const int64_t Frames = Exporter.Play(Stage::DefaultSeed, 0, nullptr);
+    TTarget Target;
+    for (int64_t I = 1; I < Frames; ++I) {
+        DrawInto(Show.get(), Target);
+        ASSERT_EQ(kelvra_show_ended(Show.get()), 0) << "frame " << I;
+    }
+    DrawInto(Show.get(), Target);
+    EXPECT_EQ(kelvra_show_ended(Show.get()), 1) << "ended in frame " << Frames;
+}
+
+// A scene of its own size draws at that size only; its rise-in starts below its own bottom edge.
+TEST(CInterfaceCanvas, IsTheScenesOwnSize) {
+    TShowFiles Files;
+    const TShowPtr Show = Owned(kelvra_show_open_text(
+        "width = 320\nheight = 200\n[[line]]\ntext = \"up\"\neffect = \"rise in\"\nx = 10\ny = 150\n", ".",
+        "Small.bmp"));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    EXPECT_EQ(kelvra_show_width(Show.get()), 320);
+    EXPECT_EQ(kelvra_show_height(Show.get()), 200);
+    std::vector<uint8_t> Pixels = Buffer(size_t(320) * 200 * 4);
+    EXPECT_EQ(kelvra_show_frame(Show.get(), Pixels.data(), Width, Height, Stride), KELVRA_BAD_ARGUMENT);
+    // The line starts a letter's height (5) below the canvas and moves from its fifth frame on, one row a
+    // frame: its top row comes onto a canvas 200 high with the sixth row, in frame 4 + 5 + 1.
+    int FirstLit = 0;
+    for (int Frame = 1; Frame <= 40 && !FirstLit; ++Frame) {
+        ASSERT_EQ(kelvra_show_frame(Show.get(), Pixels.data(), 320, 200, 320 * 4), 0) << kelvra_last_error();
+        for (size_t K = 0; K < Pixels.size() && !FirstLit; K += 4)
+            if (Pixels[K] | Pixels[K + 1] | Pixels[K + 2]) FirstLit = Frame;
+    }
+    EXPECT_EQ(FirstLit, 4 + 5 + 1);
+}
+
+// The built-in show on the shipped strip and the test scene on its small strip, each seeded its own way.
+struct TTwoShows {
+    TShowPtr Built = Owned(kelvra_show_open_builtin(nullptr));
+    TShowPtr Small = Owned(kelvra_show_open_file("two.toml", nullptr));
+    TTwoShows() {
+        kelvra_show_seed(Built.get(), 5);
+        kelvra_show_seed(Small.get(), 9);
+        // Beside the built-in show's first line, one by hand, as a button adds it.
+        kelvra_show_add_line(Built.get(), 0, 300, "Случайно", "random reveal", "random hide");
+    }
+};
+
+TEST(TwoShows, DrawnInTurnAreEachAsAlone) {
+    TShowFiles Files;
+    std::vector<std::vector<uint8_t>> BuiltAlone, SmallAlone;
+    {
+        TTwoShows Alone;
+        ASSERT_NE(Alone.Built, nullptr) << kelvra_last_error();
+        TTarget Target;
+        for (int I = 0; I < ShowFrames; ++I) BuiltAlone.push_back(DrawInto(Alone.Built.get(), Target));
+    }
+    {
+        TTwoShows Alone;
+        ASSERT_NE(Alone.Small, nullptr) << kelvra_last_error();
+        TTarget Target;
+        for (int I = 0; I < ShowFrames; ++I) SmallAlone.push_back(DrawInto(Alone.Small.get(), Target));
+    }
+    TTwoShows Both;
+    TTarget BuiltTarget, SmallTarget;
+    for (int I = 0; I < ShowFrames; ++I) {
+        ASSERT_EQ(DrawInto(Both.Built.get(), BuiltTarget), BuiltAlone[I])
+            << "the built-in show's frame " << I + 1;
+        ASSERT_EQ(DrawInto(Both.Small.get(), SmallTarget), SmallAlone[I])
+            << "the small show's frame " << I + 1;
+    }
+    EXPECT_NE(BuiltAlone.back(), SmallAlone.back()) << "the two shows differ";
+    EXPECT_GT(Lit(BuiltAlone[100]), 0);
+    EXPECT_GT(Lit(SmallAlone[100]), 0);
+}
+
+} // namespace
