@@ -31,8 +31,21 @@ struct TParser {
                                             "built-in lines."),
                              QStringLiteral("FILE")};
     QCommandLineOption Font{QStringLiteral("font"),
-                            QStringLiteral("Draws with the glyph strip FILE in place of the scene's font."),
-                            QStringLiteral("FILE")};
+                            QStringLiteral("Draws with FONT in place of the scene's font: a glyph strip "
+                                           "(.bmp), a TrueType/OpenType file (.ttf, .otf, .ttc) or an "
+                                           "installed font family."),
+                            QStringLiteral("FONT")};
+    QCommandLineOption FontSize{QStringLiteral("font-size"),
+                                QStringLiteral("The letters' height in pixels of a --font that is not a glyph "
+                                               "strip, %1 to %2 (default %3).")
+                                    .arg(MinFontSize)
+                                    .arg(MaxFontSize)
+                                    .arg(DefaultFontSize),
+                                QStringLiteral("N")};
+    QCommandLineOption Colour{QStringLiteral("color"),
+                              QStringLiteral("The letters' colour of a --font that is not a glyph strip: "
+                                             "#rrggbb, or a gradient from top to bottom, #rrggbb,#rrggbb."),
+                              QStringLiteral("COLOUR")};
     QCommandLineOption AutoPlay{QStringLiteral("autoplay"),
                                 QStringLiteral("Plays the scene by itself: presses \"Создать\" at start and "
                                                "starts every line that has a time (at) at it.")};
@@ -51,7 +64,7 @@ struct TParser {
         // Qt's options are words after a single dash: -platform is no bundle of -p, -l, -a, ...
         Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         Parser.setApplicationDescription(Description);
-        Parser.addOptions({Help, Version, Scene, Font, AutoPlay, Loop, Rate, Watch});
+        Parser.addOptions({Help, Version, Scene, Font, FontSize, Colour, AutoPlay, Loop, Rate, Watch});
         for (const char* Name : QtValueOptions)
             AddHidden(QCommandLineOption(Name, {}, QStringLiteral("value")));
         for (const char* Name : QtFlags) AddHidden(QCommandLineOption(Name));
@@ -89,6 +102,31 @@ std::string HelpText(const QCommandLineParser& Parser, const QString& Program) {
 
 std::string FileName(const QString& Name) { return QFile::encodeName(Name).toStdString(); }
 
+// The size and colours of a --font that is not a glyph strip, into Play; why they are wrong, or "".
+QString ReadFontLook(const TParser& Options, TPlayOptions& Play) {
+    const QCommandLineParser& Parser = Options.Parser;
+    if (!Parser.isSet(Options.FontSize) && !Parser.isSet(Options.Colour)) return {};
+    if (Play.FontFile.empty() || NamesGlyphStrip(Play.Font()))
+        return QStringLiteral("--font-size and --color apply to a --font that is a TrueType/OpenType file or "
+                              "a family; a glyph strip's pixels carry their own size and colours");
+    if (Parser.isSet(Options.FontSize)) {
+        bool Ok = false;
+        Play.FontSize = Parser.value(Options.FontSize).toInt(&Ok);
+        if (!Ok || Play.FontSize < MinFontSize || Play.FontSize > MaxFontSize)
+            return QStringLiteral("bad --font-size value '%1': expected a whole number from %2 to %3")
+                .arg(Parser.value(Options.FontSize))
+                .arg(MinFontSize)
+                .arg(MaxFontSize);
+    }
+    if (Parser.isSet(Options.Colour)) {
+        Play.FontColours = ParseColours(Utf8(Parser.value(Options.Colour)));
+        if (!Play.FontColours)
+            return QStringLiteral("bad --color value '%1': expected #rrggbb or #rrggbb,#rrggbb, not black")
+                .arg(Parser.value(Options.Colour));
+    }
+    return {};
+}
+
 // The highest --rate: far above any screen's, and a frame period the timer still counts in nanoseconds.
 constexpr double MaxRate = 1000;
 
@@ -103,11 +141,11 @@ std::optional<double> RateOf(const QString& Text) {
 // The scene the options name, checked with its font. Throws ESceneError.
 TScene SceneOf(const TParser& Options, const TPlayOptions& Play) {
     if (Options.Parser.isSet(Options.Scene))
-        return ReadScene(FileName(Options.Parser.value(Options.Scene)), Play.FontFile);
+        return ReadScene(FileName(Options.Parser.value(Options.Scene)), Play.Font());
     TScene Scene = ReadBuiltInScene();
     // A show that starts by itself checks its font before the window opens, as one given by name is.
     if (!Play.FontFile.empty() || Play.AutoPlay)
-        UseFont(Scene, Play.FontFile.empty() ? Scene.Font : Play.FontFile);
+        UseFont(Scene, Play.FontFile.empty() ? TFontRequest{Scene.Font} : Play.Font());
     return Scene;
 }
 
@@ -148,6 +186,7 @@ TProgramStart ReadCommandLine(const QStringList& Arguments) {
     Start.Play.AutoPlay = Start.Play.Loop || Parser.isSet(Options.AutoPlay);
     Start.Play.Watch = Parser.isSet(Options.Watch);
     if (Parser.isSet(Options.Font)) Start.Play.FontFile = FileName(Parser.value(Options.Font));
+    if (const QString Problem = ReadFontLook(Options, Start.Play); !Problem.isEmpty()) return BadUsage(Program, Problem);
     try {
         Start.Scene = SceneOf(Options, Start.Play);
     } catch (const ESceneError& Error) {

@@ -213,6 +213,7 @@ void TForm1::DXTimerTimer(QObject*, int32_t) {
     if (Show && Show->Lines().FList.size() != Running) ShowRunningText();
     DXDraw->Flip();
     if (Pending == TPendingCreate::Reload) qCDebug(lcScene, "first frame of the reloaded scene");
+    if (Pending == TPendingCreate::Start) qCDebug(lcScene, "first frame of the scene");
 }
 
 void TForm1::Button1Click(QObject*) {
@@ -259,7 +260,7 @@ bool TForm1::LoopDue() const { return FPlay.Loop && Player() && Show->Ended(); }
 
 void TForm1::ReloadScene() {
     try {
-        FScene = ReadScene(FScene.FileName, FPlay.FontFile);
+        FScene = ReadScene(FScene.FileName, FPlay.Font());
     } catch (const ESceneError& Error) {
         // No box: it would stop the show until someone closes it.
         std::cerr << Error.what() << '\n';

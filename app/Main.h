@@ -15,6 +15,7 @@
 
 #include <exception> // what a handler lets escape
 #include <memory>    // owns the line manager, the player and the watch
+#include <optional>  // the colours of a font given in the scene's place
 #include <string>    // a font given in the scene's place
 
 // How the window plays its scene beyond the buttons. All off, it is the demonstration as it always was.
@@ -27,8 +28,12 @@ struct TPlayOptions {
     // The scene file and its font are read again when they change, and the scene starts again from its
     // beginning; a reload that fails leaves the old scene playing and says why in StatusText.
     bool Watch = false;
-    // The font given in the scene's place, which a reload keeps; "" for the scene's own.
+    // The font given in the scene's place, which a reload keeps; "" for the scene's own. A glyph strip, a
+    // font file or a family (see TFontRequest), with the size and colours of a font that is not a strip.
     std::string FontFile;
+    int32_t FontSize = DefaultFontSize;
+    std::optional<TGlyphColours> FontColours;
+    TFontRequest Font() const { return {FontFile, FontSize, FontColours}; }
     // Frames a second in place of the screen's refresh rate; 0 follows the screen.
     double Rate = 0;
 };

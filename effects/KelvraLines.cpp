@@ -21,6 +21,17 @@ TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const std::string& FontFileNam
     FContext.LetterHeight = FFontSurface->Height();
 }
 
+TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const TPixelImage& Strip)
+    : FDDraw(&DXDraw.DDraw), FStandardRandom(MakeStandardRandom()) {
+    FContext.AreaHeight = DXDraw.Height();
+    FContext.Random = FStandardRandom.get();
+    if (!*FDDraw) Error("Cannot create a TDirectDrawSurface");
+    FFontSurface = std::make_unique<TDirectDrawSurface>(**FDDraw);
+    FFontSurface->LoadFromPixels(Strip);
+    FContext.LetterWidth = FFontSurface->Width() / GlyphCells;
+    FContext.LetterHeight = FFontSurface->Height();
+}
+
 void TKelvraLines::SetRandom(TRandomGenerator* Generator) {
     FContext.Random = Generator ? Generator : FStandardRandom.get();
 }

@@ -176,6 +176,9 @@ public:
     // Loads the glyph strip, "Font.bmp" in the working directory unless another file is named, and sets the
     // metrics of its effects; they draw their random picks from the standard generator.
     explicit TKelvraLines(TCustomDXDraw& DXDraw, const std::string& FontFileName = "Font.bmp");
+    // Takes a glyph strip made in memory (one rendered from a font) in place of a file; the same metrics
+    // follow from its size.
+    TKelvraLines(TCustomDXDraw& DXDraw, const TPixelImage& Strip);
     ~TKelvraLines();
     TKelvraLines(const TKelvraLines&) = delete;
     TKelvraLines& operator=(const TKelvraLines&) = delete;

@@ -83,7 +83,7 @@ Show Show::FromFile(const std::string& ScenePath, const std::string& Font) {
 Show Show::FromText(const std::string& Toml, const std::string& BaseDir, const std::string& Font) {
     return Rethrown([&] {
         TScene Scene = ReadSceneText((std::filesystem::path(BaseDir) / "<text>").string(), Toml);
-        UseFont(Scene, Font.empty() ? Scene.Font : Font);
+        Font.empty() ? UseSceneFont(Scene) : UseFont(Scene, Font);
         return Show(std::make_unique<TState>(std::move(Scene)));
     });
 }

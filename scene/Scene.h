@@ -3,10 +3,17 @@
 //
 // A scene file:
 //
-//     font = "fonts/Big.bmp"      # optional: a glyph strip, relative to the scene file
+//     font = "fonts/Big.bmp"      # optional: a glyph strip, relative to the scene file (or a [font] table)
 //     width = 673                 # optional: the drawing area, 16 to 4096 pixels each way
 //     height = 345
 //     background = "#000000"      # optional: the colour each frame is cleared to, or "transparent"
+//
+//     [font]                      # optional, in place of font = "...": a TrueType/OpenType font
+//     family = "DejaVu Sans"      # an installed family, found through fontconfig; or:
+//     file = "fonts/My.otf"       # a TrueType/OpenType file (.ttf, .otf, .ttc), relative to the scene
+//     size = 32                   # optional: the letter cells' height in pixels, 8 to 512 (default 32)
+//     color = "#ffd080"           # optional: the letters' colour, or a gradient from top to bottom,
+//                                 #   ["#fff4aa", "#e6320a"] (the shipped strip's, and the default)
 //
 //     [[line]]
 //     x = 16                      # left edge on the drawing area, pixels (any 32-bit value)
@@ -15,15 +22,24 @@
 //     effect = "drop in"          # an effect's name or code
 //     then = "random hide"        # optional: the effect that takes over when the first ends
 //     at = 0.5                    # optional: seconds from the start, when the scene plays by itself
+//     color = "#80c0ff"           # optional, with a [font] table only: this line's colour or gradient
+//
+// With a glyph strip, texts are drawn in Windows-1251. With a font, any character the font has a glyph for
+// will do: the texts are normalised to NFC and the scene's distinct characters other than the space (in
+// each colour they are drawn in) are given the strip's 222 cells in order of first use; the strip is
+// rendered from the font when the scene is read. One character is one letter, drawn left to right:
+// characters of right-to-left scripts and marks that stay apart after NFC are refused.
 //
 // Reading refuses every problem before anything plays, with one message in the form gcc uses (see
 // ESceneError). Nothing here opens a window: the unit needs the engine, toml++ and Qt Core's resources.
 #pragma once
 
 #include "effects/KelvraUnit.h" // the line manager the lines go to, and the back surface
+#include "glyphs/Glyphs.h"      // fonts: the colours of letters and the cells of a strip rendered from one
 
 #include <cstddef>     // line numbers and sizes
 #include <cstdint>     // positions, codes and frame numbers
+#include <memory>      // the strip rendered from a font, shared by copies of a scene
 #include <optional>    // a line's time, when it has one
 #include <span>        // the lines due in a frame
 #include <stdexcept>   // ESceneError derives from std::runtime_error
@@ -35,17 +51,37 @@
 struct TSceneLine {
     int32_t X = 0;
     int32_t Y = 0;
-    std::string Text;         // Windows-1251, one byte per letter, never empty
+    std::string Text;         // one byte per letter, never empty: Windows-1251, or cells of the font
     uint8_t Effect = 0;       // a code of the table of effect kinds (1, 2, 4 to 12)
     uint8_t NextEffect = 0;   // the successor's code, or 0 for none
     std::optional<double> At; // seconds from the start of a self-playing scene: finite, 0 to MaxLineTime
+    std::string Source = {};  // the text as the scene gives it, UTF-8
+    // Its own colours (with a font that is not a glyph strip only); its letters' cells are drawn in them.
+    std::optional<TGlyphColours> Colours = {};
+};
+
+// The cell height of a font given without a size.
+constexpr int32_t DefaultFontSize = 32;
+
+// A TrueType/OpenType font that a scene's letters are drawn from, rendered into a strip when it is read.
+struct TSceneTypeface {
+    // The installed family it was named by, or "" when it was named by its file (TScene::Font).
+    std::string Family;
+    int32_t Size = DefaultFontSize; // the cells' height in pixels
+    TGlyphColours Colours = ShippedColours;
+    // The scene's alphabet: byte 33 + K of a text is drawn from Cells[K], its character in its colours.
+    std::vector<TStripCell> Cells;
+    // The 222 cells rendered, or null while the font is only named (ReadSceneText).
+    std::shared_ptr<const TPixelImage> Strip;
 };
 
 struct TScene {
     // Where the scene came from, as given: the name its messages start with.
     std::string FileName;
-    // The glyph strip its lines are drawn with: the scene's `font` joined to the scene file's folder, a
-    // font given in its place (UseFont), or "Font.bmp" in the working directory when none is named.
+    // The file its lines are drawn from: a glyph strip (the scene's `font` joined to the scene file's
+    // folder, a font given in its place with UseFont, or "Font.bmp" in the working directory when none is
+    // named), or with a Typeface the font's file (for a family, the file fontconfig found: "" until the
+    // font is loaded). A watch on the scene watches this file.
     std::string Font;
     // The drawing area: its size in pixels and the colour each frame is cleared to (0x00RRGGBB).
     int32_t Width = 673;
@@ -55,6 +91,8 @@ struct TScene {
     bool Transparent = false;
     // At least one. The buttons walk through them in this order; line 0 is the one "Создать" adds.
     std::vector<TSceneLine> Lines = {};
+    // Set when the letters are drawn from a TrueType/OpenType font rather than a glyph strip file.
+    std::optional<TSceneTypeface> Typeface = {};
     // What is odd but playable, each "FILE:LINE:COLUMN: warning: cause" with the source line and the
     // caret, as gcc prints it: the programs print them on stderr and go on. Found once the font's letter
     // size is known, so only ReadScene gives them.
@@ -87,6 +125,18 @@ constexpr double MaxLineTime = 86400;
 // the text (with the shipped 16 × 32 letters, 32,768 letters).
 constexpr int64_t MaxLinePixels = int64_t(1) << 24;
 
+// A font given in a scene's place, as --font, --font-size and --color give it. Name is a glyph strip, a
+// font file or an installed family: a name ending in .ttf, .otf, .ttc or .otc (any case) is a font file; any
+// other name that holds a '/' or a '.', or names an existing file, is a glyph strip, as it always was; a
+// name of neither kind is a family. Size and Colours apply to a font that is not a glyph strip.
+struct TFontRequest {
+    std::string Name;
+    int32_t Size = DefaultFontSize;
+    std::optional<TGlyphColours> Colours = {};
+};
+// Whether Request names a glyph strip (and not a font file or a family).
+bool NamesGlyphStrip(const TFontRequest& Request);
+
 // The sides a canvas may have, in pixels, and the most pixels it may have in all. The largest square,
 // 4096 × 4096, is exactly the most pixels: a canvas of two good sides is never too large.
 constexpr int32_t MinCanvasSide = 16;
@@ -98,8 +148,11 @@ static_assert(int64_t(MaxCanvasSide) * MaxCanvasSide <= MaxCanvasPixels,
 // Reads and checks a scene file, and loads its font once on a scratch device to see that it loads (the
 // loader's own message if not) and that no line's surface would take more than MaxLinePixels with it;
 // with the font's letter size it finds the scene's Warnings (a line that ends outside the canvas).
-// With FontFile, that font is used and checked instead of the scene's. Throws ESceneError.
+// With FontFile, that font is used and checked instead of the scene's. A font that is not a glyph strip is
+// rendered into one here, and a character it has no glyph for is refused at its place. Throws ESceneError.
 TScene ReadScene(const std::string& FileName, const std::string& FontFile = "");
+// The same with a font of any kind in the scene's place (none when Font.Name is empty).
+TScene ReadScene(const std::string& FileName, const TFontRequest& Font);
 // Reads a scene from Text as if it had been read from FileName: every check, but the font is only named,
 // not loaded. For callers that hold the text already, and for tests and fuzzing.
 TScene ReadSceneText(const std::string& FileName, std::string_view Text);
@@ -112,6 +165,18 @@ TScene ReadBuiltInScene();
 // "PROGRAM: error: ..." with the loader's message, or "FILE: error: line N: ..." for a line whose surface
 // would take more than MaxLinePixels with this font.
 void UseFont(TScene& Scene, const std::string& FontFile);
+// The same with a font of any kind: the texts are drawn anew in it. "FILE: error: line N: ..." also for a
+// character the font cannot draw (see the scene file format above).
+void UseFont(TScene& Scene, const TFontRequest& Font);
+// Loads the scene's own font, for a scene read with ReadSceneText or ReadBuiltInScene: checks its glyph
+// strip as UseFont(Scene, Scene.Font) does, or renders the strip of its [font] table. Throws ESceneError as
+// UseFont does, and leaves Scene as it was.
+void UseSceneFont(TScene& Scene);
+
+// The line manager for Scene's letters, as a show makes it: loaded from its glyph strip file, or given the
+// strip rendered from its font. Throws what the line manager throws, and ESceneError for a font not
+// loaded yet.
+TKelvraLines MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene);
 
 // Why Name is no effect's name: `unknown effect "Name"; did you mean "NAME"?` with the nearest name, or with
 // the list of the names when none is near; the cause a scene's message gives.
@@ -164,7 +229,7 @@ private:
 //     while (!Show.Ended()) { Show.Frame(Back); /* present or encode Back */ }
 class TShow {
 public:
-    // A manager on DXDraw's device with the scene's font (throws what the manager throws); with a Rate
+    // A manager on DXDraw's device with the scene's font, as MakeLines makes it (throws what it throws); with a Rate
     // the scene plays by itself, its timed lines counted in frames at that rate (throws
     // std::invalid_argument unless it is finite and above 0). No line is added yet.
     TShow(TCustomDXDraw& DXDraw, TScene Scene, std::optional<double> Rate = std::nullopt);

@@ -45,7 +45,7 @@ void AddSceneLine(TKelvraLines& Lines, const TSceneLine& Line) {
 }
 
 TShow::TShow(TCustomDXDraw& DXDraw, TScene Scene, std::optional<double> Rate)
-    : FScene(std::move(Scene)), FLines(DXDraw, FScene.Font) {
+    : FScene(std::move(Scene)), FLines(MakeLines(DXDraw, FScene)) {
     if (Rate) FPlayer.emplace(FScene, *Rate);
 }
 

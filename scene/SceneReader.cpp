@@ -2,7 +2,7 @@
 // problem into a message that points at it.
 #include "Scene.h"
 
-#include "Cp1251.h"      // texts to Windows-1251, and where a character without a code stands
+#include "Alphabet.h"    // texts to bytes, for a glyph strip or a font; the strip of a font
 #include "Diagnostics.h" // messages that point into the file, suggestions for misspelt words
 #include "platform/surfaces/RegularFile.h" // the bounded read that never blocks on a FIFO or a device
 
@@ -32,7 +32,8 @@ constexpr const char* DefaultFont = "Font.bmp";
 constexpr std::size_t MaxDotsOnALine = 256;
 
 constexpr std::array<std::string_view, 5> SceneKeys{"font", "width", "height", "background", "line"};
-constexpr std::array<std::string_view, 6> LineKeys{"x", "y", "text", "effect", "then", "at"};
+constexpr std::array<std::string_view, 7> LineKeys{"x", "y", "text", "effect", "then", "at", "color"};
+constexpr std::array<std::string_view, 4> FontKeys{"family", "file", "size", "color"};
 constexpr std::array<std::string_view, 4> RequiredLineKeys{"x", "y", "text", "effect"};
 
 TSourceSpot SpotOf(const toml::source_region& Region) {
@@ -103,13 +104,6 @@ std::string EffectCodes() {
     for (std::size_t I = 0; I < Parts.size(); ++I)
         List += (I == 0 ? "" : I + 1 == Parts.size() ? " and " : ", ") + Parts[I];
     return List;
-}
-
-// The character's own picture where it has one, and always its code point: "☺" (U+263A).
-std::string CharacterName(const ECp1251Error& Bad) {
-    char Code[16];
-    std::snprintf(Code, sizeof Code, "U+%04X", static_cast<unsigned>(Bad.CodePoint));
-    return Bad.CodePoint >= 0xA0 ? Quoted(Bad.Character) + " (" + Code + ")" : std::string(Code);
 }
 
 // A character of a text that is refused, and where it stands: how many characters come before it.
@@ -212,6 +206,8 @@ private:
     bool FBasic = false, FMulti = false;
 };
 
+TTextCharacter TextCharacter(const ETextProblem& Bad) { return {Bad.Character, Bad.CodePoint, Bad.Index}; }
+
 // Where a refused character of a string value stands in the file; the whole string when the walk does not
 // land on it.
 TSourceSpot CharacterSpot(const TSourceText& Source, const toml::source_region& Region,
@@ -270,6 +266,17 @@ std::string SurfaceProblem(std::size_t Letters, const TFontCheck& Font) {
            " letters with this font)";
 }
 
+// The name a program's own messages start with, as GNU tools print it.
+std::string ProgramName() { return program_invocation_short_name; }
+
+// Whether Name ends in the extension of a TrueType or OpenType font file or collection, in any case.
+bool NamesFontFile(const std::string& Name) {
+    std::string Extension = std::filesystem::path(Name).extension().string();
+    for (char& C : Extension)
+        if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
+    return Extension == ".ttf" || Extension == ".otf" || Extension == ".ttc" || Extension == ".otc";
+}
+
 // Reads one scene's text; the font is named, not loaded.
 class TSceneReader {
 public:
@@ -277,16 +284,20 @@ public:
         : FSource(std::move(FileName), Text),
           FFolder(std::filesystem::path(FSource.FileName()).parent_path()) {}
 
-    TScene Read() {
+    // Reads the scene, with Given's font in place of the scene's own unless Given names none, and turns
+    // its texts into bytes for that font.
+    TScene Read(const TFontRequest& Given = {}) {
         CheckDots();
         const toml::table Root = Parse();
         TScene Scene;
         Scene.FileName = FSource.FileName();
         Scene.Font = DefaultFont;
+        // Known before the lines are read, so that their texts are checked in file order.
+        FStrip = Given.Name.empty() ? !Root["font"].is_table() : NamesGlyphStrip(Given);
         for (const auto& [Key, Node] : InFileOrder(Root)) {
             const std::string_view Name = Key->str();
             if (Name == "font")
-                Scene.Font = ReadFont(*Node);
+                ReadFont(*Node, Scene);
             else if (Name == "width")
                 Scene.Width = Side(Name, *Node, "wide");
             else if (Name == "height")
@@ -300,12 +311,35 @@ public:
                            "a scene has font, width, height, background and [[line]] tables");
         }
         if (Scene.Lines.empty()) FSource.Fail({}, "the scene has no lines; add a [[line]] table");
+        if (!Given.Name.empty()) UseGiven(Scene, Given);
+        EncodeTexts(Scene);
         return Scene;
+    }
+
+    // Renders the strip of the scene's TrueType/OpenType font; a problem is shown where the font is
+    // described, or at the first use of the character that has no glyph.
+    TFontCheck LoadTypeface(TScene& Scene) const {
+        try {
+            Scene.Font = RenderTypeface(*Scene.Typeface, Scene.Font);
+        } catch (const ETypefaceProblem& Problem) {
+            if (Problem.Part == ETypefaceProblem::Cell) {
+                const TFirstUse Use = FFirstUses.at(Problem.CellIndex);
+                const TStripCell& Cell = Scene.Typeface->Cells.at(Problem.CellIndex);
+                const TTextCharacter At{CharacterUtf8(Cell.Character), Cell.Character, Use.Index};
+                FSource.Fail(CharacterSpot(FSource, FTextRegions.at(Use.Line), At), Problem.what());
+            }
+            if (FGiven) throw ESceneError(ProgramName() + ": error: " + Problem.what());
+            FSource.Fail(Problem.Part == ETypefaceProblem::Font ? FFontNameSpot : FFontSizeSpot, Problem.what());
+        }
+        const TFontCheck Font{"", Scene.Typeface->Strip->Width / GlyphCells, Scene.Typeface->Strip->Height};
+        CheckSurfaces(Scene, Font);
+        return Font;
     }
 
     // Loads the scene's font once; a problem is shown at its `font` key, or for the whole file when the
     // scene names none.
-    TFontCheck CheckFont(const TScene& Scene) const {
+    TFontCheck CheckFont(TScene& Scene) const {
+        if (Scene.Typeface) return LoadTypeface(Scene);
         const TFontCheck Font = CheckFontFile(Scene.Font);
         if (!Font.Problem.empty()) FSource.Fail(FFontSpot, Font.Problem);
         CheckSurfaces(Scene, Font);
@@ -386,11 +420,116 @@ private:
         }
     }
 
-    std::string ReadFont(const toml::node& Node) {
+    // A glyph strip's file name, or a [font] table.
+    void ReadFont(const toml::node& Node, TScene& Scene) {
+        FFontSpot = FFontNameSpot = FFontSizeSpot = SpotOf(Node.source());
+        if (const toml::table* Table = Node.as_table()) return ReadFontTable(*Table, Scene);
         const toml::value<std::string>* Name = Node.as_string();
-        if (!Name) WrongType(Node, "\"font\" must be a string");
-        FFontSpot = SpotOf(Node.source());
-        return (FFolder / Name->get()).string();
+        if (!Name)
+            WrongType(Node, "\"font\" must be a glyph strip's file name or a [font] table of a TrueType or "
+                            "OpenType font");
+        Scene.Font = (FFolder / Name->get()).string();
+    }
+
+    void ReadFontTable(const toml::table& Table, TScene& Scene) {
+        TSceneTypeface Typeface;
+        const toml::key* Named = nullptr;
+        for (const auto& [Key, Node] : InFileOrder(Table)) {
+            const std::string_view Name = Key->str();
+            if ((Name == "family" || Name == "file") && Named)
+                FSource.Fail(SpotOf(Key->source()), "\"family\" and \"file\" both name the font; give one of them");
+            if (Name == "family") {
+                Typeface.Family = NonEmptyString(Name, *Node);
+                Named = Key;
+            } else if (Name == "file") {
+                Scene.Font = (FFolder / NonEmptyString(Name, *Node)).string();
+                Named = Key;
+            } else if (Name == "size") {
+                Typeface.Size = FontSize(*Node);
+                FFontSizeSpot = SpotOf(Node->source());
+                continue;
+            } else if (Name == "color") {
+                Typeface.Colours = Colours(*Node);
+                continue;
+            } else {
+                UnknownKey(*Key, FontKeys, " in the font", "a font has family or file, size and color");
+            }
+            FFontNameSpot = SpotOf(Node->source());
+        }
+        if (!Named)
+            Fail(Table, "the font needs \"family\" (an installed font family) or \"file\" (a TrueType or "
+                        "OpenType font file)");
+        Scene.Typeface = std::move(Typeface);
+    }
+
+    std::string NonEmptyString(std::string_view Name, const toml::node& Node) const {
+        const toml::value<std::string>* Value = Node.as_string();
+        if (!Value) WrongType(Node, Quoted(Name) + " must be a string");
+        if (Value->get().empty()) Fail(Node, Quoted(Name) + " is empty");
+        return Value->get();
+    }
+
+    int32_t FontSize(const toml::node& Node) const {
+        const toml::value<int64_t>* Value = Node.as_integer();
+        if (!Value) WrongType(Node, "\"size\" must be an integer number of pixels");
+        if (Value->get() < MinFontSize || Value->get() > MaxFontSize)
+            Fail(Node, "\"size\" is " + std::to_string(Value->get()) + "; a font's size, the height of its letters, "
+                       "is " + std::to_string(MinFontSize) + " to " + std::to_string(MaxFontSize) + " pixels");
+        return static_cast<int32_t>(Value->get());
+    }
+
+    // "#rrggbb", or two of them for a gradient from the letters' top to their bottom.
+    TGlyphColours Colours(const toml::node& Node) const {
+        if (const toml::array* Pair = Node.as_array()) {
+            if (Pair->size() != 2)
+                Fail(Node, "\"color\" holds " + std::to_string(Pair->size()) +
+                               " colours; a gradient is two, from the letters' top to their bottom");
+            return {Colour(*Pair->get(0)), Colour(*Pair->get(1))};
+        }
+        const uint32_t Only = Colour(Node);
+        return {Only, Only};
+    }
+
+    uint32_t Colour(const toml::node& Node) const {
+        const toml::value<std::string>* Value = Node.as_string();
+        if (!Value)
+            WrongType(Node, "a colour must be a string \"#rrggbb\", and \"color\" one colour or an array of two");
+        const std::optional<uint32_t> Parsed = ParseColour(Value->get());
+        if (!Parsed)
+            Fail(Node, "the colour " + Quoted(Value->get()) + " is not of the form #rrggbb, as in \"#ffd080\"");
+        if (*Parsed == 0)
+            Fail(Node, "the colour \"#000000\" is black, the transparent colour: letters in it would not show");
+        return *Parsed;
+    }
+
+    // A font given in the scene's place: the scene's own font and the places that describe it are gone.
+    void UseGiven(TScene& Scene, const TFontRequest& Given) {
+        FGiven = true;
+        FFontSpot = FFontNameSpot = FFontSizeSpot = {};
+        Scene.Typeface.reset();
+        Scene.Font = Given.Name;
+        if (NamesGlyphStrip(Given)) return;
+        TSceneTypeface Typeface;
+        Typeface.Size = Given.Size;
+        Typeface.Colours = Given.Colours.value_or(ShippedColours);
+        if (!NamesFontFile(Given.Name)) {
+            Typeface.Family = Given.Name;
+            Scene.Font.clear();
+        }
+        Scene.Typeface = std::move(Typeface);
+    }
+
+    // With a font, every text in bytes of the scene's alphabet (with a glyph strip, ReadLine has done
+    // them in Windows-1251).
+    void EncodeTexts(TScene& Scene) {
+        if (!Scene.Typeface) return;
+        try {
+            TAlphabet Alphabet = EncodeAlphabet(Scene.Lines, Scene.Typeface->Colours);
+            Scene.Typeface->Cells = std::move(Alphabet.Cells);
+            FFirstUses = std::move(Alphabet.FirstUses);
+        } catch (const ETextProblem& Bad) {
+            FSource.Fail(CharacterSpot(FSource, FTextRegions.at(Bad.Line), TextCharacter(Bad)), Bad.what());
+        }
     }
 
     // A side of the canvas: Name is "width" or "height", Way how it is measured ("wide", "high").
@@ -451,21 +590,24 @@ private:
             else if (Name == "y")
                 Line.Y = Position(Name, *Node);
             else if (Name == "text")
-                Line.Text = Text(*Node);
+                Text(*Node, Line);
             else if (Name == "effect")
                 Line.Effect = Effect(Name, *Node, false);
             else if (Name == "then")
                 Line.NextEffect = Effect(Name, *Node, true);
             else if (Name == "at")
                 Line.At = Time(*Node);
+            else if (Name == "color")
+                Line.Colours = LineColours(*Node);
             else
-                UnknownKey(*Key, LineKeys, " in a line", "a line has x, y, text, effect, then and at");
+                UnknownKey(*Key, LineKeys, " in a line", "a line has x, y, text, effect, then, at and color");
             Seen.push_back(Name);
         }
         for (const std::string_view Required : RequiredLineKeys)
             if (std::find(Seen.begin(), Seen.end(), Required) == Seen.end())
                 Fail(Table, "missing key " + Quoted(Required) + " in this line");
         FTextSpots.push_back(SpotOf(Table["text"].node()->source()));
+        FTextRegions.push_back(Table["text"].node()->source());
         FPlaceSpots.push_back({SpotOf(Table["x"].node()->source()), SpotOf(Table["y"].node()->source())});
         return Line;
     }
@@ -481,22 +623,40 @@ private:
         return static_cast<int32_t>(Value->get());
     }
 
-    std::string Text(const toml::node& Node) const {
+    // The text as written, and with a glyph strip its Windows-1251 bytes; a font's alphabet is made once
+    // every text has been read.
+    void Text(const toml::node& Node, TSceneLine& Line) const {
         const toml::value<std::string>* Value = Node.as_string();
         if (!Value) WrongType(Node, "\"text\" must be a string");
         if (Value->get().empty()) Fail(Node, "the text is empty; a line needs at least one letter");
-        const std::optional<TTextCharacter> Control = FirstControl(Value->get());
-        std::string Cp1251;
-        try {
-            Cp1251 = ToCp1251(Value->get());
-        } catch (const ECp1251Error& Bad) {
-            // The first problem in the text is the one told; a C1 control has no code either.
-            if (!Control || Bad.Index < Control->Index)
-                FSource.Fail(CharacterSpot(FSource, Node.source(), {Bad.Character, Bad.CodePoint, Bad.Index}),
-                             "the character " + CharacterName(Bad) + " has no Windows-1251 code");
+        Line.Source = Value->get();
+        const std::optional<TTextCharacter> Control = FirstControl(Line.Source);
+        if (FStrip) {
+            try {
+                Line.Text = EncodeCp1251(Line.Source, 0);
+            } catch (const ETextProblem& Bad) {
+                // The first problem in the text is the one told; a C1 control has no code either.
+                if (!Control || Bad.Index < Control->Index)
+                    FSource.Fail(CharacterSpot(FSource, Node.source(), TextCharacter(Bad)), Bad.what());
+            }
+        } else if (Control) {
+            // A font's refusals are told once every text is read; one before the control is told then.
+            std::vector<TSceneLine> Alone{Line};
+            try {
+                EncodeAlphabet(Alone, ShippedColours);
+            } catch (const ETextProblem& Bad) {
+                if (Bad.Index < Control->Index) return;
+            }
         }
         if (Control) FSource.Fail(CharacterSpot(FSource, Node.source(), *Control), ControlCause(*Control));
-        return Cp1251;
+    }
+
+    // A line's own colours, which only a font that is not a glyph strip can draw.
+    TGlyphColours LineColours(const toml::node& Node) const {
+        if (FStrip)
+            Fail(Node, "a line's \"color\" needs a TrueType or OpenType font (a [font] table): a glyph strip "
+                       "draws its letters in its own pixels' colours");
+        return Colours(Node);
     }
 
     // An effect's name or code; a successor may also be 0, no successor.
@@ -547,17 +707,27 @@ private:
     TSourceText FSource;
     std::filesystem::path FFolder;
     TSourceSpot FFontSpot;               // where the font is named; no place while the scene names none
+    TSourceSpot FFontNameSpot;           // a [font]'s family or file, else the font as FFontSpot
+    TSourceSpot FFontSizeSpot;           // a [font]'s size, else the font as FFontSpot
+    bool FGiven = false;                 // the font was given in the scene's place
+    bool FStrip = true;                  // the letters come from a glyph strip, in Windows-1251
     std::vector<TSourceSpot> FTextSpots; // where each line's text stands, for problems found with the font
+    std::vector<toml::source_region> FTextRegions; // the same, for finding a character in the text
+    std::vector<TFirstUse> FFirstUses;             // where each cell of a font is first used
     struct TPlaceSpots {
         TSourceSpot X, Y;
     };
     std::vector<TPlaceSpots> FPlaceSpots; // where each line's x and y stand, for its warnings
 };
 
-// The name a program's own messages start with, as GNU tools print it.
-std::string ProgramName() { return program_invocation_short_name; }
-
 } // namespace
+
+bool NamesGlyphStrip(const TFontRequest& Request) {
+    if (NamesFontFile(Request.Name)) return false;
+    std::error_code Error;
+    return Request.Name.find_first_of("/.") != std::string::npos ||
+           std::filesystem::exists(Request.Name, Error);
+}
 
 std::string UnknownEffect(std::string_view Name) {
     const std::vector<std::string_view> Names = EffectNames();
@@ -568,22 +738,25 @@ std::string UnknownEffect(std::string_view Name) {
 }
 
 TScene ReadScene(const std::string& FileName, const std::string& FontFile) {
+    return ReadScene(FileName, TFontRequest{FontFile});
+}
+
+TScene ReadScene(const std::string& FileName, const TFontRequest& Font) {
     const TFileBytes File = ReadRegularFile(FileName, MaxSceneFileSize);
     if (File.Problem != TFileProblem::None)
         throw ESceneError(FileName + ": error: cannot read the scene: " + File.Cause);
     TSceneReader Reader(
         FileName, std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()));
-    TScene Scene = Reader.Read();
-    if (FontFile.empty()) {
-        const TFontCheck Font = Reader.CheckFont(Scene);
-        Scene.Warnings = Reader.Warnings(Scene, Font);
+    TScene Scene = Reader.Read(Font);
+    if (Font.Name.empty() || Scene.Typeface) {
+        const TFontCheck Checked = Reader.CheckFont(Scene);
+        Scene.Warnings = Reader.Warnings(Scene, Checked);
         return Scene;
     }
-    const TFontCheck Font = CheckFontFile(FontFile);
-    if (!Font.Problem.empty()) throw ESceneError(ProgramName() + ": error: " + Font.Problem);
-    Reader.CheckSurfaces(Scene, Font);
-    Scene.Font = FontFile;
-    Scene.Warnings = Reader.Warnings(Scene, Font);
+    const TFontCheck Strip = CheckFontFile(Font.Name);
+    if (!Strip.Problem.empty()) throw ESceneError(ProgramName() + ": error: " + Strip.Problem);
+    Reader.CheckSurfaces(Scene, Strip);
+    Scene.Warnings = Reader.Warnings(Scene, Strip);
     return Scene;
 }
 
@@ -600,16 +773,97 @@ TScene ReadBuiltInScene() {
                          std::string_view(Text.constData(), static_cast<std::size_t>(Text.size())));
 }
 
+namespace {
+
+// "FILE: error: line N: cause": without the file at hand, the line is named by its number.
+[[noreturn]] void LineFailed(const TScene& Scene, std::size_t Line, const std::string& Cause) {
+    throw ESceneError(Scene.FileName + ": error: line " + std::to_string(Line + 1) + ": " + Cause);
+}
+
+void CheckLineSurfaces(const TScene& Scene, const TFontCheck& Font) {
+    for (std::size_t I = 0; I < Scene.Lines.size(); ++I) {
+        const std::string Problem = SurfaceProblem(Scene.Lines[I].Text.size(), Font);
+        if (!Problem.empty()) LineFailed(Scene, I, Problem);
+    }
+}
+
+// Scene's texts drawn anew in the font Request names, not a glyph strip.
+// Scene's texts drawn in Typeface, read from File unless it names a family: the cells given anew, and the
+// strip rendered.
+void DrawTexts(TScene& Scene, TSceneTypeface Typeface, const std::string& File) {
+    std::vector<TFirstUse> FirstUses;
+    try {
+        TAlphabet Alphabet = EncodeAlphabet(Scene.Lines, Typeface.Colours);
+        Typeface.Cells = std::move(Alphabet.Cells);
+        FirstUses = std::move(Alphabet.FirstUses);
+    } catch (const ETextProblem& Bad) {
+        LineFailed(Scene, Bad.Line, Bad.what());
+    }
+    try {
+        Scene.Font = RenderTypeface(Typeface, File);
+    } catch (const ETypefaceProblem& Problem) {
+        if (Problem.Part == ETypefaceProblem::Cell) LineFailed(Scene, FirstUses.at(Problem.CellIndex).Line, Problem.what());
+        throw ESceneError(ProgramName() + ": error: " + Problem.what());
+    }
+    CheckLineSurfaces(Scene, {"", Typeface.Strip->Width / GlyphCells, Typeface.Strip->Height});
+    Scene.Typeface = std::move(Typeface);
+}
+
+// Scene's texts drawn anew in the font Request names, not a glyph strip.
+void UseTypeface(TScene& Scene, const TFontRequest& Request) {
+    TSceneTypeface Typeface;
+    Typeface.Size = Request.Size;
+    Typeface.Colours = Request.Colours.value_or(ShippedColours);
+    if (!NamesFontFile(Request.Name)) Typeface.Family = Request.Name;
+    DrawTexts(Scene, std::move(Typeface), Request.Name);
+}
+
+// Scene's texts in Windows-1251 again, for a glyph strip; lines of their own colours are refused.
+void UseStripTexts(TScene& Scene, const std::string& FontFile) {
+    for (std::size_t I = 0; I < Scene.Lines.size(); ++I)
+        if (Scene.Lines[I].Colours)
+            LineFailed(Scene, I, "a line's \"color\" needs a TrueType or OpenType font: the glyph strip " +
+                                     Quoted(FontFile) + " draws its letters in its own pixels' colours");
+    try {
+        EncodeCp1251(Scene.Lines);
+    } catch (const ETextProblem& Bad) {
+        LineFailed(Scene, Bad.Line, Bad.what());
+    }
+    Scene.Typeface.reset();
+}
+
+} // namespace
+
 void UseFont(TScene& Scene, const std::string& FontFile) {
     const TFontCheck Font = CheckFontFile(FontFile);
     if (!Font.Problem.empty()) throw ESceneError(ProgramName() + ": error: " + Font.Problem);
-    // Without the file at hand, the line is named by its number.
-    for (std::size_t I = 0; I < Scene.Lines.size(); ++I) {
-        const std::string Problem = SurfaceProblem(Scene.Lines[I].Text.size(), Font);
-        if (!Problem.empty())
-            throw ESceneError(Scene.FileName + ": error: line " + std::to_string(I + 1) + ": " + Problem);
-    }
-    Scene.Font = FontFile;
+    TScene Drawn = Scene;
+    if (Drawn.Typeface) UseStripTexts(Drawn, FontFile);
+    CheckLineSurfaces(Drawn, Font);
+    Drawn.Font = FontFile;
+    Scene = std::move(Drawn);
+}
+
+void UseSceneFont(TScene& Scene) {
+    if (!Scene.Typeface) return UseFont(Scene, Scene.Font);
+    TScene Drawn = Scene;
+    DrawTexts(Drawn, *Scene.Typeface, Scene.Font);
+    Scene = std::move(Drawn);
+}
+
+void UseFont(TScene& Scene, const TFontRequest& Font) {
+    if (NamesGlyphStrip(Font)) return UseFont(Scene, Font.Name);
+    TScene Drawn = Scene;
+    UseTypeface(Drawn, Font);
+    Scene = std::move(Drawn);
+}
+
+// The manager is returned as it is made: it can be neither copied nor moved.
+TKelvraLines MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene) {
+    if (!Scene.Typeface) return TKelvraLines(DXDraw, Scene.Font);
+    if (!Scene.Typeface->Strip)
+        throw ESceneError(Scene.FileName + ": error: the scene's font has not been loaded (see UseFont)");
+    return TKelvraLines(DXDraw, *Scene.Typeface->Strip);
 }
 
 std::string ESceneError::Summary() const {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from the tree, with the programs of the default build: the built-in show as
 # an animated WebP (docs/pictures/show.webp, 15 pictures a second, to stay under half a megabyte), the
-# effect pictures and their contact sheet (docs/pictures/<kind>-<frame>.png, effects.png), and the window
+# effect pictures and their contact sheet (docs/pictures/<kind>-<frame>.png, effects.png), the scenes in
+# French and Japanese in their fonts (docs/pictures/patisserie.png, teahouse.png), and the window
 # four seconds into the script, playing the example scene, and playing the built-in show by itself on a
 # screen scaled by 1.5, and the banner scene on its own canvas, shot under Xvfb from the real demo
 # (docs/pictures/window.png, scene.png, window-1.5.png, canvas.png).
@@ -17,6 +18,15 @@ render="$root/build/default/tools/render/kelvra-render"
 # Both played with the shipped glyph strip and the fixed seed, so the same tree makes the same files.
 (cd assets && "$render" -o "$out/show.webp" --fps 15)
 (cd assets && "$render" --contact-sheet "$out")
+
+# The scenes in fonts found by family (DejaVu Sans Mono, WenQuanYi Micro Hei): every line typed out by
+# frame 120 and frame 45.
+frames=$(mktemp -d)
+"$render" docs/scenes/patisserie.toml -o "$frames/patisserie/" --frames 120
+convert "$frames/patisserie/frame_00120.png" -strip "$out/patisserie.png"
+"$render" docs/scenes/teahouse.toml -o "$frames/teahouse/" --frames 45
+convert "$frames/teahouse/frame_00045.png" -strip "$out/teahouse.png"
+rm -rf "$frames"
 
 # The window: "Создать", then the six other lines a quarter of a second apart, shot four seconds after
 # "Создать". Its random picks follow the clock, as they do for anyone who clicks.
@@ -59,5 +69,5 @@ start_demo build/default/kelvra-demo "$work" --scene "$root/docs/scenes/banner.t
 sleep 3.2
 shoot
 convert "$work/shot.png" -strip "$out/canvas.png"
-echo "wrote $out/show.webp, the effect pictures, $out/window.png, $out/scene.png, $out/window-1.5.png and" \
-    "$out/canvas.png"
+echo "wrote $out/show.webp, the effect pictures, $out/window.png, $out/scene.png, $out/window-1.5.png," \
+    "$out/canvas.png, $out/patisserie.png and $out/teahouse.png"

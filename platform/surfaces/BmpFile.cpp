@@ -73,3 +73,19 @@ void TDirectDrawSurface::LoadFromMemory(const std::string& FileName, const unsig
     }
     *this = std::move(Loaded);
 }
+
+void TDirectDrawSurface::LoadFromPixels(const TPixelImage& Picture) {
+    const int64_t Pixels = int64_t(Picture.Width) * Picture.Height;
+    if (Picture.Width <= 0 || Picture.Height <= 0 || Pixels != int64_t(Picture.Pixels.size()))
+        throw EDirectDrawSurfaceError("Cannot load a picture made in memory: its size does not match its pixels");
+    if (Picture.Width > MaxBmpWidth || Picture.Height > MaxBmpHeight || Pixels > MaxBmpPixels)
+        throw EDirectDrawSurfaceError("Cannot load a picture made in memory: " + std::to_string(Picture.Width) +
+                                      " × " + std::to_string(Picture.Height) + " pixels is more than the " +
+                                      std::to_string(MaxBmpPixels) + " a picture may have");
+    if (!FDDraw) throw EDirectDrawSurfaceError(SurfaceCannotBeMade);
+    TDirectDrawSurface Loaded(*FDDraw);
+    Loaded.SetSize(Picture.Width, Picture.Height);
+    uint32_t* Out = Loaded.Bits();
+    for (std::size_t I = 0; I < Picture.Pixels.size(); ++I) Out[I] = Picture.Pixels[I] & 0x00FFFFFFu;
+    *this = std::move(Loaded);
+}

@@ -29,6 +29,14 @@ public:
 // The message of a surface whose pixels cannot be had, whoever finds that out.
 inline constexpr const char* SurfaceCannotBeMade = "Surface cannot be made";
 
+// A picture made in memory, in the display pixel format: Width × Height pixels, row after row. Glyph
+// strips rendered from a font come this way, where a strip from a file comes as a BMP.
+struct TPixelImage {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::vector<uint32_t> Pixels;
+};
+
 // A surface's rows fall into at most this many bands of equal height, each keeping its own account of
 // its writes, so that letters far apart in height do not make one box around them.
 constexpr int32_t SurfaceBands = 16;
@@ -186,6 +194,9 @@ public:
     void LoadFromFile(const std::string& FileName, const TFileBytes& File);
     // What LoadFromFile does once it has the file's bytes; FileName only names the picture in messages.
     void LoadFromMemory(const std::string& FileName, const unsigned char* Data, size_t Size);
+    // Takes Picture's size and pixels (the top byte cleared); refused, with the surface left as it was,
+    // when Pixels does not hold Width × Height pixels or the picture is larger than a BMP file may give.
+    void LoadFromPixels(const TPixelImage& Picture);
 
     // The point draw: Src of Source, one to one, with its top-left corner at (X, Y), clipped to both
     // surfaces.

@@ -15,6 +15,8 @@ namespace {
 
 const std::string Try = "\nTry 'kelvra-demo --help' for more information.\n";
 const std::string Program = program_invocation_short_name;
+// A font of fonts-dejavu-core, which the build needs; the family fontconfig finds it by.
+const std::string Mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 struct TCommandLine {
     const char* Name;
@@ -83,6 +85,12 @@ const TCommandLine Cases[] = {
     {"LoopPlaysByItself", {"--scene", "show/scene.toml", "--loop"}, -1, "", "show/scene.toml", "show/Font.bmp",
      "", true, true},
 
+    // A font that is not a strip, by file or by family: the scene is drawn from the file it names.
+    {"SceneInAFontFile", {"--scene", "show/scene.toml", "--font", Mono.c_str(), "--font-size", "20", "--color",
+     "#ffffff,#80c0ff"}, -1, "", "show/scene.toml", Mono, Mono},
+    {"BuiltInSceneInAFamily", {"--font", "DejaVu Sans Mono"}, -1, "", ":/scene/BuiltIn.toml", Mono,
+     "DejaVu Sans Mono"},
+
     {"Rate", {"--rate", "30"}, -1, "", ":/scene/BuiltIn.toml", "Font.bmp", "", false, false, false, 30},
     {"FractionalRateOfASelfPlayingScene", {"--scene", "show/scene.toml", "--autoplay", "--rate=59.94"}, -1, "",
      "show/scene.toml", "show/Font.bmp", "", true, false, false, 59.94},
@@ -103,6 +111,16 @@ const TCommandLine Cases[] = {
     {"EmptyFileName", {"--font="}, 2, "kelvra-demo: --font needs a file name" + Try},
     {"AnArgument", {"show/scene.toml"}, 2,
      "kelvra-demo: unexpected argument 'show/scene.toml' (a scene is given with --scene FILE)" + Try},
+    {"FontSizeOfAStrip", {"--font", "Small.bmp", "--font-size", "20"}, 2,
+     "kelvra-demo: --font-size and --color apply to a --font that is a TrueType/OpenType file or a family; a "
+     "glyph strip's pixels carry their own size and colours" + Try},
+    {"ColourWithoutAFont", {"--color", "#ffffff"}, 2,
+     "kelvra-demo: --font-size and --color apply to a --font that is a TrueType/OpenType file or a family; a "
+     "glyph strip's pixels carry their own size and colours" + Try},
+    {"FontSizeOutOfRange", {"--font", "DejaVu Sans Mono", "--font-size", "600"}, 2,
+     "kelvra-demo: bad --font-size value '600': expected a whole number from 8 to 512" + Try},
+    {"BadColour", {"--font", "DejaVu Sans Mono", "--color", "red"}, 2,
+     "kelvra-demo: bad --color value 'red': expected #rrggbb or #rrggbb,#rrggbb, not black" + Try},
     {"WatchWithoutAScene", {"--watch"}, 2,
      "kelvra-demo: --watch needs --scene FILE: the built-in scene has no file" + Try},
 
@@ -113,6 +131,8 @@ const TCommandLine Cases[] = {
      "none.toml: error: cannot read the scene: no such file\n"},
     {"BadFont", {"--scene", "show/scene.toml", "--font", "none.bmp"}, 2,
      Program + ": error: Cannot load \"none.bmp\": no such file\n"},
+    {"FontFileThatIsNone", {"--scene", "show/scene.toml", "--font", "show/scene.toml.ttf"}, 2,
+     Program + ": error: cannot load the font file \"show/scene.toml.ttf\": no such file\n"},
     // Nobody may be there to close a box: a show that starts by itself has its font checked first.
     {"SelfPlayingBuiltInSceneWithoutFontBmp", {"--autoplay"}, 2,
      Program + ": error: Cannot load \"Font.bmp\": no such file\n"},

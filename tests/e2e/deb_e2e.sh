@@ -21,10 +21,12 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 
 id=org.example.kelvra_demo
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
-expected=$(printf '%s\n' ./usr/bin/kelvra-demo ./usr/bin/kelvra-render ./usr/share/applications/$id.desktop \
+expected=$(printf '%s\n' ./usr/bin/fontstrip ./usr/bin/kelvra-demo ./usr/bin/kelvra-render \
+    ./usr/share/applications/$id.desktop \
     ./usr/share/doc/kelvra-demo/changelog.gz ./usr/share/doc/kelvra-demo/copyright \
     ./usr/share/icons/hicolor/scalable/apps/kelvra-demo.svg ./usr/share/kelvra-demo/Font.bmp \
-    ./usr/share/man/man1/kelvra-demo.1.gz ./usr/share/man/man1/kelvra-render.1.gz \
+    ./usr/share/man/man1/fontstrip.1.gz ./usr/share/man/man1/kelvra-demo.1.gz \
+    ./usr/share/man/man1/kelvra-render.1.gz \
     ./usr/share/metainfo/$id.metainfo.xml | sort)
 [ "$files" = "$expected" ] || fail "the package holds"$'\n'"$files"$'\n'"instead of"$'\n'"$expected"
 

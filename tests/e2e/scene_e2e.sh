@@ -3,12 +3,22 @@
 #   clicked   --scene, "Создать" clicked: the first line's letters show as the glyph strip draws them;
 #   autoplay  --scene --autoplay, nothing clicked: both timed lines show, each at its place;
 #   refused   a bad scene, a bad font and bad usage end the program with status 2 and the message on
-#             stderr before it opens any window: it needs no display for them, nor for --help.
+#             stderr before it opens any window: it needs no display for them, nor for --help;
+#   font      a scene in a TrueType font by family, --autoplay: its first line's letters show as the strip
+#             fontstrip makes for that family and size holds them; and a letter the font lacks is refused
+#             before any window.
 # Usage: scene_e2e.sh clicked|autoplay|refused DEMO_BINARY FONT_BMP
+#        scene_e2e.sh font DEMO_BINARY FONTSTRIP_BINARY
 source "$(dirname "$0")/lib.sh"
 mode=$1
 demo=$(realpath "$2")
-cp "$3" "$work/Font.bmp"
+if [ "$mode" = font ]; then
+    # A monospaced font: the strip's cells are the ones the scene's font gets.
+    "$3" --family "DejaVu Sans Mono" --size 32 --output "$work/Font.bmp" > /dev/null 2>&1 ||
+        fail "fontstrip could not write the strip of DejaVu Sans Mono"
+else
+    cp "$3" "$work/Font.bmp"
+fi
 cell_width=$(($(identify -format %w "$work/Font.bmp") / 222))
 cell_height=$(identify -format %h "$work/Font.bmp")
 
@@ -107,6 +117,21 @@ Try 'kelvra-demo --help' for more information." --sceen scene.toml
                echo $?) 2> /dev/null)
     [ "$status" != 0 ] && [ "$status" != 2 ] || fail "without options and display it ended with $status"
     echo "PASS: a bad scene, a bad font and bad usage end with status 2 and their message before any window"
+    ;;
+font)
+    { printf '[font]\nfamily = "DejaVu Sans Mono"\nsize = 32\n\n'; cat "$work/scene.toml"; } > "$work/font.toml"
+    start_xvfb
+    start_demo "$demo" "$work" --scene font.toml --autoplay
+    wait_for_word 32 40 Kelvra || fail "the first line of the scene in DejaVu Sans Mono does not show"
+    printf '[font]\nfamily = "DejaVu Sans Mono"\n[[line]]\nx = 0\ny = 0\ntext = "ok 日本"\neffect = 1\n' \
+        > "$work/cjk.toml"
+    status=0
+    (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$demo" --scene cjk.toml) \
+        2> "$work/err.txt" || status=$?
+    [ "$status" = 2 ] || fail "a letter the font lacks ended with status $status, not 2"
+    [ "$(head -n 1 "$work/err.txt")" = 'cjk.toml:6:12: error: the font "DejaVu Sans Mono" has no glyph for the character "日" (U+65E5)' ] ||
+        fail "a letter the font lacks: $(cat "$work/err.txt")"
+    echo "PASS: a scene in a font by family shows its first line glyph for glyph, and one it cannot draw is refused"
     ;;
 *)
     fail "unknown mode $mode"

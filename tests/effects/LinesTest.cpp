@@ -91,6 +91,28 @@ TEST(LinesConstruction, LoadsTheStripItIsGivenAndNamesItWhenItIsMissing) {
     EXPECT_EQ(Lines.Context().LetterHeight, 3);
 }
 
+// A strip made in memory (a font rendered at load) sets the letter size of its own manager only: a manager
+// on a strip file beside it keeps its own, and each one's lines are as wide and high as its letters.
+TEST(LinesConstruction, AStripInMemorySetsItsOwnManagersLetterSizeOnly) {
+    TScratchDir Scratch;
+    WriteTestStrip(10, 4);
+    THeadlessDXDraw DXDraw(150);
+    TKelvraLines FromFile(DXDraw);
+    const TPixelImage Strip{3 * GlyphCells, 5, std::vector<uint32_t>(3 * GlyphCells * 5, 0x00FF8000u)};
+    TKelvraLines InMemory(DXDraw, Strip);
+    EXPECT_EQ(InMemory.Context().LetterWidth, 3);
+    EXPECT_EQ(InMemory.Context().LetterHeight, 5);
+    EXPECT_EQ(InMemory.Context().AreaHeight, 150);
+    EXPECT_EQ(FromFile.Context().LetterWidth, 10);
+    EXPECT_EQ(FromFile.Context().LetterHeight, 4);
+    FromFile.Add(0, 0, "ab", 1, 0);
+    InMemory.Add(0, 0, "ab", 1, 0);
+    EXPECT_EQ(FromFile.FList[0]->FSurface->Width(), 20);
+    EXPECT_EQ(FromFile.FList[0]->FSurface->Height(), 4);
+    EXPECT_EQ(InMemory.FList[0]->FSurface->Width(), 6);
+    EXPECT_EQ(InMemory.FList[0]->FSurface->Height(), 5);
+}
+
 class NotAPlainFont : public testing::TestWithParam<TFontFileCase> {};
 
 // The strip is opened once, and what was opened is what is checked and read: anything but a regular file

@@ -277,6 +277,23 @@ TEST(CInterfaceBuiltIn, DrawsTheExportersFramesOfTheBuiltInShow) {
     EXPECT_GT(Lit(Expected.back()), 0) << "the first line shows";
 }
 
+// A scene in a TrueType font of its own, given as text: its strip is rendered as for a scene file, and the
+// frames are the exporter's of that file.
+TEST(CInterfaceFont, ASceneInItsOwnFontGivenAsTextDrawsTheExportersFrames) {
+    TShowFiles Files;
+    const std::string Text = "[font]\nfile = \"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf\"\nsize = 24\n"
+                             "[[line]]\nx = 8\ny = 8\ntext = \"Zürich, Ελληνικά\"\neffect = \"typewriter\"\n"
+                             "color = \"#80c0ff\"\n";
+    std::ofstream("font.toml") << Text;
+    constexpr int Frames = 60;
+    const auto Expected = ExporterFrames(ReadScene("font.toml"), Stage::DefaultSeed, Frames);
+    const TShowPtr Show = Owned(kelvra_show_open_text(Text.c_str(), ".", nullptr));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    TTarget Target;
+    for (int I = 0; I < Frames; ++I) ASSERT_EQ(DrawInto(Show.get(), Target), Expected[I]) << "frame " << I + 1;
+    EXPECT_GT(Lit(Expected.back()), 0) << "the line shows";
+}
+
 TEST(CInterfaceEnd, ComesInTheFrameTheExportersShowEnds) {
     TShowFiles Files;
     const TShowPtr Show = Owned(kelvra_show_open_text(TwoLines, ".", nullptr));

@@ -6,7 +6,10 @@
 set -euo pipefail
 library=$1 symbols=$2
 # The version node's own symbol has no @VERSION; the symbols file names it NODE@NODE, as dpkg does.
-exported=$(nm -D --defined-only "$library" | awk '{ print $3 }' | sed 's/@@/@/; s/^\([^@]*\)$/\1@\1/' | sort)
+# Only global and weak ones are exported: the linker may leave symbols the version script made local in the
+# dynamic table (the standard library's typeinfo of shared_ptr's count), bound locally, out of any caller's reach.
+exported=$(nm -D --extern-only --defined-only "$library" | awk '{ print $3 }' | sed 's/@@/@/; s/^\([^@]*\)$/\1@\1/' |
+           sort)
 listed=$(sed -n 's/^ \([^ ]*\) .*/\1/p' "$symbols" | sort)
 if [ "$exported" != "$listed" ]; then
     echo "FAIL: $library exports what $symbols does not list, or lacks what it lists:"

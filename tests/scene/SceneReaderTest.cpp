@@ -51,6 +51,10 @@ std::string Repeat(const std::string& Part, int Count) {
     return Result;
 }
 
+// What the message of a character outside Windows-1251 adds after its cause.
+#define Cp1251Hint \
+    "; a glyph strip holds Windows-1251 only: to show it, give the scene a [font] table with a family that has it"
+
 // Why a control character in a text is refused, after its code point.
 const std::string NotDrawn = " in the text; a line's text holds only characters that can be drawn";
 
@@ -107,10 +111,10 @@ const TBadScene BadScenes[] = {
      "scene.toml:6:1: error: unknown key \"efect\" in a line; did you mean \"effect\"?\n"
      "    6 | efect = 4\n"
      "      | ^~~~~"},
-    {"UnknownLineKeyNearNone", Line + "colour = 4\n",
-     "scene.toml:6:1: error: unknown key \"colour\" in a line; a line has x, y, text, effect, then and at\n"
-     "    6 | colour = 4\n"
-     "      | ^~~~~~"},
+    {"UnknownLineKeyNearNone", Line + "speed = 4\n",
+     "scene.toml:6:1: error: unknown key \"speed\" in a line; a line has x, y, text, effect, then, at and color\n"
+     "    6 | speed = 4\n"
+     "      | ^~~~~"},
     {"UnknownSceneKeyNearAKnownOne", "[[lines]]\nx = 1\n",
      "scene.toml:1:3: error: unknown key \"lines\"; did you mean \"line\"?\n"
      "    1 | [[lines]]\n"
@@ -121,7 +125,7 @@ const TBadScene BadScenes[] = {
      "    1 | title = \"Show\"\n"
      "      | ^~~~~"},
     {"ControlCharactersOfAKeyAreEscaped", Line + "\"a\\nb\" = 1\n",
-     "scene.toml:6:1: error: unknown key \"a\\x0Ab\" in a line; a line has x, y, text, effect, then and at\n"
+     "scene.toml:6:1: error: unknown key \"a\\x0Ab\" in a line; a line has x, y, text, effect, then, at and color\n"
      "    6 | \"a\\nb\" = 1\n"
      "      | ^~~~~~"},
     // toml++ keeps a table's keys sorted: the first problem in the file is the one reported.
@@ -146,7 +150,8 @@ const TBadScene BadScenes[] = {
      "    6 | at = \"soon\"\n"
      "      |      ^~~~~~"},
     {"FontNotAString", "font = 3\n" + Line,
-     "scene.toml:1:8: error: \"font\" must be a string, not an integer\n"
+     "scene.toml:1:8: error: \"font\" must be a glyph strip's file name or a [font] table of a TrueType or "
+     "OpenType font, not an integer\n"
      "    1 | font = 3\n"
      "      |        ^"},
     {"LineATableNotAnArray", "[line]\nx = 1\n",
@@ -196,11 +201,11 @@ const TBadScene BadScenes[] = {
      "    2 | text = ''\n"
      "      |        ^~"},
     {"CharacterWithoutCode", "[[line]]\ntext = \"Привет ☺\"\n",
-     "scene.toml:2:16: error: the character \"☺\" (U+263A) has no Windows-1251 code\n"
+     "scene.toml:2:16: error: the character \"☺\" (U+263A) has no Windows-1251 code" Cp1251Hint "\n"
      "    2 | text = \"Привет ☺\"\n"
      "      |                ^"},
     {"EscapedCharacterWithoutCode", "[[line]]\ntext = \"\\\\\\\"\\u263A\"\n",
-     "scene.toml:2:13: error: the character \"☺\" (U+263A) has no Windows-1251 code\n"
+     "scene.toml:2:13: error: the character \"☺\" (U+263A) has no Windows-1251 code" Cp1251Hint "\n"
      "    2 | text = \"\\\\\\\"\\u263A\"\n"
      "      |             ^~~~~~"},
     {"ControlCharacterWithoutCode", "[[line]]\ntext = 'Ж\u0085'\n",
@@ -208,11 +213,11 @@ const TBadScene BadScenes[] = {
      "    2 | text = 'Ж\u0085'\n"
      "      |          ^"},
     {"CharacterWithoutCodeAfterALineEndingBackslash", "[[line]]\ntext = \"\"\"\nab\\\n   c☺\"\"\"\n",
-     "scene.toml:4:5: error: the character \"☺\" (U+263A) has no Windows-1251 code\n"
+     "scene.toml:4:5: error: the character \"☺\" (U+263A) has no Windows-1251 code" Cp1251Hint "\n"
      "    4 |    c☺\"\"\"\n"
      "      |     ^"},
     {"CharacterWithoutCodeInALongLine", "[[line]]\ntext = '" + std::string(300, 'a') + "☺" + std::string(300, 'b') + "'\n",
-     "scene.toml:2:309: error: the character \"☺\" (U+263A) has no Windows-1251 code\n"
+     "scene.toml:2:309: error: the character \"☺\" (U+263A) has no Windows-1251 code" Cp1251Hint "\n"
      "    2 | ..." + std::string(100, 'a') + "☺" + std::string(99, 'b') + "...\n"
      "      | " + std::string(103, ' ') + "^"},
     // Control characters have no glyph: the engine would draw them as blanks.
@@ -262,7 +267,7 @@ const TBadScene BadScenes[] = {
      "    2 | text = \"\\b☺\"\n"
      "      |         ^~"},
     {"ControlAfterACharacterWithoutCode", "[[line]]\ntext = \"☺\\t\"\n",
-     "scene.toml:2:9: error: the character \"☺\" (U+263A) has no Windows-1251 code\n"
+     "scene.toml:2:9: error: the character \"☺\" (U+263A) has no Windows-1251 code" Cp1251Hint "\n"
      "    2 | text = \"☺\\t\"\n"
      "      |         ^"},
     {"ControlInTheSecondLine", Line + "[[line]]\nx = 0\ny = 0\neffect = 1\ntext = \"Hi \\f\"\n",

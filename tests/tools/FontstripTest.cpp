@@ -145,10 +145,17 @@ TEST(Fontstrip, RefusesBadInputWithANonZeroExit) {
         {{"--font", "/proc/self/pagemap", "--output", Output}, "it holds more than 268435456 bytes"},
         // A read that fails is not a file that Qt cannot read.
         {{"--font", "/proc/self/mem", "--output", Output}, "cannot read it: Input/output error"},
-        {{"--font", Text, "--output", Output}, "is not a font file Qt can read"},
+        {{"--font", Text, "--output", Output}, "is not a font file FreeType can read"},
         {{"--font", Font, "--cell", "16by32", "--output", Output}, "--cell"},
         {{"--font", Font, "--cell", "0x32", "--output", Output}, "--cell"},
         {{"--font", Font, "--output", Folder.filePath("no/such/folder/Font.bmp")}, "cannot write"},
+        {{"--family", "No Such Family Anywhere", "--output", Output}, "no installed font family is named"},
+        {{"--family", "DejaVu Sans", "--font", Font, "--output", Output}, "one of --font and --family"},
+        {{"--font", Font, "--size", "7", "--output", Output}, "bad --size value \"7\""},
+        {{"--font", Font, "--size", "32", "--cell", "16x32", "--output", Output}, "goes without --cell"},
+        {{"--font", Font, "--color", "orange", "--output", Output}, "bad --color value \"orange\""},
+        {{"--font", Font, "--color", "#000000", "--output", Output}, "not black"},
+        {{"--font", Font, "--size", "512", "--output", Output}, "more than the 16777216 (2^24) a glyph strip may have"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Arguments.join(u' ').toStdString());
@@ -171,4 +178,67 @@ TEST(Fontstrip, RendersAStripOfTheCellSizeAsked) {
     ASSERT_EQ(Strip.size(), QSize(GlyphCount * Cell.width(), Cell.height()));
     EXPECT_GT(InkPixels(Strip, Cell, 0x21), 0);
     EXPECT_EQ(InkPixels(Strip, Cell, 0x98), 0);
+}
+
+QImage Strip(const QString& Path) { return QImage(Path).convertToFormat(QImage::Format_RGB32); }
+
+// Cells as a scene's font gets them: as high as the size, as wide as the widest advance (DejaVu Sans Mono's
+// 1233 of 2048 units, at the em that makes its ascent and descent 32 pixels: 16.55), for a family as for
+// its file.
+TEST(Fontstrip, SizeMakesCellsFromTheFontsMetricsForAFamilyAsForItsFile) {
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    const QString ByFamily = Folder.filePath(QStringLiteral("Family.bmp"));
+    const QString ByFile = Folder.filePath(QStringLiteral("File.bmp"));
+    TRun Run = RunFontstrip({"--family", "DejaVu Sans Mono", "--size", "32", "--output", ByFamily});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    Run = RunFontstrip({"--font", TestFont(), "--size", "32", "--output", ByFile});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    const QSize Cell(17, 32);
+    ASSERT_EQ(Strip(ByFamily).size(), QSize(GlyphCount * Cell.width(), Cell.height()));
+    EXPECT_EQ(Strip(ByFamily), Strip(ByFile));
+    EXPECT_GT(InkPixels(Strip(ByFile), Cell, 'W'), 0);
+}
+
+TEST(Fontstrip, ColorPaintsTheGlyphsInOneColourOrATopToBottomGradient) {
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    const QString Green = Folder.filePath(QStringLiteral("Green.bmp"));
+    const QString Gradient = Folder.filePath(QStringLiteral("Gradient.bmp"));
+    TRun Run = RunFontstrip({"--font", TestFont(), "--size", "40", "--color", "#00ff00", "--output", Green});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    Run = RunFontstrip({"--font", TestFont(), "--size", "40", "--color", "#ff0000,#0000ff", "--output", Gradient});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+
+    const QImage One = Strip(Green);
+    bool Full = false;
+    for (int Y = 0; Y < One.height(); ++Y)
+        for (int X = 0; X < One.width(); ++X) {
+            const QRgb P = ColourAt(One, X, Y);
+            ASSERT_EQ(P & 0xFF00FFu, 0u) << "at " << X << ", " << Y;
+            Full = Full || P == 0x00FF00u;
+        }
+    EXPECT_TRUE(Full);
+
+    // The stem of "l" runs from near the top of the cell to the baseline: red above, blue below.
+    const QImage Two = Strip(Gradient);
+    const int Left = ('l' - FirstCode) * (Two.width() / GlyphCount);
+    int Top = -1, Bottom = -1;
+    for (int Y = 0; Y < Two.height(); ++Y)
+        for (int X = Left; X < Left + Two.width() / GlyphCount; ++X)
+            if (ColourAt(Two, X, Y) != 0) {
+                if (Top < 0) Top = Y;
+                Bottom = Y;
+            }
+    ASSERT_LT(Top, Bottom);
+    const auto Reddest = [&](int Y) {
+        int Red = 0, Blue = 0;
+        for (int X = Left; X < Left + Two.width() / GlyphCount; ++X) {
+            Red = std::max(Red, qRed(ColourAt(Two, X, Y)));
+            Blue = std::max(Blue, qBlue(ColourAt(Two, X, Y)));
+        }
+        return Red - Blue;
+    };
+    EXPECT_GT(Reddest(Top + 1), 0);
+    EXPECT_LT(Reddest(Bottom - 1), 0);
 }

@@ -1,20 +1,17 @@
-// fontstrip: renders the Windows-1251 codes 33..255 of a font file into the demo's glyph strip BMP.
-#include "platform/surfaces/RegularFile.h" // reads the font file: regular files only, once, with a bound
-#include "tools/GlyphStrip.h"     // the strip's cells, and whether a strip shows letters
+// fontstrip: renders the Windows-1251 codes 33..255 of a font into the demo's glyph strip BMP, through the
+// renderer the scene reader uses for fonts.
+#include "glyphs/Glyphs.h"    // the font by file or family, its layouts and the renderer
+#include "tools/GlyphStrip.h" // the strip's cells, and whether a strip shows letters
 
-#include <QByteArray>         // the font file's bytes for QRawFont
 #include <QCommandLineParser> // the command line options
-#include <QFile>              // the local form of the font file's name
-#include <QGuiApplication>    // QRawFont needs the platform font database
-#include <QImage>             // the strip and the per-glyph coverage mask
+#include <QCoreApplication>   // the command line in the system's encoding
+#include <QFile>              // the local form of file names
+#include <QImage>             // the strip, for the BMP writer
 #include <QImageWriter>       // saves as BMP and says why when it cannot
-#include <QPainter>           // fills the glyph outlines with anti-aliasing
-#include <QPainterPath>       // a glyph's outline
-#include <QRawFont>           // loads the font file directly, without registering it
 #include <QRegularExpression> // parses the --cell value
 
-#include <algorithm> // std::clamp, std::min, std::max
-#include <cmath>     // std::floor, std::round, std::lround
+#include <algorithm> // std::min, std::max
+#include <cmath>     // std::floor
 #include <cstdio>    // std::fprintf to stderr and stdout
 #include <iconv.h>   // glibc's Windows-1251 decoder
 #include <optional>  // codes the code page leaves unassigned
@@ -36,14 +33,8 @@ constexpr int MinCellSide = 2 * Margin + 1;
 // The output check: even the narrowest strip written gives letters at least one pixel wide, so the tool
 // never writes a strip that shows no letters and never has to warn of one.
 static_assert(StripShowsLetters(MinCellSide * GlyphCount), "the narrowest strip must show letters");
-// Outlines are measured once at this size and scaled, since unhinted outlines scale linearly.
+// Glyphs are measured at this size and scaled, since unhinted outlines scale linearly.
 constexpr double ReferencePixelSize = 100.0;
-// Coverage below this (of 255) would be a near-black speck the demo draws as a dark dot: it stays background.
-constexpr int MinCoverage = 32;
-
-// The largest font file read: beyond the biggest font collections, and a bound on what a file that yields
-// without end can cost.
-constexpr size_t MaxFontFileSize = size_t(256) << 20;
 
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
@@ -91,14 +82,18 @@ private:
 
 struct TCell {
     int Code = 0;
-    std::optional<char32_t> Unicode; // empty: unassigned in the code page
-    QPainterPath Outline;            // at the reference size, origin on the baseline; empty: blank cell
+    std::optional<char32_t> Unicode; // empty: unassigned in the code page, or no glyph in the font
 };
 
+// How the cells are laid out: fitted to a cell size given (the shipped strip's way), or from the font's
+// own metrics at a size, as a scene's font is.
 struct TOptions {
     QString FontPath;
+    QString Family;
     QSize Cell;
-    double PixelSize = 0; // 0: the largest size at which every glyph fits its cell
+    double PixelSize = 0; // fitted: 0 for the largest size at which every glyph fits its cell
+    int32_t Size = 0;     // from the font's metrics: the cell height; 0 for a fitted strip
+    TGlyphColours Colours = ShippedColours;
     QString OutputPath;
 };
 
@@ -119,16 +114,32 @@ std::optional<TOptions> ParseOptions(const QCoreApplication& App) {
     Parser.setApplicationDescription(
         QStringLiteral("Renders the Windows-1251 codes 33..255 of a font into a one-row glyph strip BMP."));
     Parser.addHelpOption();
-    const QCommandLineOption Font(QStringLiteral("font"), QStringLiteral("The font file (TTF, OTF)."),
+    const QCommandLineOption Font(QStringLiteral("font"), QStringLiteral("The font file (TTF, OTF, TTC)."),
                                   QStringLiteral("file"));
-    const QCommandLineOption Cell(QStringLiteral("cell"), QStringLiteral("Cell size, WxH (default 16x32)."),
-                                  QStringLiteral("WxH"), QStringLiteral("16x32"));
+    const QCommandLineOption Family(QStringLiteral("family"),
+                                    QStringLiteral("An installed font family, found through fontconfig."),
+                                    QStringLiteral("name"));
+    const QCommandLineOption Size(
+        QStringLiteral("size"),
+        QStringLiteral("Cells N pixels high (%1 to %2), as wide as the widest character, glyphs placed from "
+                       "the font's ascent and descent: the cells a scene's [font] of that size gets.")
+            .arg(MinFontSize)
+            .arg(MaxFontSize),
+        QStringLiteral("N"));
+    const QCommandLineOption Cell(QStringLiteral("cell"),
+                                  QStringLiteral("Cells of WxH with every glyph fitted in (default 16x32)."),
+                                  QStringLiteral("WxH"));
     const QCommandLineOption Pixel(QStringLiteral("pixel-size"),
-                                   QStringLiteral("Font pixel size (default: the largest that fits)."),
+                                   QStringLiteral("With --cell, the font's pixel size (default: the largest "
+                                                  "that fits)."),
                                    QStringLiteral("N"));
+    const QCommandLineOption Colour(QStringLiteral("color"),
+                                    QStringLiteral("The letters' colour, #rrggbb, or a gradient from top to "
+                                                   "bottom, #rrggbb,#rrggbb (default #fff4aa,#e6320a)."),
+                                    QStringLiteral("colour"));
     const QCommandLineOption Output(QStringLiteral("output"), QStringLiteral("The BMP file to write."),
                                     QStringLiteral("file"));
-    Parser.addOptions({Font, Cell, Pixel, Output});
+    Parser.addOptions({Font, Family, Size, Cell, Pixel, Colour, Output});
     if (!Parser.parse(App.arguments())) {
         Report(Parser.errorText());
         return std::nullopt;
@@ -141,15 +152,43 @@ std::optional<TOptions> ParseOptions(const QCoreApplication& App) {
 
     TOptions Options;
     Options.FontPath = Parser.value(Font);
+    Options.Family = Parser.value(Family);
     Options.OutputPath = Parser.value(Output);
-    if (Options.FontPath.isEmpty() || Options.OutputPath.isEmpty()) {
-        Report(QStringLiteral("both --font and --output are required (see --help)"));
+    if (Options.FontPath.isEmpty() == Options.Family.isEmpty() || Options.OutputPath.isEmpty()) {
+        Report(QStringLiteral("--output and one of --font and --family are required (see --help)"));
         return std::nullopt;
     }
-    const std::optional<QSize> CellSize = ParseCell(Parser.value(Cell));
+    if (Parser.isSet(Colour)) {
+        const std::optional<TGlyphColours> Colours = ParseColours(Parser.value(Colour).toStdString());
+        if (!Colours) {
+            Report(QStringLiteral("bad --color value \"%1\": expected #rrggbb or #rrggbb,#rrggbb, not black")
+                       .arg(Parser.value(Colour)));
+            return std::nullopt;
+        }
+        Options.Colours = *Colours;
+    }
+    if (Parser.isSet(Size)) {
+        if (Parser.isSet(Cell) || Parser.isSet(Pixel)) {
+            Report(QStringLiteral("--size sets the cells from the font's metrics: it goes without --cell and "
+                                  "--pixel-size"));
+            return std::nullopt;
+        }
+        bool Ok = false;
+        Options.Size = Parser.value(Size).toInt(&Ok);
+        if (!Ok || Options.Size < MinFontSize || Options.Size > MaxFontSize) {
+            Report(QStringLiteral("bad --size value \"%1\": expected a whole number of pixels, %2 to %3")
+                       .arg(Parser.value(Size))
+                       .arg(MinFontSize)
+                       .arg(MaxFontSize));
+            return std::nullopt;
+        }
+        return Options;
+    }
+    const QString CellText = Parser.isSet(Cell) ? Parser.value(Cell) : QStringLiteral("16x32");
+    const std::optional<QSize> CellSize = ParseCell(CellText);
     if (!CellSize) {
         Report(QStringLiteral("bad --cell value \"%1\": expected WxH, each side %2 to %3 pixels")
-                   .arg(Parser.value(Cell))
+                   .arg(CellText)
                    .arg(MinCellSide)
                    .arg(MaxCellSide));
         return std::nullopt;
@@ -168,8 +207,8 @@ std::optional<TOptions> ParseOptions(const QCoreApplication& App) {
     return Options;
 }
 
-// Reads every cell's character and outline, reporting unassigned codes and characters the font lacks.
-std::vector<TCell> CollectCells(const QRawFont& Font, TCp1251Decoder& Decoder) {
+// Every cell's character, reporting unassigned codes and characters the font lacks.
+std::vector<TCell> CollectCells(const TFontFace& Font, TCp1251Decoder& Decoder) {
     std::vector<TCell> Cells(GlyphCount);
     for (int K = 0; K < GlyphCount; ++K) {
         TCell& C = Cells[K];
@@ -178,44 +217,40 @@ std::vector<TCell> CollectCells(const QRawFont& Font, TCp1251Decoder& Decoder) {
         if (!C.Unicode) {
             Report(QStringLiteral("code 0x%1 is unassigned in Windows-1251; its cell stays blank")
                        .arg(Hex(C.Code, 2)));
-            continue;
-        }
-        const QString Text = QString::fromUcs4(&*C.Unicode, 1);
-        const QList<quint32> Indexes = Font.glyphIndexesForString(Text);
-        if (!Font.supportsCharacter(*C.Unicode) || Indexes.size() != 1 || Indexes.first() == 0) {
+        } else if (!Font.HasGlyph(*C.Unicode)) {
             Report(QStringLiteral("the font has no glyph for %1; its cell stays blank")
                        .arg(CodeName(C.Code, *C.Unicode)));
-            continue;
+            C.Unicode.reset();
         }
-        C.Outline = Font.pathForGlyph(Indexes.first());
     }
     return Cells;
 }
 
-// The ink of every glyph: the widest one and the band between the highest top and the lowest bottom.
+std::vector<char32_t> Characters(const std::vector<TCell>& Cells) {
+    std::vector<char32_t> Characters;
+    for (const TCell& C : Cells)
+        if (C.Unicode) Characters.push_back(*C.Unicode);
+    return Characters;
+}
+
+// The ink of every glyph at the reference size: the widest one and the band between the highest top and
+// the lowest bottom.
 struct TInk {
     double MaxWidth = 0;
     double Top = 0;    // above the baseline: negative
     double Bottom = 0; // below the baseline: positive
 };
 
-TInk MeasureInk(const std::vector<TCell>& Cells) {
+TInk MeasureInk(const TFontFace& Font, const std::vector<char32_t>& Characters) {
     TInk Ink;
-    for (const TCell& C : Cells) {
-        if (C.Outline.isEmpty()) continue;
-        const QRectF Box = C.Outline.boundingRect();
-        Ink.MaxWidth = std::max(Ink.MaxWidth, Box.width());
-        Ink.Top = std::min(Ink.Top, Box.top());
-        Ink.Bottom = std::max(Ink.Bottom, Box.bottom());
+    for (char32_t C : Characters) {
+        const std::optional<TGlyphInk> Box = Font.Ink(C, ReferencePixelSize);
+        if (!Box) continue;
+        Ink.MaxWidth = std::max(Ink.MaxWidth, Box->Right - Box->Left);
+        Ink.Top = std::min(Ink.Top, Box->Top);
+        Ink.Bottom = std::max(Ink.Bottom, Box->Bottom);
     }
     return Ink;
-}
-
-// The largest whole pixel size at which every glyph fits inside its cell's margin.
-double FittingPixelSize(const TInk& Ink, QSize Cell) {
-    const double Room = std::min((Cell.width() - 2 * Margin) / Ink.MaxWidth,
-                                 (Cell.height() - 2 * Margin) / (Ink.Bottom - Ink.Top));
-    return std::max(1.0, std::floor(Room * ReferencePixelSize));
 }
 
 // A whole-pixel offset inside [Low, High] near Ideal keeps edges crisp; when the glyph is too big for
@@ -224,123 +259,109 @@ double Place(double Ideal, double Low, double High) {
     return Low <= High ? std::clamp(std::round(Ideal), Low, High) : Ideal;
 }
 
-// The colour at a row: light gold at the top of the ink band to orange-red at its bottom. Spanning the
-// band rather than the cell keeps the whole range of colours on the glyphs.
-QRgb GradientAt(int Y, double BandTop, double BandBottom) {
-    const double T = std::clamp((Y + 0.5 - BandTop) / (BandBottom - BandTop), 0.0, 1.0);
-    const auto Mix = [T](int From, int To) { return int(std::lround(From + (To - From) * T)); };
-    return qRgb(Mix(255, 230), Mix(244, 50), Mix(170, 10));
-}
-
-// Draws the glyphs into the strip and reports those too big for their cell at this size.
-QImage RenderStrip(const std::vector<TCell>& Cells, const TInk& Ink, QSize Cell, double PixelSize) {
-    QImage Strip(Cell.width() * GlyphCount, Cell.height(), QImage::Format_RGB32);
-    Strip.fill(0);
-    const double Scale = PixelSize / ReferencePixelSize;
+// The fitted layout: the largest whole pixel size at which every glyph fits inside its cell's margin
+// (or the size asked), one baseline with the band of all glyphs' ink centred in the cell, each glyph's ink
+// centred across it, and the colours spread over that band, so the whole range shows on the glyphs.
+TStripLayout FittedLayout(const TInk& Ink, QSize Cell, double AskedPixelSize) {
+    const double Room = std::min((Cell.width() - 2 * Margin) / Ink.MaxWidth,
+                                 (Cell.height() - 2 * Margin) / (Ink.Bottom - Ink.Top));
+    TStripLayout Layout;
+    Layout.CellWidth = Cell.width();
+    Layout.CellHeight = Cell.height();
+    Layout.PixelSize = AskedPixelSize > 0 ? AskedPixelSize : std::max(1.0, std::floor(Room * ReferencePixelSize));
+    const double Scale = Layout.PixelSize / ReferencePixelSize;
     const double Top = Ink.Top * Scale, Bottom = Ink.Bottom * Scale;
-    // One baseline for every glyph, with the band of all glyphs' ink centred in the cell.
-    const double Baseline =
+    Layout.Baseline =
         Place((Cell.height() - (Bottom - Top)) / 2 - Top, Margin - Top, Cell.height() - Margin - Bottom);
-
-    QImage Mask(Cell, QImage::Format_ARGB32_Premultiplied);
-    for (int K = 0; K < GlyphCount; ++K) {
-        const TCell& C = Cells[K];
-        if (C.Outline.isEmpty()) continue;
-        const QRectF Box(C.Outline.boundingRect().topLeft() * Scale, C.Outline.boundingRect().size() * Scale);
-        const double Left = Place((Cell.width() - Box.width()) / 2 - Box.left(), Margin - Box.left(),
-                                  Cell.width() - Margin - Box.right());
-        // The tolerance absorbs rounding in the scaled outline of a glyph that fits exactly.
-        constexpr double Tolerance = 1e-6;
-        if (Box.width() > Cell.width() - 2 * Margin + Tolerance || Baseline + Top < Margin - Tolerance ||
-            Baseline + Bottom > Cell.height() - Margin + Tolerance)
-            Report(
-                QStringLiteral("the glyph for %1 does not fit its cell with a %2-pixel gap at pixel size %3; "
-                               "what spills out of the cell is clipped")
-                    .arg(CodeName(C.Code, *C.Unicode))
-                    .arg(Margin)
-                    .arg(PixelSize));
-
-        // The mask is the cell itself, so whatever would spill out is clipped away.
-        Mask.fill(Qt::transparent);
-        QPainter Painter(&Mask);
-        Painter.setRenderHint(QPainter::Antialiasing);
-        Painter.translate(Left, Baseline);
-        Painter.scale(Scale, Scale);
-        Painter.fillPath(C.Outline, Qt::white);
-        Painter.end();
-
-        // Colour = gradient × coverage, so the edges fade towards black but never reach it.
-        for (int Y = 0; Y < Cell.height(); ++Y) {
-            const QRgb Colour = GradientAt(Y, Baseline + Top, Baseline + Bottom);
-            const auto* In = reinterpret_cast<const QRgb*>(Mask.constScanLine(Y));
-            auto* Out = reinterpret_cast<QRgb*>(Strip.scanLine(Y)) + K * Cell.width();
-            for (int X = 0; X < Cell.width(); ++X) {
-                const int Coverage = qAlpha(In[X]);
-                if (Coverage < MinCoverage) continue;
-                const auto Shade = [Coverage](int Channel) { return (Channel * Coverage + 127) / 255; };
-                Out[X] = qRgb(Shade(qRed(Colour)), Shade(qGreen(Colour)), Shade(qBlue(Colour)));
-            }
-        }
-    }
-    return Strip;
+    Layout.CentreInk = true;
+    Layout.Margin = Margin;
+    Layout.GradientTop = Layout.Baseline + Top;
+    Layout.GradientBottom = Layout.Baseline + Bottom;
+    return Layout;
 }
 
-// The font file's bytes, or nothing once it has said why they cannot be had. The file is read here, not
-// by QRawFont, which would open a FIFO and wait, or read a device without end.
-std::optional<QByteArray> ReadFontFile(const QString& Path) {
-    const TFileBytes File = ReadRegularFile(QFile::encodeName(Path).toStdString(), MaxFontFileSize);
-    if (File.Problem != TFileProblem::None) {
-        Report(QStringLiteral("cannot load the font file \"%1\": %2")
-                   .arg(Path, QString::fromStdString(File.Cause)));
+// Reports the glyphs too big for their cell in a fitted layout: what spills out is clipped.
+void ReportSpills(const TFontFace& Font, const std::vector<TCell>& Cells, const TStripLayout& Layout) {
+    // The tolerance absorbs rounding in the scaled outline of a glyph that fits exactly.
+    constexpr double Tolerance = 1e-6;
+    for (const TCell& C : Cells) {
+        if (!C.Unicode) continue;
+        const std::optional<TGlyphInk> Box = Font.Ink(*C.Unicode, Layout.PixelSize);
+        if (!Box) continue;
+        if (Box->Right - Box->Left > Layout.CellWidth - 2 * Margin + Tolerance ||
+            Layout.Baseline + Box->Top < Margin - Tolerance ||
+            Layout.Baseline + Box->Bottom > Layout.CellHeight - Margin + Tolerance)
+            Report(QStringLiteral("the glyph for %1 does not fit its cell with a %2-pixel gap at pixel size %3; "
+                                  "what spills out of the cell is clipped")
+                       .arg(CodeName(C.Code, *C.Unicode))
+                       .arg(Margin)
+                       .arg(Layout.PixelSize));
+    }
+}
+
+// The font the options name, or nothing once it has said why it cannot be had.
+std::optional<TFontFace> OpenFont(const TOptions& Options) {
+    try {
+        if (!Options.Family.isEmpty()) return TFontFace::FromFamily(Options.Family.toStdString());
+        return TFontFace::FromFile(QFile::encodeName(Options.FontPath).toStdString());
+    } catch (const EFontError& Error) {
+        Report(QString::fromStdString(Error.what()));
         return std::nullopt;
     }
-    return QByteArray(reinterpret_cast<const char*>(File.Bytes.data()),
-                      static_cast<qsizetype>(File.Bytes.size()));
+}
+
+// The strip as a 24-bit picture: it has no alpha, black is its transparent colour.
+QImage ToImage(const TPixelImage& Strip) {
+    QImage Image(Strip.Width, Strip.Height, QImage::Format_RGB32);
+    for (int32_t Y = 0; Y < Strip.Height; ++Y)
+        std::copy_n(Strip.Pixels.data() + static_cast<std::size_t>(Y) * Strip.Width, Strip.Width,
+                    reinterpret_cast<uint32_t*>(Image.scanLine(Y)));
+    return Image.convertToFormat(QImage::Format_RGB888);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // QRawFont needs a platform plugin; the offscreen one lets the tool run without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication App(argc, argv);
+    QCoreApplication App(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("fontstrip"));
 
     const std::optional<TOptions> Options = ParseOptions(App);
     if (!Options) return ExitUsage;
-
-    const std::optional<QByteArray> FontData = ReadFontFile(Options->FontPath);
-    if (!FontData) return ExitFailure;
-    const QRawFont Font(*FontData, ReferencePixelSize, QFont::PreferNoHinting);
-    if (!Font.isValid()) {
-        Report(QStringLiteral("\"%1\" is not a font file Qt can read").arg(Options->FontPath));
-        return ExitFailure;
-    }
+    const std::optional<TFontFace> Font = OpenFont(*Options);
+    if (!Font) return ExitFailure;
     TCp1251Decoder Decoder;
     if (!Decoder.Valid()) {
         Report(QStringLiteral("iconv has no Windows-1251 converter"));
         return ExitFailure;
     }
 
-    const std::vector<TCell> Cells = CollectCells(Font, Decoder);
-    const TInk Ink = MeasureInk(Cells);
+    const std::vector<TCell> Cells = CollectCells(*Font, Decoder);
+    const std::vector<char32_t> Drawn = Characters(Cells);
+    const TInk Ink = MeasureInk(*Font, Drawn);
     if (Ink.MaxWidth <= 0) {
-        Report(QStringLiteral("\"%1\" has no visible glyph for any code").arg(Options->FontPath));
+        Report(QStringLiteral("\"%1\" has no visible glyph for any code").arg(QString::fromStdString(Font->Name())));
         return ExitFailure;
     }
-    const double PixelSize =
-        Options->PixelSize > 0 ? Options->PixelSize : FittingPixelSize(Ink, Options->Cell);
-    // 24 bits per pixel: the strip has no alpha, black is its transparent colour.
-    const QImage Strip =
-        RenderStrip(Cells, Ink, Options->Cell, PixelSize).convertToFormat(QImage::Format_RGB888);
-
+    std::vector<TStripCell> StripCells;
+    for (const TCell& C : Cells) StripCells.push_back({C.Unicode.value_or(0), Options->Colours});
+    TStripLayout Layout;
+    TPixelImage Strip;
+    try {
+        Layout =
+            Options->Size > 0 ? FontLayout(*Font, Options->Size, Drawn) : FittedLayout(Ink, Options->Cell, Options->PixelSize);
+        if (Options->Size == 0) ReportSpills(*Font, Cells, Layout);
+        Strip = RenderStrip(*Font, Layout, StripCells);
+    } catch (const EFontError& Error) {
+        Report(QString::fromStdString(Error.what()));
+        return ExitFailure;
+    }
     QImageWriter Writer(Options->OutputPath, "bmp");
-    if (!Writer.write(Strip)) {
+    if (!Writer.write(ToImage(Strip))) {
         Report(QStringLiteral("cannot write \"%1\": %2").arg(Options->OutputPath, Writer.errorString()));
         return ExitFailure;
     }
     std::printf("fontstrip: wrote %s, %d x %d pixels, %d cells of %d x %d, pixel size %g\n",
-                qPrintable(Options->OutputPath), Strip.width(), Strip.height(), CellCount,
-                Options->Cell.width(), Options->Cell.height(), PixelSize);
+                qPrintable(Options->OutputPath), Strip.Width, Strip.Height, CellCount, Layout.CellWidth,
+                Layout.CellHeight, Layout.PixelSize);
     return 0;
 }

@@ -29,7 +29,7 @@ constexpr int64_t MaxFrames = INT32_MAX;
 
 struct TOptions {
     std::string Scene; // empty: the built-in one
-    std::string Font;  // empty: the scene's
+    TFontRequest Font; // no name: the scene's
     std::string Output;
     std::string ContactSheet;
     double Rate = 60;
@@ -95,9 +95,24 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral("frames"),
         QStringLiteral("The frames written (default: until every line has ended, and a second more)."),
         QStringLiteral("n"));
-    const QCommandLineOption Font(QStringLiteral("font"),
-                                  QStringLiteral("The glyph strip, in the scene's place."),
-                                  QStringLiteral("file"));
+    const QCommandLineOption Font(
+        QStringLiteral("font"),
+        QStringLiteral("In the scene's place: a glyph strip (.bmp), a TrueType/OpenType file (.ttf, .otf, "
+                       ".ttc) or an installed font family."),
+        QStringLiteral("font"));
+    const QCommandLineOption FontSize(
+        QStringLiteral("font-size"),
+        QStringLiteral("The letters' height in pixels of a --font that is not a glyph strip, %1 to %2 "
+                       "(default %3).")
+            .arg(MinFontSize)
+            .arg(MaxFontSize)
+            .arg(DefaultFontSize),
+        QStringLiteral("n"));
+    const QCommandLineOption Colour(
+        QStringLiteral("color"),
+        QStringLiteral("The letters' colour of a --font that is not a glyph strip: #rrggbb, or a gradient "
+                       "from top to bottom, #rrggbb,#rrggbb."),
+        QStringLiteral("colour"));
     const QCommandLineOption Sheet(
         QStringLiteral("contact-sheet"),
         QStringLiteral(
@@ -112,7 +127,7 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral("transparent"),
         QStringLiteral("Leaves the background transparent: WebP, PNG and WebM keep each pixel's alpha, a GIF "
                        "the pixels that show nothing; an MP4 has none."));
-    Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, Sheet, Transparent});
+    Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, FontSize, Colour, Sheet, Transparent});
     if (!Parser.parse(App.arguments())) throw TUsageError{Parser.errorText().toStdString()};
     if (Parser.isSet(QStringLiteral("help"))) Parser.showHelp(0);
     if (Parser.isSet(QStringLiteral("version"))) Parser.showVersion();
@@ -123,7 +138,19 @@ TOptions ParseOptions(const QCoreApplication& App) {
         throw TUsageError{"one scene at most"};
     Options.Scene = (Positional.isEmpty() ? Parser.value(Scene) : Positional.first()).toStdString();
     if (Options.Scene == "-") Options.Scene.clear();
-    Options.Font = Parser.value(Font).toStdString();
+    Options.Font.Name = Parser.value(Font).toStdString();
+    if (Parser.isSet(FontSize))
+        Options.Font.Size = Number<int32_t>(Parser, FontSize, MinFontSize, MaxFontSize);
+    if (Parser.isSet(Colour)) {
+        Options.Font.Colours = ParseColours(Parser.value(Colour).toStdString());
+        if (!Options.Font.Colours)
+            throw TUsageError{"bad --color \"" + Parser.value(Colour).toStdString() +
+                              "\": expected #rrggbb or #rrggbb,#rrggbb, not black"};
+    }
+    if ((Parser.isSet(FontSize) || Parser.isSet(Colour)) &&
+        (Options.Font.Name.empty() || NamesGlyphStrip(Options.Font)))
+        throw TUsageError{"--font-size and --color apply to a --font that is a TrueType/OpenType file or "
+                          "a family; a glyph strip's pixels carry their own size and colours"};
     Options.Output = Parser.value(Output).toStdString();
     Options.ContactSheet = Parser.value(Sheet).toStdString();
     if (Parser.isSet(Rate)) Options.Rate = Number<double>(Parser, Rate, 0, MaxRate);
@@ -152,7 +179,7 @@ TOptions ParseOptions(const QCoreApplication& App) {
 TScene SceneOf(const TOptions& Options) {
     if (!Options.Scene.empty()) return ReadScene(Options.Scene, Options.Font);
     TScene Scene = ReadBuiltInScene();
-    UseFont(Scene, Options.Font.empty() ? Scene.Font : Options.Font);
+    UseFont(Scene, Options.Font.Name.empty() ? TFontRequest{Scene.Font} : Options.Font);
     return Scene;
 }
 

@@ -1,0 +1,137 @@
+// Fonts by family name: the installed families and the file of a family's regular face, from fontconfig.
+#include "Glyphs.h"
+
+#include <fontconfig/fontconfig.h> // the system's list of installed fonts
+
+#include <algorithm> // std::sort, std::min
+#include <cstdlib>   // std::abs of a style's distance from the regular one
+#include <mutex>     // fontconfig is set up once per process
+#include <numeric>   // std::iota of an edit distance's first row
+
+namespace {
+
+// How many installed families a message about an unknown one names.
+constexpr std::size_t SuggestedFamilies = 3;
+
+// The current configuration, loaded once; fontconfig keeps it for the process's life.
+FcConfig* Config() {
+    static std::once_flag Once;
+    std::call_once(Once, [] { FcInit(); });
+    return FcConfigGetCurrent();
+}
+
+// Fontconfig's sets and patterns, released with the object that holds them.
+struct TFontSet {
+    FcFontSet* Set;
+    ~TFontSet() {
+        if (Set) FcFontSetDestroy(Set);
+    }
+};
+struct TPattern {
+    FcPattern* Pattern;
+    ~TPattern() { FcPatternDestroy(Pattern); }
+};
+struct TObjectSet {
+    FcObjectSet* Objects;
+    ~TObjectSet() { FcObjectSetDestroy(Objects); }
+};
+
+std::string Lower(std::string Text) {
+    for (char& C : Text)
+        if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
+    return Text;
+}
+
+// Edits (insert, delete, replace) from A to B.
+std::size_t Distance(const std::string& A, const std::string& B) {
+    std::vector<std::size_t> Row(B.size() + 1);
+    std::iota(Row.begin(), Row.end(), std::size_t(0));
+    for (std::size_t I = 1; I <= A.size(); ++I) {
+        std::size_t Diagonal = Row[0];
+        Row[0] = I;
+        for (std::size_t J = 1; J <= B.size(); ++J) {
+            const std::size_t Above = Row[J];
+            Row[J] = std::min({Row[J] + 1, Row[J - 1] + 1, Diagonal + (A[I - 1] == B[J - 1] ? 0 : 1)});
+            Diagonal = Above;
+        }
+    }
+    return Row[B.size()];
+}
+
+// `"A", "B" and "C"`.
+std::string NameList(const std::vector<std::string>& Names) {
+    std::string List;
+    for (std::size_t I = 0; I < Names.size(); ++I)
+        List += (I == 0 ? "" : I + 1 == Names.size() ? " and " : ", ") + ("\"" + Names[I] + "\"");
+    return List;
+}
+
+std::vector<std::string> NearestFamilies(const std::string& Family, std::vector<std::string> Installed) {
+    const std::string Wanted = Lower(Family);
+    std::stable_sort(Installed.begin(), Installed.end(), [&Wanted](const std::string& A, const std::string& B) {
+        return Distance(Wanted, Lower(A)) < Distance(Wanted, Lower(B));
+    });
+    Installed.resize(std::min(Installed.size(), SuggestedFamilies));
+    return Installed;
+}
+
+// How far a face's style is from the family's regular, upright, normal-width face: 0 for that one.
+int StyleDistance(FcPattern* Font) {
+    int Weight = FC_WEIGHT_REGULAR, Slant = FC_SLANT_ROMAN, Width = FC_WIDTH_NORMAL;
+    FcPatternGetInteger(Font, FC_WEIGHT, 0, &Weight);
+    FcPatternGetInteger(Font, FC_SLANT, 0, &Slant);
+    FcPatternGetInteger(Font, FC_WIDTH, 0, &Width);
+    return 1000 * (Slant != FC_SLANT_ROMAN) + 10 * std::abs(Width - FC_WIDTH_NORMAL) +
+           std::abs(Weight - FC_WEIGHT_REGULAR);
+}
+
+} // namespace
+
+std::vector<std::string> InstalledFamilies() {
+    const TPattern Any{FcPatternCreate()};
+    const TObjectSet Objects{FcObjectSetBuild(FC_FAMILY, nullptr)};
+    const TFontSet Fonts{FcFontList(Config(), Any.Pattern, Objects.Objects)};
+    std::vector<std::string> Families;
+    for (int I = 0; Fonts.Set && I < Fonts.Set->nfont; ++I) {
+        FcChar8* Name = nullptr;
+        for (int N = 0; FcPatternGetString(Fonts.Set->fonts[I], FC_FAMILY, N, &Name) == FcResultMatch; ++N)
+            Families.emplace_back(reinterpret_cast<const char*>(Name));
+    }
+    std::sort(Families.begin(), Families.end());
+    Families.erase(std::unique(Families.begin(), Families.end()), Families.end());
+    return Families;
+}
+
+TFontFace TFontFace::FromFamily(const std::string& Family) {
+    const std::vector<std::string> Installed = InstalledFamilies();
+    const auto Found = std::find_if(Installed.begin(), Installed.end(),
+                                    [&Family](const std::string& Name) { return Lower(Name) == Lower(Family); });
+    if (Found == Installed.end())
+        throw EFontError("no installed font family is named \"" + Family + "\"" +
+                         (Installed.empty() ? "; fontconfig knows of no fonts at all"
+                                            : "; the nearest are " + NameList(NearestFamilies(Family, Installed))));
+
+    // The family's faces, and among them the one nearest the regular style; ties go to the first file name.
+    const TPattern Wanted{FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, Found->c_str(), nullptr)};
+    const TObjectSet Objects{FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr)};
+    const TFontSet Faces{FcFontList(Config(), Wanted.Pattern, Objects.Objects)};
+    FcPattern* Best = nullptr;
+    std::string BestFile;
+    for (int I = 0; Faces.Set && I < Faces.Set->nfont; ++I) {
+        FcPattern* Face = Faces.Set->fonts[I];
+        FcChar8* File = nullptr;
+        if (FcPatternGetString(Face, FC_FILE, 0, &File) != FcResultMatch) continue;
+        const std::string Name(reinterpret_cast<const char*>(File));
+        if (!Best || StyleDistance(Face) < StyleDistance(Best) ||
+            (StyleDistance(Face) == StyleDistance(Best) && Name < BestFile)) {
+            Best = Face;
+            BestFile = Name;
+        }
+    }
+    if (!Best) throw EFontError("fontconfig names no file for the family \"" + *Found + "\"");
+    int Index = 0;
+    FcPatternGetInteger(Best, FC_INDEX, 0, &Index);
+    TFontFace Face = FromFile(BestFile, Index);
+    Face.FName = *Found;
+    return Face;
+}
