@@ -7,22 +7,28 @@
 #include "Transparency.h" // a transparent show's frames
 #include "Writers.h"      // the output formats
 
-#include "tools/GlyphStrip.h" // the warning for a strip that shows no letters
+#include "platform/surfaces/RegularFile.h" // a scene file read once more, to see whether it names a font
+#include "tools/GlyphStrip.h"              // the warning for a strip that shows no letters
+#include "tools/HeadlessGui.h"             // the contact sheet's Qt Gui, without a platform's warnings
 
 #include <QCommandLineParser> // the command line
-#include <QGuiApplication>    // the contact sheet's labels need the font database
+#include <QDir>               // the installed data folder, from the program's own
+#include <QFileInfo>          // whether a Font.bmp is in one of the places looked in
 
 #include <climits>     // the largest seed and frame count
 #include <csignal>     // an interrupted run removes its temporary file before it ends
 #include <cstdio>      // messages on stderr
 #include <memory>      // owns the writer
 #include <string>      // names and messages
+#include <string_view> // the scene's text
 #include <type_traits> // whole numbers and others parsed alike
 
 namespace {
 
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
+// The glyph strip of a scene that names none.
+constexpr const char* DefaultFontName = "Font.bmp";
 // The highest rate accepted: beyond any display's, and a bound on the frames a show can ask for.
 constexpr double MaxRate = 1000;
 constexpr int64_t MaxFrames = INT32_MAX;
@@ -130,6 +136,8 @@ TOptions ParseOptions(const QCoreApplication& App) {
     Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, FontSize, Colour, Sheet, Transparent});
     if (!Parser.parse(App.arguments())) throw TUsageError{Parser.errorText().toStdString()};
     if (Parser.isSet(QStringLiteral("help"))) Parser.showHelp(0);
+    // The parser prints the help with Qt's own options, and ends the program, only from process().
+    if (Parser.isSet(QStringLiteral("help-all"))) Parser.process(App);
     if (Parser.isSet(QStringLiteral("version"))) Parser.showVersion();
 
     TOptions Options;
@@ -168,6 +176,11 @@ TOptions ParseOptions(const QCoreApplication& App) {
         throw TUsageError{"no output: name one with -o (see --help)"};
     } else if (!FormatOf(Options.Output)) {
         throw TUsageError{"cannot tell the format of \"" + Options.Output + "\": name " + FormatsInWords};
+    } else if (Options.Fps > Options.Rate) {
+        // A file has no more pictures than the show has frames: more asked for cannot be had.
+        throw TUsageError{"--fps " + QString::number(Options.Fps).toStdString() + " is above --rate " +
+                          QString::number(Options.Rate).toStdString() +
+                          ": a file has at most a picture a frame; leave --fps out for every frame"};
     } else if (*FormatOf(Options.Output) == TFormat::Gif && Options.Fps > Timing::GifMaxFps) {
         // Browsers play a delay below 2 hundredths of a second as 10.
         throw TUsageError{"a GIF plays at most 50 pictures a second in real time"};
@@ -175,12 +188,56 @@ TOptions ParseOptions(const QCoreApplication& App) {
     return Options;
 }
 
+// The glyph strip of a scene that names none, when --font names none either: Font.bmp in the working
+// folder, as the window reads it, else the one installed with the program. Throws ESceneError.
+std::string DefaultFont() {
+    const std::string Installed =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                        QStringLiteral("/" KELVRA_DATA_FROM_BIN "/") + QString::fromUtf8(DefaultFontName))
+            .toStdString();
+    for (const std::string& Font : {std::string(DefaultFontName), Installed})
+        if (QFileInfo::exists(QString::fromStdString(Font))) return Font;
+    throw ESceneError("kelvra-render: error: no " + std::string(DefaultFontName) +
+                      " in the working folder, nor " + Installed + "; name a glyph strip with --font FILE");
+}
+
+// Whether the scene file names no font of its own. A scene that cannot be read is left to ReadScene,
+// which says why.
+bool NamesNoFont(const std::string& FileName) {
+    const TFileBytes File = ReadRegularFile(FileName, MaxSceneFileSize);
+    if (File.Problem != TFileProblem::None) return false;
+    try {
+        const std::string_view Text(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size());
+        const TScene Scene = ReadSceneText(FileName, Text);
+        return !Scene.Typeface && Scene.Font == DefaultFontName;
+    } catch (const ESceneError&) {
+        return false;
+    }
+}
+
 // The scene to play, its font loaded once to see that it loads. Throws ESceneError.
 TScene SceneOf(const TOptions& Options) {
-    if (!Options.Scene.empty()) return ReadScene(Options.Scene, Options.Font);
+    if (!Options.Scene.empty())
+        return ReadScene(Options.Scene, Options.Font.Name.empty() && NamesNoFont(Options.Scene)
+                                            ? TFontRequest{DefaultFont()}
+                                            : Options.Font);
     TScene Scene = ReadBuiltInScene();
-    UseFont(Scene, Options.Font.Name.empty() ? TFontRequest{Scene.Font} : Options.Font);
+    UseFont(Scene, Options.Font.Name.empty() ? TFontRequest{DefaultFont()} : Options.Font);
     return Scene;
+}
+
+// The show's length, counted by playing it, with the count on Progress while it runs.
+int64_t Length(Stage::TStage& Stage, uint32_t Seed, TProgress& Progress) {
+    Progress.Restart(Stage::LengthBound(Stage.Player()), "counting the show's frames: frame", "of at most");
+    try {
+        return Stage::DefaultLength(Stage, Seed, [&](int64_t Frame) { Progress.Done(Frame); });
+    } catch (const Stage::TEndless& Endless) {
+        throw ESceneError(
+            Stage.Player().Scene().FileName + ": error: stopped counting the show's frames at " +
+            std::to_string(Endless.Counted) + ", a day at " + QString::number(Stage.Rate()).toStdString() +
+            " Hz after its last line starts, and it has not ended; give its length with "
+            "--frames N");
+    }
 }
 
 void Render(const TOptions& Options) {
@@ -193,13 +250,15 @@ void Render(const TOptions& Options) {
     if (!Options.ContactSheet.empty())
         return WriteContactSheet(Scene.Font, Options.Seed, Options.ContactSheet);
 
-    const int64_t Frames = Options.Frames != 0 ? Options.Frames : Stage::DefaultLength(Stage, Options.Seed);
+    // One line on a terminal: the count of the show's frames, if it is counted, then the frames written.
+    TProgress Progress(Options.Frames);
+    const int64_t Frames = Options.Frames != 0 ? Options.Frames : Length(Stage, Options.Seed, Progress);
     const bool Transparent = Options.Transparent || Scene.Transparent;
     const std::unique_ptr<TFrameWriter> Writer = MakeWriter(
         *FormatOf(Options.Output), Options.Output,
         {Options.Rate, Frames, Options.Fps, Stage.Width(), Stage.Height(), Scene.Background, Transparent});
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(Signal, OnSignal);
-    TProgress Progress(Frames);
+    Progress.Restart(Frames);
     const Stage::TSeen Write = [&](int64_t Frame, const TDirectDrawSurface& Back,
                                    const TChangedRects& Changed) {
         if (Interrupted) throw TInterrupted{};
@@ -233,7 +292,7 @@ int main(int argc, char** argv) {
             App.reset();
             // The sheet only draws into images: it never needs a screen.
             qputenv("QT_QPA_PLATFORM", "offscreen");
-            App = std::make_unique<QGuiApplication>(argc, argv);
+            App = std::make_unique<THeadlessGuiApplication>(argc, argv);
         }
         Render(Options);
     } catch (const TUsageError& Error) {
