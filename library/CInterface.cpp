@@ -52,25 +52,57 @@ kelvra_show* Opened(kelvra::Show Show) { return new kelvra_show{std::move(Show)}
 
 std::string Text(const char* Value) { return Value ? Value : ""; }
 
+kelvra::FontOptions FontOf(const char* Font, int Size, const char* Colours) {
+    return {Text(Font), Size, Text(Colours)};
+}
+
+// The openings, for the entry point Name that their messages are named after.
+kelvra_show* OpenFile(const char* Name, const char* ScenePath, const char* Font, int Size, const char* Colours) {
+    if (!ScenePath) return Failed<kelvra_show*>(nullptr, Name, "error: the scene's path is null");
+    return Guarded(Name, static_cast<kelvra_show*>(nullptr), [&] {
+        return Opened(kelvra::Show::FromFile(ScenePath, FontOf(Font, Size, Colours)));
+    });
+}
+
+kelvra_show* OpenText(const char* Name, const char* Toml, const char* BaseDir, const char* Font, int Size,
+                      const char* Colours) {
+    if (!Toml) return Failed<kelvra_show*>(nullptr, Name, "error: the scene's text is null");
+    return Guarded(Name, static_cast<kelvra_show*>(nullptr), [&] {
+        return Opened(kelvra::Show::FromText(Toml, Text(BaseDir), FontOf(Font, Size, Colours)));
+    });
+}
+
+kelvra_show* OpenBuiltIn(const char* Name, const char* Font, int Size, const char* Colours) {
+    return Guarded(Name, static_cast<kelvra_show*>(nullptr),
+                   [&] { return Opened(kelvra::Show::BuiltIn(FontOf(Font, Size, Colours))); });
+}
+
 } // namespace
 
 extern "C" {
 
 kelvra_show* kelvra_show_open_file(const char* scene_path, const char* font) {
-    if (!scene_path) return Failed<kelvra_show*>(nullptr, __func__, "error: the scene's path is null");
-    return Guarded(__func__, static_cast<kelvra_show*>(nullptr),
-                   [&] { return Opened(kelvra::Show::FromFile(scene_path, Text(font))); });
+    return OpenFile(__func__, scene_path, font, 0, nullptr);
+}
+
+kelvra_show* kelvra_show_open_file_font(const char* scene_path, const char* font, int font_size,
+                                        const char* colors) {
+    return OpenFile(__func__, scene_path, font, font_size, colors);
 }
 
 kelvra_show* kelvra_show_open_text(const char* toml, const char* base_dir, const char* font) {
-    if (!toml) return Failed<kelvra_show*>(nullptr, __func__, "error: the scene's text is null");
-    return Guarded(__func__, static_cast<kelvra_show*>(nullptr),
-                   [&] { return Opened(kelvra::Show::FromText(toml, Text(base_dir), Text(font))); });
+    return OpenText(__func__, toml, base_dir, font, 0, nullptr);
 }
 
-kelvra_show* kelvra_show_open_builtin(const char* font) {
-    return Guarded(__func__, static_cast<kelvra_show*>(nullptr),
-                   [&] { return Opened(kelvra::Show::BuiltIn(Text(font))); });
+kelvra_show* kelvra_show_open_text_font(const char* toml, const char* base_dir, const char* font, int font_size,
+                                        const char* colors) {
+    return OpenText(__func__, toml, base_dir, font, font_size, colors);
+}
+
+kelvra_show* kelvra_show_open_builtin(const char* font) { return OpenBuiltIn(__func__, font, 0, nullptr); }
+
+kelvra_show* kelvra_show_open_builtin_font(const char* font, int font_size, const char* colors) {
+    return OpenBuiltIn(__func__, font, font_size, colors);
 }
 
 int kelvra_show_width(const kelvra_show* show) {

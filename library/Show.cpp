@@ -42,6 +42,30 @@ template <class TWork> auto Rethrown(TWork Work) {
     }
 }
 
+// The font Options ask for, as the programs read --font, --font-size and --color into it: the scene
+// reader tells a glyph strip, a font file and a family apart and finds the family. Throws EBadArgument.
+TFontRequest RequestOf(const FontOptions& Options) {
+    TFontRequest Request{Options.Name};
+    if (Options.Size == 0 && Options.Colors.empty()) return Request;
+    if (Options.Name.empty() || NamesGlyphStrip(Request))
+        throw EBadArgument("kelvra: error: a font's size and colours apply to a font that is a TrueType/OpenType "
+                           "file or a family; a glyph strip's pixels carry their own size and colours");
+    if (Options.Size != 0) {
+        if (Options.Size < MinFontSize || Options.Size > MaxFontSize)
+            throw EBadArgument("kelvra: error: bad font size " + std::to_string(Options.Size) +
+                               ": expected a whole number from " + std::to_string(MinFontSize) + " to " +
+                               std::to_string(MaxFontSize));
+        Request.Size = Options.Size;
+    }
+    if (!Options.Colors.empty()) {
+        Request.Colours = ParseColours(Options.Colors);
+        if (!Request.Colours)
+            throw EBadArgument("kelvra: error: bad colours \"" + Options.Colors +
+                               "\": expected #rrggbb or #rrggbb,#rrggbb, not black");
+    }
+    return Request;
+}
+
 } // namespace
 
 struct Show::TState {
@@ -77,21 +101,35 @@ Show& Show::operator=(Show&&) noexcept = default;
 Show::~Show() = default;
 
 Show Show::FromFile(const std::string& ScenePath, const std::string& Font) {
-    return Rethrown([&] { return Show(std::make_unique<TState>(ReadScene(ScenePath, Font))); });
+    return FromFile(ScenePath, FontOptions{Font, 0, ""});
+}
+
+Show Show::FromFile(const std::string& ScenePath, const FontOptions& Font) {
+    const TFontRequest Request = RequestOf(Font);
+    return Rethrown([&] { return Show(std::make_unique<TState>(ReadScene(ScenePath, Request))); });
 }
 
 Show Show::FromText(const std::string& Toml, const std::string& BaseDir, const std::string& Font) {
+    return FromText(Toml, BaseDir, FontOptions{Font, 0, ""});
+}
+
+Show Show::FromText(const std::string& Toml, const std::string& BaseDir, const FontOptions& Font) {
+    const TFontRequest Request = RequestOf(Font);
     return Rethrown([&] {
         TScene Scene = ReadSceneText((std::filesystem::path(BaseDir) / "<text>").string(), Toml);
-        Font.empty() ? UseSceneFont(Scene) : UseFont(Scene, Font);
+        Request.Name.empty() ? UseSceneFont(Scene) : UseFont(Scene, Request);
         return Show(std::make_unique<TState>(std::move(Scene)));
     });
 }
 
-Show Show::BuiltIn(const std::string& Font) {
+Show Show::BuiltIn(const std::string& Font) { return BuiltIn(FontOptions{Font, 0, ""}); }
+
+// As kelvra-render plays it without a scene: the scene's Font.bmp, or the font given in its place.
+Show Show::BuiltIn(const FontOptions& Font) {
+    const TFontRequest Request = RequestOf(Font);
     return Rethrown([&] {
         TScene Scene = ReadBuiltInScene();
-        UseFont(Scene, Font.empty() ? Scene.Font : Font);
+        UseFont(Scene, Request.Name.empty() ? TFontRequest{Scene.Font} : Request);
         return Show(std::make_unique<TState>(std::move(Scene)));
     });
 }

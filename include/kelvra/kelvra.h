@@ -38,11 +38,29 @@ typedef struct kelvra_show kelvra_show;
 /**
  * Opens the scene file scene_path and starts its show as kelvra-render plays it: each line with a time is
  * added before its frame (counted at 60 frames a second), and a first line without one at once.
- * @param font a glyph strip to use instead of the scene's own, or NULL for the scene's own
- *        (a relative name in the scene is relative to the scene file's folder).
- * @return the show, or NULL with kelvra_last_error() holding the message the programs print.
+ * @param font the font to draw with instead of the scene's own, as the programs' --font takes it: a glyph
+ *        strip ("Font.bmp"), a TrueType/OpenType file ("MyFont.otf"; a name ending in .ttf, .otf, .ttc or
+ *        .otc) or an installed family found through fontconfig ("DejaVu Sans Mono"; a name with no '/' or
+ *        '.' that is no file). NULL for the scene's own (a relative name in the scene is relative to the
+ *        scene file's folder). A font file or family is drawn 32 pixels high in the shipped strip's
+ *        colours; kelvra_show_open_file_font gives another size and colours.
+ * @return the show, or NULL with kelvra_last_error() holding the message the programs print (for a family
+ *         that is not installed, the nearest installed ones).
  */
 KELVRA_API kelvra_show* kelvra_show_open_file(const char* scene_path, const char* font);
+
+/**
+ * Opens the scene file scene_path as kelvra_show_open_file does, with a font file or family drawn at
+ * font_size and in colors, as the programs' --font, --font-size and --color take them.
+ * @param font as for kelvra_show_open_file.
+ * @param font_size the letters' height in pixels, 8 to 512, or 0 for 32.
+ * @param colors "#rrggbb", or "#rrggbb,#rrggbb" for a gradient from top to bottom (not black, the
+ *        transparent colour); NULL or "" for the shipped strip's gradient.
+ * A size other than 0 or colours need a font that is a font file or a family: a glyph strip's pixels carry
+ * their own, and font NULL is refused with them too, as the programs refuse --font-size without --font.
+ */
+KELVRA_API kelvra_show* kelvra_show_open_file_font(const char* scene_path, const char* font, int font_size,
+                                                   const char* colors);
 
 /**
  * Opens a scene held in memory as TOML text, as if read from a file in the folder base_dir (NULL: the
@@ -51,9 +69,17 @@ KELVRA_API kelvra_show* kelvra_show_open_file(const char* scene_path, const char
  */
 KELVRA_API kelvra_show* kelvra_show_open_text(const char* toml, const char* base_dir, const char* font);
 
+/** kelvra_show_open_text with a font's size and colours, as kelvra_show_open_file_font takes them. */
+KELVRA_API kelvra_show* kelvra_show_open_text_font(const char* toml, const char* base_dir, const char* font,
+                                                   int font_size, const char* colors);
+
 /** Opens the built-in seven-line show with its first line started, as the demo's "Создать" starts it (the
- *  others come by kelvra_show_add_line); font NULL is "Font.bmp" in the working directory. */
+ *  others come by kelvra_show_add_line); font as for kelvra_show_open_file, NULL for "Font.bmp" in the
+ *  working directory. */
 KELVRA_API kelvra_show* kelvra_show_open_builtin(const char* font);
+
+/** kelvra_show_open_builtin with a font's size and colours, as kelvra_show_open_file_font takes them. */
+KELVRA_API kelvra_show* kelvra_show_open_builtin_font(const char* font, int font_size, const char* colors);
 
 /** The canvas's width and height in pixels: the only size kelvra_show_frame draws at. */
 KELVRA_API int kelvra_show_width(const kelvra_show* show);

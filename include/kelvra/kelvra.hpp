@@ -33,17 +33,38 @@ enum class PixelOrder {
     BGRA, ///< B, G, R, A: Qt's Format_ARGB32 and SDL's SDL_PIXELFORMAT_ARGB8888 on little-endian machines
 };
 
+/// A font in place of a scene's own, as the programs' --font, --font-size and --color take it:
+///
+///     kelvra::Show::FromFile("scene.toml", kelvra::FontOptions{"DejaVu Sans Mono", 48, "#80c0ff"});
+struct FontOptions {
+    /// A glyph strip ("Font.bmp"), a TrueType/OpenType file (a name ending in .ttf, .otf, .ttc or .otc) or
+    /// an installed family found through fontconfig (a name with no '/' or '.' that is no file); "" for
+    /// the scene's own font. A family that is not installed is an Error naming the nearest installed ones.
+    std::string Name;
+    /// The letters' height in pixels of a font file or family, 8 to 512; 0 for 32.
+    int Size = 0;
+    /// The letters' colour of a font file or family: "#rrggbb", or "#rrggbb,#rrggbb" for a gradient from
+    /// top to bottom (not black, the transparent colour); "" for the shipped strip's gradient.
+    std::string Colors;
+};
+
 /// One show: a scene, its font, its canvas, the lines running and the frame reached.
 class KELVRA_API Show {
 public:
-    /// Opens a scene file and starts its show. Font: a glyph strip in place of the scene's own, or "".
+    /// Opens a scene file and starts its show. Font: a glyph strip, a font file or a family in place of the
+    /// scene's own (see FontOptions::Name), or "" for the scene's own.
     static Show FromFile(const std::string& ScenePath, const std::string& Font = "");
+    /// The same with a font's size and colours. A Size other than 0 or Colors need a Name that is a font
+    /// file or a family: a glyph strip's pixels carry their own size and colours.
+    static Show FromFile(const std::string& ScenePath, const FontOptions& Font);
     /// Opens a scene held as TOML text, as if read from a file in BaseDir ("" for the working directory).
     static Show FromText(const std::string& Toml, const std::string& BaseDir = "",
                          const std::string& Font = "");
+    static Show FromText(const std::string& Toml, const std::string& BaseDir, const FontOptions& Font);
     /// Opens the built-in seven-line show, its first line started as "Создать" starts it; Font "" is
     /// "Font.bmp" in the working directory.
     static Show BuiltIn(const std::string& Font = "");
+    static Show BuiltIn(const FontOptions& Font);
 
     Show(Show&&) noexcept;
     Show& operator=(Show&&) noexcept;

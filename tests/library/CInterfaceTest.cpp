@@ -294,6 +294,93 @@ TEST(CInterfaceFont, ASceneInItsOwnFontGivenAsTextDrawsTheExportersFrames) {
     EXPECT_GT(Lit(Expected.back()), 0) << "the line shows";
 }
 
+constexpr const char* DejaVuMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+// A font given in a scene's place: through the C interface, and as kelvra-render's --font, --font-size and
+// --color give it, or the message the show is refused with.
+struct TFontCase {
+    const char* Name;
+    std::function<kelvra_show*()> Open;
+    const char* Scene;   // the scene file kelvra-render is given, or "" for the built-in show
+    TFontRequest Render; // its font for the same frames
+    const char* Message; // null for a show that opens; else the message, or where it starts ("...")
+    friend void PrintTo(const TFontCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+constexpr TGlyphColours Blue{0x80C0FF, 0x2040FF}, Gold{0xFFD080, 0xFFD080};
+
+const TFontCase FontCases[] = {
+    {"Family", [] { return kelvra_show_open_file_font("two.toml", "DejaVu Sans Mono", 24, "#80c0ff,#2040ff"); },
+     "two.toml", {"DejaVu Sans Mono", 24, Blue}, nullptr},
+    {"FamilyThroughTheCallWithoutASize", [] { return kelvra_show_open_file("two.toml", "DejaVu Sans"); },
+     "two.toml", {"DejaVu Sans"}, nullptr},
+    {"FontFileForATextScene", [] { return kelvra_show_open_text_font(TwoLines, ".", DejaVuMono, 0, "#ffd080"); },
+     "two.toml", {DejaVuMono, DefaultFontSize, Gold}, nullptr},
+    {"StripInTheScenesPlace", [] { return kelvra_show_open_file("two.toml", "Font.bmp"); }, "two.toml",
+     {"Font.bmp"}, nullptr},
+    {"FamilyForTheBuiltInShow", [] { return kelvra_show_open_builtin_font("DejaVu Sans Mono", 20, nullptr); }, "",
+     {"DejaVu Sans Mono", 20}, nullptr},
+    {"UnknownFamily", [] { return kelvra_show_open_file("two.toml", "DejaVu Sanz Mono"); }, "", {},
+     "library_test: error: no installed font family is named \"DejaVu Sanz Mono\"; the nearest are \"DejaVu "
+     "Sans Mono\"..."},
+    {"MissingFontFile", [] { return kelvra_show_open_builtin("none.ttf"); }, "", {},
+     "library_test: error: cannot load the font file \"none.ttf\": no such file"},
+    {"SizeBelowTheSmallest", [] { return kelvra_show_open_file_font("two.toml", "DejaVu Sans Mono", 7, nullptr); },
+     "", {}, "kelvra: error: bad font size 7: expected a whole number from 8 to 512"},
+    {"SizeAboveTheLargest", [] { return kelvra_show_open_builtin_font("DejaVu Sans Mono", 513, ""); }, "", {},
+     "kelvra: error: bad font size 513: expected a whole number from 8 to 512"},
+    {"NegativeSize", [] { return kelvra_show_open_text_font(TwoLines, ".", DejaVuMono, -32, nullptr); }, "", {},
+     "kelvra: error: bad font size -32: expected a whole number from 8 to 512"},
+    {"SizeOfAStrip", [] { return kelvra_show_open_file_font("two.toml", "Font.bmp", 24, nullptr); }, "", {},
+     "kelvra: error: a font's size and colours apply to a font that is a TrueType/OpenType file or a family; "
+     "a glyph strip's pixels carry their own size and colours"},
+    {"ColoursWithoutAFont", [] { return kelvra_show_open_file_font("two.toml", nullptr, 0, "#ffffff"); }, "", {},
+     "kelvra: error: a font's size and colours apply to a font that is a TrueType/OpenType file or a family; "
+     "a glyph strip's pixels carry their own size and colours"},
+    {"BlackLetters", [] { return kelvra_show_open_file_font("two.toml", "DejaVu Sans", 0, "#000000"); }, "", {},
+     "kelvra: error: bad colours \"#000000\": expected #rrggbb or #rrggbb,#rrggbb, not black"},
+    {"ColourCutShort", [] { return kelvra_show_open_file_font("two.toml", "DejaVu Sans", 0, "#fff,#000"); }, "",
+     {}, "kelvra: error: bad colours \"#fff,#000\": expected #rrggbb or #rrggbb,#rrggbb, not black"},
+    {"NullPathWithAFont", [] { return kelvra_show_open_file_font(nullptr, "DejaVu Sans", 24, nullptr); }, "", {},
+     "kelvra_show_open_file_font: error: the scene's path is null"},
+    {"NullTextWithAFont", [] { return kelvra_show_open_text_font(nullptr, ".", "DejaVu Sans", 24, nullptr); }, "",
+     {}, "kelvra_show_open_text_font: error: the scene's text is null"},
+};
+
+class CInterfaceFonts : public testing::TestWithParam<TFontCase> {};
+
+// A font that draws gives kelvra-render's frames with that font, which are not those of the scene's own;
+// one that does not is refused with the programs' message.
+TEST_P(CInterfaceFonts, DrawKelvraRendersFramesOrAreRefusedWithItsMessage) {
+    const TFontCase& C = GetParam();
+    TShowFiles Files;
+    const TShowPtr Show = Owned(C.Open());
+    if (C.Message) {
+        EXPECT_EQ(Show, nullptr);
+        const std::string Message = C.Message, Kept = kelvra_last_error();
+        if (Message.ends_with("..."))
+            EXPECT_EQ(Kept.substr(0, Message.size() - 3), Message.substr(0, Message.size() - 3)) << Kept;
+        else
+            EXPECT_EQ(Kept, Message);
+        return;
+    }
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    // As kelvra-render reads its scene and --font.
+    const bool BuiltIn = !*C.Scene;
+    TScene Scene = BuiltIn ? ReadBuiltInScene() : ReadScene(C.Scene, C.Render);
+    if (BuiltIn) UseFont(Scene, C.Render);
+    constexpr int Frames = 60;
+    const auto Expected = ExporterFrames(std::move(Scene), Stage::DefaultSeed, Frames);
+    const auto Own = ExporterFrames(BuiltIn ? ReadBuiltInScene() : ReadScene(C.Scene), Stage::DefaultSeed, Frames);
+    TTarget Target;
+    for (int I = 0; I < Frames; ++I) ASSERT_EQ(DrawInto(Show.get(), Target), Expected[I]) << "frame " << I + 1;
+    EXPECT_GT(Lit(Expected.back()), 0) << "the letters show";
+    EXPECT_NE(Expected.back(), Own.back()) << "the font given is not the scene's own";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CInterfaceFonts, testing::ValuesIn(FontCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 TEST(CInterfaceEnd, ComesInTheFrameTheExportersShowEnds) {
     TShowFiles Files;
     const TShowPtr Show = Owned(kelvra_show_open_text(TwoLines, ".", nullptr));

@@ -180,6 +180,24 @@ TEST(Fontstrip, RendersAStripOfTheCellSizeAsked) {
     EXPECT_EQ(InkPixels(Strip, Cell, 0x98), 0);
 }
 
+// Where XDG_RUNTIME_DIR is unset (root, a service, CI), every line on stderr is the tool's own.
+TEST(Fontstrip, PrintsOnlyItsOwnMessagesWithoutARuntimeFolder) {
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    QProcess Tool;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    Tool.setProcessEnvironment(Environment);
+    Tool.start(QStringLiteral(FONTSTRIP_EXE),
+               {"--font", TestFont(), "--output", Folder.filePath(QStringLiteral("Font.bmp"))});
+    ASSERT_TRUE(Tool.waitForFinished());
+    EXPECT_EQ(Tool.exitCode(), 0);
+    const QString Errors = QString::fromLocal8Bit(Tool.readAllStandardError());
+    EXPECT_TRUE(Errors.contains(QLatin1String("fontstrip: code 0x98 is unassigned"))) << Errors.toStdString();
+    for (const QString& Line : Errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(Line.startsWith(QLatin1String("fontstrip: "))) << Line.toStdString();
+}
+
 QImage Strip(const QString& Path) { return QImage(Path).convertToFormat(QImage::Format_RGB32); }
 
 // Cells as a scene's font gets them: as high as the size, as wide as the widest advance (DejaVu Sans Mono's

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TFailureCase{"NoFontBmp",
                                  {"--contact-sheet", "out"},
                                  2,
-                                 "kelvra-render: error: Cannot load \"Font.bmp\": no such file"},
+                                 "kelvra-render: error: no Font.bmp in the working folder, nor "},
                     TFailureCase{"UnknownOption",
                                  {"--contact-sheet", "out", "--out", "x"},
                                  2,

@@ -369,7 +369,10 @@ TEST_P(Render, EachPictureIsTheEnginesFrameOnScreenAtItsTime) {
         ASSERT_LE(Error.Largest, Allowed) << "frame " << Clock.SampleFrame(K) << " at " << At << ": "
                                           << Error.Pixels << " pixels differ, first " << Error.First;
     }
-    EXPECT_FALSE(File->Next()) << "the file has more pictures than the show";
+    // A stillness longer than the format's longest picture goes on in more pictures, each the same.
+    const TDirectDrawSurface& Last = Replay.Frame(Clock.SampleFrame(Clock.Samples()));
+    while (File->Next())
+        ASSERT_EQ(ErrorOf(*File, Last).Pixels, 0) << "the file has more pictures than the show";
     EXPECT_GT(LitPictures, Clock.Samples() / 2) << "the show shows nothing: the test proves nothing";
     if (C.Kind == TKind::Png) return;
     // The whole animation lasts as long as the show, to the unit.
@@ -384,6 +387,8 @@ const TFormatCase FormatCases[] = {
     {"WebPAt144HzWithAnotherSeed", TKind::WebP, "show.webp", 144, 7, {}},
     {"WebPAt15PicturesASecond", TKind::WebP, "show.webp", 60, Stage::DefaultSeed, {"--fps", "15"}},
     {"WebPOfTheBuiltInShowsStart", TKind::WebP, "show.webp", 60, Stage::DefaultSeed, {"--frames", "300"}, true},
+    // Frames of 20,000 s, beyond the 16,777,215 ms a WebP picture may last.
+    {"WebPOfFramesLongerThanAPictureLasts", TKind::WebP, "show.webp", 0.00005, Stage::DefaultSeed, {"--frames", "100"}},
     {"Gif", TKind::Gif, "show.gif", 60, Stage::DefaultSeed, {}},
     {"GifAt25HzKeepsEveryFrame", TKind::Gif, "show.gif", 25, Stage::DefaultSeed, {}},
     {"GifAt12PicturesASecond", TKind::Gif, "SHOW.GIF", 60, 7, {"--fps", "12"}},
@@ -480,7 +485,15 @@ TEST_P(RenderFailure, SaysWhyAndLeavesNothingBehind) {
         fs::create_directory("full");
         WriteFile("full/mine.txt", {'x'});
     }
-    if (Setup == "folder named like the output") fs::create_directory("folder.webp");
+    if (Setup == "folder named like the output") {
+        fs::create_directory("folder.webp");
+        fs::create_directory("folder.webm");
+    }
+    if (Setup == "endless moves") {
+        WriteText("drop.toml", "[[line]]\nx = 16\ny = 2147483647\ntext = \"Kelvra\"\neffect = \"drop in\"\n");
+        WriteText("rise.toml",
+                  "[[line]]\nx = 16\ny = -2147483647\ntext = \"Kelvra\"\neffect = \"rise in\"\n");
+    }
     if (Setup == "bad scene")
         WriteText("bad.toml", "[[line]]\nx = 1\ny = 2\ntext = \"a\"\neffect = \"typewritter\"\n");
     const std::set<std::string> Before = FilesIn(".");
@@ -495,9 +508,9 @@ TEST_P(RenderFailure, SaysWhyAndLeavesNothingBehind) {
 const TFailureCase FailureCases[] = {
     // Bad usage and bad input: status 2, before anything is written.
     {"NoOutput", {"scene.toml"}, 2, "kelvra-render: error: no output: name one with -o (see --help)"},
-    {"UnknownFormat", {"-o", "show.mp4"}, 2,
-     "kelvra-render: error: cannot tell the format of \"show.mp4\": name an animated WebP (NAME.webp), a GIF "
-     "(NAME.gif) or a folder of PNG frames (NAME/)"},
+    {"UnknownFormat", {"-o", "show.avi"}, 2,
+     "kelvra-render: error: cannot tell the format of \"show.avi\": name an animated WebP (NAME.webp), a GIF "
+     "(NAME.gif), a video (NAME.mp4 or NAME.webm) or a folder of PNG frames (NAME/)"},
     {"UnknownOption", {"-o", "show.webp", "--speed", "2"}, 2, "kelvra-render: error: Unknown option 'speed'."},
     {"TwoScenes", {"scene.toml", "scene.toml", "-o", "show.webp"}, 2, "kelvra-render: error: one scene at most"},
     {"RateOfZero", {"-o", "show.webp", "--rate", "0"}, 2,
@@ -508,13 +521,31 @@ const TFailureCase FailureCases[] = {
      "kelvra-render: error: bad --frames value \"0\": expected a whole number from 1 to 2147483647"},
     {"GifFasterThanBrowsersPlay", {"-o", "show.gif", "--fps", "60"}, 2,
      "kelvra-render: error: a GIF plays at most 50 pictures a second in real time"},
+    // More pictures a second than the show has frames, refused alike for every format.
+    {"WebPFasterThanTheShow", {"-o", "show.webp", "--fps", "61"}, 2,
+     "kelvra-render: error: --fps 61 is above --rate 60: a file has at most a picture a frame; leave --fps out "
+     "for every frame"},
+    {"PngFasterThanTheShow", {"-o", "frames/", "--rate", "30", "--fps", "40", "--frames", "5"}, 2,
+     "kelvra-render: error: --fps 40 is above --rate 30"},
+    {"GifFasterThanTheShow", {"-o", "show.gif", "--rate", "25", "--fps", "40"}, 2,
+     "kelvra-render: error: --fps 40 is above --rate 25"},
+    // A move from two billion pixels away: the count stops a day after the last line's start.
+    {"EndlessDropIn", {"drop.toml", "-o", "show.webp", "--rate", "1"}, 2,
+     "drop.toml: error: stopped counting the show's frames at 86401, a day at 1 Hz after its last line starts, "
+     "and it has not ended; give its length with --frames N", "endless moves"},
+    {"EndlessRiseIn", {"rise.toml", "-o", "frames/", "--rate", "2"}, 2,
+     "rise.toml: error: stopped counting the show's frames at 172801, a day at 2 Hz", "endless moves"},
     {"ContactSheetAndOutput", {"--contact-sheet", "sheet", "-o", "show.webp"}, 2,
-     "kelvra-render: error: --contact-sheet takes no scene, --output, --rate, --frames or --fps"},
+     "kelvra-render: error: --contact-sheet takes no scene, --output, --rate, --frames, --fps or "
+     "--transparent"},
     {"MissingScene", {"missing.toml", "-o", "show.webp"}, 2, "missing.toml: error: cannot read the scene: no such file"},
     {"BadScene", {"bad.toml", "-o", "show.webp"}, 2,
      "bad.toml:5:10: error: unknown effect \"typewritter\"; did you mean \"typewriter\"?", "bad scene"},
+    // Without Font.bmp here, the installed one, which a build has not (RenderDefaultFont has the rest).
     {"MissingFontForTheBuiltInScene", {"-o", "show.webp"}, 2,
-     "kelvra-render: error: Cannot load \"Font.bmp\": no such file", "no font"},
+     "kelvra-render: error: no Font.bmp in the working folder, nor ", "no font"},
+    {"MissingFontForASceneThatNamesNone", {"scene.toml", "-o", "show.gif"}, 2,
+     "kelvra-render: error: no Font.bmp in the working folder, nor ", "no font"},
     {"MissingFontGiven", {"scene.toml", "--font", "none.bmp", "-o", "show.gif"}, 2,
      "kelvra-render: error: Cannot load \"none.bmp\": no such file"},
     // Outputs that cannot be written: status 1, and no temporary file left.
@@ -525,6 +556,9 @@ const TFailureCase FailureCases[] = {
     {"PngIntoAFolderWithFiles", {"-o", "full/", "--frames", "5"}, 1,
      "full/: error: the folder exists and is not empty; name a new or empty one", "full folder"},
     {"PngUnderNoSuchFolder", {"-o", "nowhere/frames/", "--frames", "5"}, 1, "nowhere/frames/: error: cannot write: "},
+    {"Mp4InNoSuchFolder", {"-o", "nowhere/show.mp4"}, 1, "nowhere/show.mp4: error: cannot write: "},
+    {"WebMOverAFolder", {"-o", "folder.webm", "--frames", "5"}, 1, "folder.webm: error: cannot write: Is a directory",
+     "folder named like the output"},
 };
 // clang-format on
 
@@ -559,12 +593,20 @@ TEST(RenderWarning, ALineEndingOutsideTheAreaIsToldAndPlayed) {
     EXPECT_TRUE(fs::exists("show.webp"));
 }
 
+struct TInterruptedCase {
+    const char* Name;
+    const char* Output;
+    friend std::ostream& operator<<(std::ostream& Out, const TInterruptedCase& C) { return Out << C.Name; }
+};
+
+class RenderInterrupted : public testing::TestWithParam<TInterruptedCase> {};
+
 // A run ended by a signal removes its temporary file and leaves nothing under the output's name.
-TEST(RenderInterrupted, LeavesNothingBehind) {
+TEST_P(RenderInterrupted, LeavesNothingBehind) {
     const TStageDir Dir;
     const std::set<std::string> Before = FilesIn(".");
     QProcess Tool;
-    Tool.start(QStringLiteral(RENDER_EXE), {"-o", "long.webp", "--frames", "10000000"});
+    Tool.start(QStringLiteral(RENDER_EXE), {"-o", GetParam().Output, "--frames", "10000000"});
     ASSERT_TRUE(Tool.waitForStarted());
     // The output is open once the show's frames are being encoded: its temporary file, which may have no
     // name at all (Linux's O_TMPFILE), is among the tool's descriptors.
@@ -586,28 +628,216 @@ TEST(RenderInterrupted, LeavesNothingBehind) {
     EXPECT_EQ(FilesIn("."), Before) << "the run left files behind";
 }
 
+const TInterruptedCase InterruptedCases[] = {
+    {"WebP", "long.webp"},
+    {"Mp4", "long.mp4"},
+    {"WebM", "long.webm"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, RenderInterrupted, testing::ValuesIn(InterruptedCases),
+                         [](const testing::TestParamInfo<TInterruptedCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+// Runs the tool with stderr on a terminal of its own; Screen gets what it showed there.
+TRun RunOnTerminal(const QStringList& Arguments, std::string& Screen) {
+    const int Master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(Master, 0);
+    EXPECT_EQ(grantpt(Master), 0);
+    EXPECT_EQ(unlockpt(Master), 0);
+    const TRun Run = RunTool(Arguments, QString::fromLocal8Bit(ptsname(Master)));
+    // The child has closed the terminal: what it wrote is still there to read, then the end.
+    fcntl(Master, F_SETFL, O_NONBLOCK);
+    char Buffer[4096];
+    for (ssize_t N; (N = read(Master, Buffer, sizeof Buffer)) > 0;) Screen.append(Buffer, size_t(N));
+    close(Master);
+    return Run;
+}
+
 // On a terminal: one line rewritten in place, frames done of the total and the time left, ended by a
 // newline. (Every other run's stderr is a pipe, and says nothing.)
 TEST(RenderProgress, IsOneLineRewrittenOnATerminal) {
     const TStageDir Dir;
-    const int Master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(Master, 0);
-    ASSERT_EQ(grantpt(Master), 0);
-    ASSERT_EQ(unlockpt(Master), 0);
-    const TRun Run =
-        RunTool({"scene.toml", "-o", "show.gif", "--frames", "120"}, QString::fromLocal8Bit(ptsname(Master)));
-    ASSERT_EQ(Run.ExitCode, 0);
-    // The child has closed the terminal: what it wrote is still there to read, then the end.
-    fcntl(Master, F_SETFL, O_NONBLOCK);
     std::string Screen;
-    char Buffer[4096];
-    for (ssize_t N; (N = read(Master, Buffer, sizeof Buffer)) > 0;) Screen.append(Buffer, size_t(N));
-    close(Master);
+    const TRun Run = RunOnTerminal({"scene.toml", "-o", "show.gif", "--frames", "120"}, Screen);
+    ASSERT_EQ(Run.ExitCode, 0);
     EXPECT_EQ(Screen.rfind("\rkelvra-render: frame 1 of 120 (0 %), ", 0), 0u) << Screen;
     EXPECT_NE(Screen.find("\rkelvra-render: frame 120 of 120 (100 %), 0:00 left"), std::string::npos)
         << Screen;
     // A terminal shows a newline as a carriage return and a line feed.
     EXPECT_EQ(Screen.find('\n'), Screen.size() - 1) << "one line, and the newline at its end";
 }
+
+// Counting a show's frames to find its length shows on the line too, up to where the count stops.
+TEST(RenderProgress, ShowsTheCountOfTheShowsFrames) {
+    const TStageDir Dir;
+    WriteText("drop.toml", "[[line]]\nx = 16\ny = 2147483647\ntext = \"Kelvra\"\neffect = \"drop in\"\n");
+    std::string Screen;
+    const TRun Run = RunOnTerminal({"drop.toml", "-o", "show.webp", "--rate", "1"}, Screen);
+    EXPECT_EQ(Run.ExitCode, 2);
+    // The scene reader's warning for a line that ends outside the drawing area comes first, whole, and
+    // the line's first state is the count's first frame.
+    EXPECT_EQ(Screen.rfind("drop.toml:3:5: warning: ", 0), 0u) << Screen;
+    const std::size_t Line = Screen.find("\rkelvra-render: ");
+    ASSERT_NE(Line, std::string::npos) << Screen;
+    EXPECT_EQ(Screen.find("\rkelvra-render: counting the show's frames: frame 1 of at most 86401 (0 %), "),
+              Line)
+        << Screen;
+    EXPECT_NE(
+        Screen.find("\rkelvra-render: counting the show's frames: frame 86401 of at most 86401 (100 %)"),
+        std::string::npos)
+        << Screen;
+    EXPECT_NE(Screen.find("\r\ndrop.toml: error: stopped counting"), std::string::npos) << Screen;
+}
+
+// A run of the tool in a mount namespace of its own, on whose tmpfs of Size at Folder (made here) the
+// output goes: a full disk for real, seen by no one else. What is left on it is listed afterwards.
+struct TFullDiskRun {
+    bool Mounted = false;
+    std::string Why; // when it could not be mounted
+    TRun Run;
+    std::string Left; // the names left on the tmpfs, one a line
+};
+
+TFullDiskRun RunOnTmpfs(const std::string& Folder, const char* Size, const QStringList& Arguments) {
+    fs::create_directory(Folder);
+    // Root may mount in a namespace of its own; anyone else as root of a user namespace.
+    QStringList Command{geteuid() == 0 ? "-m" : "-rm",
+                        "sh",
+                        "-c",
+                        "mount -t tmpfs -o size=" + QString(Size) +
+                            " tmpfs \"$1\" || exit 99; folder=$1; shift; "
+                            "\"$@\"; status=$?; ls -A \"$folder\"; exit $status",
+                        "sh",
+                        QString::fromStdString(Folder),
+                        QStringLiteral(RENDER_EXE)};
+    Command << Arguments;
+    QProcess Tool;
+    Tool.start(QStringLiteral("unshare"), Command);
+    TFullDiskRun Result;
+    if (!Tool.waitForStarted()) {
+        Result.Why = "unshare cannot be started";
+        return Result;
+    }
+    EXPECT_TRUE(Tool.waitForFinished(120000)) << "kelvra-render did not finish";
+    const std::string Errors = Tool.readAllStandardError().toStdString();
+    if (Tool.exitCode() == 99 || Errors.rfind("unshare: ", 0) == 0) {
+        Result.Why = Errors;
+        return Result;
+    }
+    Result.Mounted = true;
+    Result.Run = {Tool.exitCode(), Tool.exitStatus() != QProcess::NormalExit, Errors};
+    Result.Left = Tool.readAllStandardOutput().toStdString();
+    return Result;
+}
+
+struct TFullDiskCase {
+    const char* Name;
+    const char* Output;
+    QStringList Extra;
+    friend std::ostream& operator<<(std::ostream& Out, const TFullDiskCase& C) { return Out << C.Name; }
+};
+
+class RenderFullDisk : public testing::TestWithParam<TFullDiskCase> {};
+
+// A disk that fills up while the show is written: status 1, the system's reason, and nothing left on it.
+// The PNG frames are many small files, of which the first few fit: the write of a later one fails, and
+// the folder with those that fitted must go too.
+TEST_P(RenderFullDisk, FailsWithTheSystemsReasonAndLeavesNothing) {
+    const TFullDiskCase& C = GetParam();
+    const TStageDir Dir;
+    QStringList Arguments{"-o", QString("full/") + C.Output};
+    Arguments << C.Extra;
+    const TFullDiskRun Full = RunOnTmpfs("full", "64k", Arguments);
+    if (!Full.Mounted) GTEST_SKIP() << "no tmpfs can be mounted here, in a mount namespace: " << Full.Why;
+    EXPECT_FALSE(Full.Run.Crashed);
+    EXPECT_EQ(Full.Run.ExitCode, 1) << Full.Run.Errors;
+    const std::string Message = std::string("full/") + C.Output + ": error: cannot write";
+    EXPECT_NE(Full.Run.Errors.find(Message), std::string::npos) << Full.Run.Errors;
+    EXPECT_NE(Full.Run.Errors.find(": No space left on device\n"), std::string::npos) << Full.Run.Errors;
+    EXPECT_EQ(Full.Left, "") << "left on the disk";
+}
+
+// clang-format off
+const TFullDiskCase FullDiskCases[] = {
+    {"PngFrames", "frames/", {"--frames", "40"}},
+    {"WebP", "show.webp", {"--frames", "300"}},
+    {"Gif", "show.gif", {"--frames", "300"}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Render, RenderFullDisk, testing::ValuesIn(FullDiskCases),
+                         [](const testing::TestParamInfo<TFullDiskCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+// Installed, the program finds its Font.bmp in the data folder beside its own, when the working folder
+// has none: a copy of it is laid out as the package lays it out.
+TEST(RenderDefaultFont, IsTheInstalledOneWhenTheWorkingFolderHasNone) {
+    const TStageDir Dir;
+    fs::create_directories("usr/bin");
+    fs::create_directories("usr/share/kelvra-demo");
+    fs::copy_file(RENDER_EXE, "usr/bin/kelvra-render");
+    fs::rename("Font.bmp", "usr/share/kelvra-demo/Font.bmp");
+    QProcess Tool;
+    Tool.start(QString::fromStdString(fs::absolute("usr/bin/kelvra-render").string()),
+               {"-o", "show.webp", "--frames", "30"});
+    ASSERT_TRUE(Tool.waitForFinished(120000));
+    EXPECT_EQ(Tool.exitCode(), 0) << Tool.readAllStandardError().toStdString();
+    EXPECT_TRUE(fs::exists("show.webp"));
+
+    // Without it: where it was looked for, and how to name another.
+    fs::remove("usr/share/kelvra-demo/Font.bmp");
+    Tool.start(QString::fromStdString(fs::absolute("usr/bin/kelvra-render").string()), {"-o", "none.webp"});
+    ASSERT_TRUE(Tool.waitForFinished(120000));
+    EXPECT_EQ(Tool.exitCode(), 2);
+    EXPECT_EQ(Tool.readAllStandardError().toStdString(),
+              "kelvra-render: error: no Font.bmp in the working folder, nor " +
+                  fs::absolute("usr/share/kelvra-demo/Font.bmp").string() +
+                  "; name a glyph strip with --font FILE\n");
+}
+
+// --help-all, which --help lists, prints the help with Qt's own options.
+TEST(RenderHelp, HelpAllShowsQtsOptionsToo) {
+    QProcess Tool;
+    Tool.start(QStringLiteral(RENDER_EXE), {"--help-all"});
+    ASSERT_TRUE(Tool.waitForFinished(120000));
+    EXPECT_EQ(Tool.exitCode(), 0) << Tool.readAllStandardError().toStdString();
+    const std::string Help = Tool.readAllStandardOutput().toStdString();
+    EXPECT_NE(Help.find("--contact-sheet <dir>"), std::string::npos) << Help;
+    EXPECT_NE(Help.find("-qmljsdebugger"), std::string::npos) << "no Qt option in\n" << Help;
+}
+
+struct TQuietCase {
+    const char* Name;
+    QStringList Arguments;
+    friend std::ostream& operator<<(std::ostream& Out, const TQuietCase& C) { return Out << C.Name; }
+};
+
+class RenderQuiet : public testing::TestWithParam<TQuietCase> {};
+
+// Where XDG_RUNTIME_DIR is unset (root, a service, CI), the tool prints nothing of Qt's.
+TEST_P(RenderQuiet, PrintsNothingWithoutARuntimeFolder) {
+    const TStageDir Dir;
+    QProcess Tool;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    Environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    Tool.setProcessEnvironment(Environment);
+    Tool.start(QStringLiteral(RENDER_EXE), GetParam().Arguments);
+    ASSERT_TRUE(Tool.waitForFinished(120000));
+    EXPECT_EQ(Tool.exitCode(), 0);
+    EXPECT_EQ(Tool.readAllStandardError().toStdString(), "");
+}
+
+const TQuietCase QuietCases[] = {
+    {"Animation", {"-o", "show.webp", "--frames", "30"}},
+    {"ContactSheet", {"--contact-sheet", "sheet"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Render, RenderQuiet, testing::ValuesIn(QuietCases),
+                         [](const testing::TestParamInfo<TQuietCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 } // namespace

@@ -6,18 +6,45 @@
 #include <algorithm> // std::equal of a name's end, std::min of a GIF's pictures a second
 #include <cctype>    // std::tolower: the extension in any case
 
+namespace {
+
+// What the file gathers before it hands it to the system in one write.
+constexpr std::size_t BufferSize = 64 * 1024;
+
+} // namespace
+
 TOutputFile::TOutputFile(const std::string& FileName)
     : FName(FileName), FFile(QString::fromStdString(FileName)) {
-    if (!FFile.open(QIODevice::WriteOnly)) Fail();
+    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) Fail();
+    FBuffer.reserve(BufferSize);
 }
 
 void TOutputFile::Write(const void* Bytes, std::size_t Size) {
-    if (FFile.write(static_cast<const char*>(Bytes), static_cast<qint64>(Size)) != static_cast<qint64>(Size))
-        Fail();
+    const auto* From = static_cast<const char*>(Bytes);
+    if (FBuffer.size() + Size > BufferSize) Flush();
+    if (Size >= BufferSize) return WriteThrough(From, Size);
+    FBuffer.insert(FBuffer.end(), From, From + Size);
 }
 
 void TOutputFile::Commit() {
+    Flush();
     if (!FFile.commit()) Fail();
+}
+
+void TOutputFile::Flush() {
+    WriteThrough(FBuffer.data(), FBuffer.size());
+    FBuffer.clear();
+}
+
+void TOutputFile::WriteThrough(const char* Bytes, std::size_t Size) {
+    // A write that the disk cuts short returns what it wrote without a reason; the next one, which writes
+    // nothing, fails with the system's reason in Qt's message.
+    while (Size > 0) {
+        const qint64 Written = FFile.write(Bytes, static_cast<qint64>(Size));
+        if (Written <= 0) Fail();
+        Bytes += Written;
+        Size -= static_cast<std::size_t>(Written);
+    }
 }
 
 void TOutputFile::Fail() const {
@@ -34,13 +61,15 @@ bool EndsWith(const std::string& Name, const std::string& End) {
 
 } // namespace
 
-const char* const FormatsInWords =
-    "an animated WebP (NAME.webp), a GIF (NAME.gif) or a folder of PNG frames (NAME/)";
+const char* const FormatsInWords = "an animated WebP (NAME.webp), a GIF (NAME.gif), a video (NAME.mp4 or "
+                                   "NAME.webm) or a folder of PNG frames (NAME/)";
 
 std::optional<TFormat> FormatOf(const std::string& Output) {
     if (EndsWith(Output, "/")) return TFormat::PngFolder;
     if (EndsWith(Output, ".webp") && Output.size() > 5) return TFormat::WebP;
     if (EndsWith(Output, ".gif") && Output.size() > 4) return TFormat::Gif;
+    if (EndsWith(Output, ".mp4") && Output.size() > 4) return TFormat::Mp4;
+    if (EndsWith(Output, ".webm") && Output.size() > 5) return TFormat::WebM;
     return std::nullopt;
 }
 
@@ -61,10 +90,16 @@ std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Outp
         return MakeGifWriter(Output,
                              Timing::TSampleClock(Show.Rate, Show.Frames, std::min(Fps, Timing::GifMaxFps),
                                                   Timing::GifUnits, Timing::GifMinDelay),
-                             Show.Width, Show.Height);
+                             Show.Width, Show.Height, Show.Transparent, Show.Background);
+    case TFormat::Mp4:
+        return MakeMp4Writer(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000),
+                             std::min(Fps, Show.Rate), Show);
+    case TFormat::WebM:
+        return MakeWebMWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000),
+                              std::min(Fps, Show.Rate), Show);
     case TFormat::PngFolder:
         break;
     }
     return MakePngWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000), Show.Width,
-                         Show.Height);
+                         Show.Height, Show.Transparent);
 }

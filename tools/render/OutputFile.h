@@ -7,6 +7,7 @@
 
 #include <cstddef> // byte counts
 #include <string>  // the file's name
+#include <vector>  // the bytes not yet handed to the system
 
 class TOutputFile {
 public:
@@ -17,8 +18,13 @@ public:
     void Commit();
 
 private:
+    void Flush();
+    void WriteThrough(const char* Bytes, std::size_t Size);
     [[noreturn]] void Fail() const;
 
     std::string FName;
     QSaveFile FFile;
+    // Qt's own buffer loses the system's reason when its late write fails ("Unknown error"): the file is
+    // opened unbuffered, and this buffer keeps a GIF's many small writes from becoming as many calls.
+    std::vector<char> FBuffer;
 };

@@ -1,27 +1,201 @@
 // The PNG frame writer: frame_00001.png and on, in a temporary folder beside the output's, which takes
-// the output's name once every frame is in.
+// the output's name once every frame is in. Frames are independent: they are encoded on a thread for each
+// core the run may use while the show plays on, and written to their files in order, every write checked.
 #include "Writers.h" // the writer's interface
 
-#include <QImage>        // the frame in the PNG writer's format
-#include <QImageWriter>  // writes a frame, and says why when it cannot
 #include <QString>       // file names for Qt
 #include <QTemporaryDir> // the folder the frames are written into
 
-#include <sys/stat.h> // umask: the folder gets the permissions of one made by mkdir
+#include <libdeflate.h> // the frame's deflate stream, and the chunks' check sums
 
-#include <filesystem>   // the output folder: whether it is there, and the rename
-#include <system_error> // the rename's error
+#include <fcntl.h>    // open: each frame's file
+#include <sched.h>    // sched_getaffinity: the cores this run may use
+#include <sys/stat.h> // umask: the folder gets the permissions of one made by mkdir
+#include <unistd.h>   // write and close
+
+#include <algorithm>          // std::clamp of the threads
+#include <array>              // a chunk's type
+#include <cerrno>             // the system's reason for a failed write
+#include <condition_variable> // a thread waits for a frame to encode
+#include <cstring>            // std::strerror
+#include <deque>              // the frames waiting and being encoded, oldest first
+#include <filesystem>         // the output folder: whether it is there, and the rename
+#include <future>             // a frame's bytes, once its thread has encoded them
+#include <memory>             // the compressor of each thread
+#include <mutex>              // the frames waiting, shared with the threads
+#include <new>                // a compressor that cannot be had
+#include <optional>           // a thread's encoder, made with its first frame
+#include <system_error>       // the rename's error
+#include <thread>             // the encoding threads
+#include <vector>             // pixels and bytes
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// libdeflate's level 6, the rows without filters: on the built-in show's frames, mostly black with a few
+// letters, the files come out a seventh smaller than Qt's writer made them (zlib's level 6, with libpng's
+// choice of filter for each row) in under a quarter of its time on one core, and faster than zlib's
+// fastest level, whose files are almost a third larger.
+constexpr int CompressionLevel = 6;
+
+using TPixels = std::vector<uint32_t>; // a frame, 0x00RRGGBB, row after row
+using TBytes = std::vector<unsigned char>;
+
+struct TCompressorDelete {
+    void operator()(libdeflate_compressor* Compressor) const { libdeflate_free_compressor(Compressor); }
+};
+using TCompressor = std::unique_ptr<libdeflate_compressor, TCompressorDelete>;
+
+void AppendBig(TBytes& Out, uint32_t Value) {
+    for (int Shift = 24; Shift >= 0; Shift -= 8) Out.push_back(static_cast<unsigned char>(Value >> Shift));
+}
+
+// Appends the chunk of Type whose data is Out's bytes from Start on, which Out already holds, 8 bytes
+// after the room left for the chunk's length and type.
+void CloseChunk(TBytes& Out, size_t Start, const std::array<char, 4>& Type) {
+    const size_t Length = Out.size() - Start - 8;
+    for (int I = 0; I < 4; ++I) Out[Start + I] = static_cast<unsigned char>(Length >> (24 - 8 * I));
+    std::memcpy(Out.data() + Start + 4, Type.data(), 4);
+    // The check sum covers the type and the data.
+    AppendBig(Out, libdeflate_crc32(0, Out.data() + Start + 4, Length + 4));
+}
+
+// An encoding thread's own: the compressor, and the frame's rows as the file holds them, each its
+// filter type (0, none), then R, G, B of each pixel, and its alpha when the show is transparent.
+class TPngEncoder {
+public:
+    TPngEncoder(int32_t Width, int32_t Height, bool Alpha)
+        : FWidth(Width), FHeight(Height), FAlpha(Alpha),
+          FRowBytes(1 + (Alpha ? 4 : 3) * static_cast<size_t>(Width)),
+          FCompressor(libdeflate_alloc_compressor(CompressionLevel)), FRows(FRowBytes * Height) {
+        if (!FCompressor) throw std::bad_alloc();
+    }
+
+    // The frame as a PNG file's bytes: the signature, the header, one chunk of image data, the end.
+    TBytes Encode(const TPixels& Pixels) {
+        for (int32_t Y = 0; Y < FHeight; ++Y) {
+            unsigned char* To = FRows.data() + static_cast<size_t>(Y) * FRowBytes;
+            *To++ = 0;
+            const uint32_t* From = Pixels.data() + static_cast<size_t>(Y) * FWidth;
+            if (FAlpha)
+                for (int32_t X = 0; X < FWidth; ++X, To += 4) {
+                    const uint32_t P = Argb(From[X]);
+                    To[0] = static_cast<unsigned char>(P >> 16);
+                    To[1] = static_cast<unsigned char>(P >> 8);
+                    To[2] = static_cast<unsigned char>(P);
+                    To[3] = static_cast<unsigned char>(P >> 24);
+                }
+            else
+                for (int32_t X = 0; X < FWidth; ++X, To += 3) {
+                    To[0] = static_cast<unsigned char>(From[X] >> 16);
+                    To[1] = static_cast<unsigned char>(From[X] >> 8);
+                    To[2] = static_cast<unsigned char>(From[X]);
+                }
+        }
+        static constexpr unsigned char Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        const size_t Bound = libdeflate_zlib_compress_bound(FCompressor.get(), FRows.size());
+        TBytes Out(Signature, Signature + sizeof Signature);
+        Out.reserve(sizeof Signature + 25 + 12 + Bound + 12);
+
+        size_t Start = Out.size();
+        Out.resize(Start + 8);
+        AppendBig(Out, static_cast<uint32_t>(FWidth));
+        AppendBig(Out, static_cast<uint32_t>(FHeight));
+        // 8 bits a channel, RGB or RGBA; deflate, the five filter types, not interlaced.
+        Out.insert(Out.end(), {8, static_cast<unsigned char>(FAlpha ? 6 : 2), 0, 0, 0});
+        CloseChunk(Out, Start, {'I', 'H', 'D', 'R'});
+
+        Start = Out.size();
+        Out.resize(Start + 8 + Bound);
+        const size_t Deflated = libdeflate_zlib_compress(FCompressor.get(), FRows.data(), FRows.size(),
+                                                         Out.data() + Start + 8, Bound);
+        Out.resize(Start + 8 + Deflated);
+        CloseChunk(Out, Start, {'I', 'D', 'A', 'T'});
+
+        Start = Out.size();
+        Out.resize(Start + 8);
+        CloseChunk(Out, Start, {'I', 'E', 'N', 'D'});
+        return Out;
+    }
+
+private:
+    int32_t FWidth, FHeight;
+    bool FAlpha;
+    size_t FRowBytes;
+    TCompressor FCompressor;
+    TBytes FRows;
+};
+
+// The cores this run may use (taskset narrows them): a thread for each.
+size_t Threads() {
+    cpu_set_t Cores;
+    const int Count = sched_getaffinity(0, sizeof Cores, &Cores) == 0 ? CPU_COUNT(&Cores) : 1;
+    return static_cast<size_t>(std::clamp(Count, 1, 16));
+}
+
+// Threads that encode the frames handed to them, each frame's bytes to its future. Dropped, it lets the
+// threads finish the frame each is on and forgets the rest.
+class TEncoders {
+public:
+    TEncoders(size_t Count, int32_t Width, int32_t Height, bool Alpha)
+        : FWidth(Width), FHeight(Height), FAlpha(Alpha) {
+        for (size_t I = 0; I < Count; ++I) FThreads.emplace_back([this](std::stop_token Stop) { Run(Stop); });
+    }
+    ~TEncoders() {
+        for (std::jthread& Thread : FThreads) Thread.request_stop();
+        FWork.notify_all();
+    }
+
+    std::future<TBytes> Encode(std::shared_ptr<const TPixels> Pixels) {
+        // A thread makes its compressor with its first frame: one that cannot be had fails that frame.
+        TTask Task([this, Pixels = std::move(Pixels)](std::optional<TPngEncoder>& Encoder) {
+            if (!Encoder) Encoder.emplace(FWidth, FHeight, FAlpha);
+            return Encoder->Encode(*Pixels);
+        });
+        std::future<TBytes> Bytes = Task.get_future();
+        {
+            const std::lock_guard Lock(FMutex);
+            FWaiting.push_back(std::move(Task));
+        }
+        FWork.notify_one();
+        return Bytes;
+    }
+
+private:
+    using TTask = std::packaged_task<TBytes(std::optional<TPngEncoder>&)>;
+
+    void Run(const std::stop_token& Stop) {
+        std::optional<TPngEncoder> Encoder;
+        for (;;) {
+            TTask Task;
+            {
+                std::unique_lock Lock(FMutex);
+                if (!FWork.wait(Lock, Stop, [this] { return !FWaiting.empty(); }) || Stop.stop_requested())
+                    return;
+                Task = std::move(FWaiting.front());
+                FWaiting.pop_front();
+            }
+            Task(Encoder);
+        }
+    }
+
+    int32_t FWidth, FHeight; // of every frame
+    bool FAlpha;             // whether the files keep the frames' alpha
+    std::mutex FMutex;
+    std::condition_variable_any FWork;
+    std::deque<TTask> FWaiting;
+    // Last, so that the threads stop and are joined before the rest goes.
+    std::vector<std::jthread> FThreads;
+};
+
 class TPngWriter final : public TFrameWriter {
 public:
-    TPngWriter(const std::string& Output, const Timing::TSampleClock& Clock, int32_t Width, int32_t Height)
+    TPngWriter(const std::string& Output, const Timing::TSampleClock& Clock, int32_t Width, int32_t Height,
+               bool Transparent)
         : TFrameWriter(Clock, Width, Height), FName(Output), FFolder(fs::path(Output).parent_path()),
           FTemporary(QString::fromStdString(TemporaryName(FFolder))),
-          FImage(Width, Height, QImage::Format_RGB32),
+          FEncoders(Threads(), Width, Height, Transparent), FInFlight(2 * Threads()),
           FDigits(std::max<int>(5, static_cast<int>(std::to_string(Clock.Samples()).size()))) {
         std::error_code Error;
         // A folder already there is taken only when it is empty: the frames replace nothing of anyone's.
@@ -31,6 +205,7 @@ public:
     }
 
     void Finish() override {
+        while (!FEncoding.empty()) WriteOldest();
         // QTemporaryDir makes its folder for its owner alone; a finished one is like any other.
         const mode_t Mask = umask(0);
         umask(Mask);
@@ -42,21 +217,42 @@ public:
     }
 
 private:
-    void AddSample(int64_t K, const TDirectDrawSurface& Back, std::span<const TRect> Changed) override {
-        for (const TRect& R : Changed)
-            for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
-                const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Width();
-                auto* To = reinterpret_cast<QRgb*>(FImage.scanLine(Y));
-                // RGB32 wants its unused top byte set.
-                for (int32_t X = R.Left; X < R.Right; ++X) To[X] = 0xFF000000u | From[X];
+    // The frame goes to a thread whole: the surface is drawn over while it is encoded.
+    void AddSample(int64_t, const TDirectDrawSurface& Back, std::span<const TRect>) override {
+        auto Pixels =
+            std::make_shared<TPixels>(Back.Bits(), Back.Bits() + TPixels::size_type(Width()) * Height());
+        FEncoding.push_back(FEncoders.Encode(std::move(Pixels)));
+        if (FEncoding.size() > FInFlight) WriteOldest();
+    }
+
+    // The oldest frame, K, once encoded, into its own file.
+    void WriteOldest() {
+        const TBytes Bytes = FEncoding.front().get();
+        FEncoding.pop_front();
+        const int64_t K = ++FWritten;
+        const std::string File = FTemporary.filePath(QString::fromStdString(FrameName(K))).toStdString();
+        const int Fd = open(File.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (Fd < 0) FailFrame(K, errno);
+        for (size_t Done = 0; Done < Bytes.size();) {
+            const ssize_t Written = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
+            if (Written < 0 && errno == EINTR) continue;
+            // A write that wrote nothing and gave no reason leaves the disk's own reason to say.
+            if (Written <= 0) {
+                const int Reason = Written < 0 ? errno : ENOSPC;
+                close(Fd);
+                FailFrame(K, Reason);
             }
+            Done += static_cast<size_t>(Written);
+        }
+        // Some file systems report a full disk or a lost connection only when the file is closed.
+        if (close(Fd) != 0) FailFrame(K, errno);
+    }
+
+    std::string FrameName(int64_t K) const {
         std::string Number = std::to_string(K);
         Number.insert(0, static_cast<size_t>(std::max<int>(0, FDigits - static_cast<int>(Number.size()))),
                       '0');
-        const QString File = FTemporary.filePath(QString::fromStdString("frame_" + Number + ".png"));
-        QImageWriter Writer(File, "png");
-        if (!Writer.write(FImage))
-            Fail("cannot write frame " + std::to_string(K) + ": " + Writer.errorString().toStdString());
+        return "frame_" + Number + ".png";
     }
 
     // A hidden folder beside the output's, so that the rename stays on one file system.
@@ -67,17 +263,23 @@ private:
     [[noreturn]] void Fail(const std::string& Cause) const {
         throw EOutputError(FName + ": error: " + Cause);
     }
+    [[noreturn]] void FailFrame(int64_t K, int Reason) const {
+        Fail("cannot write frame " + std::to_string(K) + ": " + std::strerror(Reason));
+    }
 
     std::string FName;
     fs::path FFolder; // the output's name without its closing "/"
     QTemporaryDir FTemporary;
-    QImage FImage; // the frame so far: only what changed is copied in
-    int FDigits;   // of every frame number, so that the names sort in order
+    TEncoders FEncoders;
+    size_t FInFlight; // frames encoding at most before the oldest is written
+    int FDigits;      // of every frame number, so that the names sort in order
+    int64_t FWritten = 0;
+    std::deque<std::future<TBytes>> FEncoding;
 };
 
 } // namespace
 
 std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            int32_t Width, int32_t Height) {
-    return std::make_unique<TPngWriter>(Output, Clock, Width, Height);
+                                            int32_t Width, int32_t Height, bool Transparent) {
+    return std::make_unique<TPngWriter>(Output, Clock, Width, Height, Transparent);
 }

@@ -3,10 +3,19 @@
 
 #include <unistd.h> // isatty
 
-#include <cstdio> // the line on stderr
+#include <cstdio>  // the line on stderr
+#include <utility> // std::move of the words
 
-TProgress::TProgress(int64_t Total)
-    : FTotal(Total), FShown(isatty(STDERR_FILENO) == 1), FStart(std::chrono::steady_clock::now()) {}
+TProgress::TProgress(int64_t Total, std::string What, std::string Of)
+    : FTotal(Total), FWhat(std::move(What)), FOf(std::move(Of)), FShown(isatty(STDERR_FILENO) == 1),
+      FStart(std::chrono::steady_clock::now()) {}
+
+void TProgress::Restart(int64_t Total, std::string What, std::string Of) {
+    FTotal = Total;
+    FWhat = std::move(What);
+    FOf = std::move(Of);
+    FStart = std::chrono::steady_clock::now();
+}
 
 TProgress::~TProgress() {
     if (FShown && FWidth > 0) std::fputc('\n', stderr);
@@ -22,9 +31,9 @@ void TProgress::Done(int64_t Done) {
     const auto Left =
         static_cast<int64_t>(Spent / static_cast<double>(Done) * static_cast<double>(FTotal - Done) + 0.5);
     const int64_t Percent = Done * 100 / FTotal;
-    Show("kelvra-render: frame " + std::to_string(Done) + " of " + std::to_string(FTotal) + " (" +
-         std::to_string(Percent) + " %), " + std::to_string(Left / 60) + ":" + (Left % 60 < 10 ? "0" : "") +
-         std::to_string(Left % 60) + " left");
+    Show("kelvra-render: " + FWhat + " " + std::to_string(Done) + " " + FOf + " " + std::to_string(FTotal) +
+         " (" + std::to_string(Percent) + " %), " + std::to_string(Left / 60) + ":" +
+         (Left % 60 < 10 ? "0" : "") + std::to_string(Left % 60) + " left");
 }
 
 void TProgress::Show(const std::string& Line) {

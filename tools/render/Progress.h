@@ -8,13 +8,15 @@
 
 class TProgress {
 public:
-    // Shows nothing unless stderr is a terminal.
-    explicit TProgress(int64_t Total);
+    // Shows nothing unless stderr is a terminal. The line reads "kelvra-render: What N Of Total (P %), ...".
+    explicit TProgress(int64_t Total, std::string What = "frame", std::string Of = "of");
     // Ends the line, when one was shown.
     ~TProgress();
     TProgress(const TProgress&) = delete;
     TProgress& operator=(const TProgress&) = delete;
 
+    // Counts anew to another total, on the same line.
+    void Restart(int64_t Total, std::string What = "frame", std::string Of = "of");
     // Done of the total frames are drawn and encoded: rewrites the line at most ten times a second, and at
     // the last frame.
     void Done(int64_t Done);
@@ -23,6 +25,7 @@ private:
     void Show(const std::string& Line);
 
     int64_t FTotal;
+    std::string FWhat, FOf;
     bool FShown;
     std::chrono::steady_clock::time_point FStart;
     std::chrono::steady_clock::time_point FLast;

@@ -2,7 +2,7 @@
 #include "Stage.h"
 
 #include <algorithm> // std::max of the closing second's frames
-#include <cmath>     // std::lround of the rate
+#include <cmath>     // std::lround of the rate, std::ceil of a day's frames
 
 namespace Stage {
 
@@ -11,25 +11,45 @@ TStage::TStage(const TScene& Scene, double Rate)
     FBack.SetSize(Scene.Width, Scene.Height);
 }
 
-int64_t TStage::Play(uint32_t Seed, int64_t Frames, const TSeen& Seen) {
-    const TSeededPlay Seeded(FShow.Lines(), Seed);
-    FShow.Start();
-    // Whatever the last play left on the surface is drawn over: the first frame is new everywhere.
-    TChangedRects Everything;
-    Everything.Rects[Everything.Count++] = {0, 0, Width(), Height()};
-    int64_t Frame = 0;
-    while (Frames == 0 ? Frame == 0 || !FShow.Ended() : Frame < Frames) {
-        FShow.Frame(FBack);
-        const TChangedRects Changed = FBack.TakeChanged();
-        ++Frame;
-        if (Seen) Seen(Frame, FBack, Frame == 1 ? Everything : Changed);
-    }
-    return Frame;
+int64_t TStage::Play(uint32_t Seed, int64_t Frames, const TSeen& Seen, int64_t AtMost) {
+    TStagePlay Play(*this, Seed);
+    while (Play.Next(Frames, AtMost))
+        if (Seen) Seen(Play.Frame(), Play.Back(), Play.Changed());
+    return Play.Frame();
 }
 
-int64_t DefaultLength(TStage& Stage, uint32_t Seed) {
+TStagePlay::TStagePlay(TStage& Stage, uint32_t Seed) : FStage(Stage), FSeeded(Stage.FShow.Lines(), Seed) {
+    FStage.FShow.Start();
+}
+
+bool TStagePlay::Next(int64_t Frames, int64_t AtMost) {
+    if (Frames == 0 ? FFrame != 0 && (FStage.FShow.Ended() || FFrame >= AtMost) : FFrame >= Frames)
+        return false;
+    FStage.FShow.Frame(FStage.FBack);
+    FChanged = FStage.FBack.TakeChanged();
+    // Whatever the last play left on the surface is drawn over: the first frame is new everywhere.
+    if (++FFrame == 1) {
+        FChanged = {};
+        FChanged.Rects[FChanged.Count++] = {0, 0, FStage.Width(), FStage.Height()};
+    }
+    return true;
+}
+
+int64_t LengthBound(const TScenePlayer& Player) {
+    int64_t Last = 1;
+    for (std::size_t I = 0; I < Player.Scene().Lines.size(); ++I) Last = std::max(Last, Player.StartFrame(I));
+    return Last + static_cast<int64_t>(std::ceil(MaxLineTime * Player.Rate()));
+}
+
+int64_t DefaultLength(TStage& Stage, uint32_t Seed, const std::function<void(int64_t Frame)>& Counted) {
     const int64_t Second = std::max<int64_t>(1, std::lround(Stage.Rate()));
-    return Stage.Play(Seed, 0, nullptr) + Second;
+    const int64_t Bound = LengthBound(Stage.Player());
+    TSeen Seen;
+    if (Counted)
+        Seen = [&](int64_t Frame, const TDirectDrawSurface&, const TChangedRects&) { Counted(Frame); };
+    const int64_t Frames = Stage.Play(Seed, 0, Seen, Bound);
+    if (!Stage.Ended()) throw TEndless{Frames};
+    return Frames + Second;
 }
 
 } // namespace Stage

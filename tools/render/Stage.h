@@ -5,7 +5,7 @@
 #include "effects/KelvraRandom.h" // the seeded generator and the seam it is installed through
 #include "scene/Scene.h"          // scenes, their player and the frame loop every player shares
 
-#include <cstdint>    // frame numbers and seeds
+#include <cstdint>    // frame numbers and seeds, INT64_MAX
 #include <functional> // what is done with each frame
 
 namespace Stage {
@@ -45,19 +45,54 @@ public:
 
     // Plays the scene from its start as the window does by itself, one TShow::Frame per frame, with the
     // random effects seeded with Seed: Frames frames, or with Frames 0 until the show has ended (every
-    // timed line started and none running). Returns the number of frames drawn.
-    int64_t Play(uint32_t Seed, int64_t Frames, const TSeen& Seen);
+    // timed line started and none running) or AtMost frames are drawn. Returns the number of frames drawn.
+    int64_t Play(uint32_t Seed, int64_t Frames, const TSeen& Seen, int64_t AtMost = INT64_MAX);
+    // Whether the show played here has ended: every timed line started and none running.
+    bool Ended() const { return FShow.Ended(); }
+    // The show's player, which counts its timed lines at the stage's rate.
+    const TScenePlayer& Player() const { return *FShow.Player(); }
     // The letter metrics of the strip loaded.
     const TKelvraContext& Context() const { return FShow.Lines().Context(); }
 
 private:
+    friend class TStagePlay;
     // Declared first, so that the surfaces made on its device go before it.
     THeadlessDXDraw FDXDraw;
     TDirectDrawSurface FBack;
     TShow FShow;
 };
 
+// One play of TStage::Play, a frame at a time, so that two stages can be played side by side.
+class TStagePlay {
+public:
+    TStagePlay(TStage& Stage, uint32_t Seed);
+    // Draws the next frame, or returns false once Frames are drawn (0: once the show has ended or AtMost
+    // frames are drawn).
+    bool Next(int64_t Frames, int64_t AtMost = INT64_MAX);
+    int64_t Frame() const { return FFrame; }
+    const TDirectDrawSurface& Back() const { return FStage.FBack; }
+    // Where Back was written since the frame before (the whole area in frame 1).
+    const TChangedRects& Changed() const { return FChanged; }
+
+private:
+    TStage& FStage;
+    TSeededPlay FSeeded;
+    TChangedRects FChanged;
+    int64_t FFrame = 0;
+};
+
+// A show that has not ended within its last line's start and a day more at its rate: it is not played
+// further to find its length (a move from two billion pixels away would take hours of counting).
+struct TEndless {
+    int64_t Counted; // the frames played
+};
+
+// The most frames counted for a show's length: its last line's start frame, and a day at its rate.
+int64_t LengthBound(const TScenePlayer& Player);
+
 // The length of a show when none is given: until every line has ended, plus one second's frames.
-int64_t DefaultLength(TStage& Stage, uint32_t Seed);
+// Counted is told of each frame played. Throws TEndless beyond LengthBound.
+int64_t DefaultLength(TStage& Stage, uint32_t Seed,
+                      const std::function<void(int64_t Frame)>& Counted = nullptr);
 
 } // namespace Stage

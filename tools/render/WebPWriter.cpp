@@ -11,6 +11,10 @@
 
 namespace {
 
+// The longest a WebP picture may last: its duration is 24 bits of milliseconds. A longer stillness is
+// carried on by the same picture again, as the GIF writer carries on one past its own limit.
+constexpr int64_t MaxDuration = (int64_t(1) << 24) - 1;
+
 struct TEncoderDelete {
     void operator()(WebPAnimEncoder* Encoder) const { WebPAnimEncoderDelete(Encoder); }
 };
@@ -55,6 +59,7 @@ public:
         // A picture lasts until the next one's timestamp; the last one until the show's end.
         WebPData Data;
         WebPDataInit(&Data);
+        Reach(Clock().End());
         if (!WebPAnimEncoderAdd(FEncoder.get(), nullptr, static_cast<int>(Clock().End()), nullptr) ||
             !WebPAnimEncoderAssemble(FEncoder.get(), &Data))
             EncoderFailed();
@@ -68,21 +73,32 @@ private:
     // A sample like the one before is not handed over at all: the one before lasts until the next
     // timestamp, as the encoder would have made it after comparing the whole area.
     void AddSample(int64_t K, const TDirectDrawSurface& Back, std::span<const TRect> Changed) override {
+        const int64_t Start = Clock().SampleStart(K);
+        if (K > 1) Reach(Start);
         bool Differs = false;
         for (const TRect& R : Changed)
             for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
                 const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Width();
                 uint32_t* To = FCanvas.Picture.argb + static_cast<size_t>(Y) * FCanvas.Picture.argb_stride;
                 for (int32_t X = R.Left; X < R.Right; ++X) {
-                    // The surface's pixels are 0x00RRGGBB; WebP wants them opaque.
-                    const uint32_t Pixel = 0xFF000000u | From[X];
+                    // The surface's pixels are 0x00RRGGBB; WebP wants their alpha.
+                    const uint32_t Pixel = Argb(From[X]);
                     Differs |= To[X] != Pixel;
                     To[X] = Pixel;
                 }
             }
         if (K > 1 && !Differs) return;
-        const auto Start = static_cast<int>(Clock().SampleStart(K));
-        if (!WebPAnimEncoderAdd(FEncoder.get(), &FCanvas.Picture, Start, &FConfig)) EncoderFailed();
+        Hand(Start);
+    }
+
+    // Hands the canvas to the encoder again until the picture on show reaches Time within its limit.
+    void Reach(int64_t Time) {
+        while (Time - FHanded > MaxDuration) Hand(FHanded + MaxDuration);
+    }
+    void Hand(int64_t Start) {
+        if (!WebPAnimEncoderAdd(FEncoder.get(), &FCanvas.Picture, static_cast<int>(Start), &FConfig))
+            EncoderFailed();
+        FHanded = Start;
     }
 
     [[noreturn]] void Fail(const std::string& Cause) const {
@@ -95,6 +111,7 @@ private:
     WebPConfig FConfig;
     TCanvas FCanvas;
     std::unique_ptr<WebPAnimEncoder, TEncoderDelete> FEncoder;
+    int64_t FHanded = 0; // the start of the last picture handed to the encoder
 };
 
 } // namespace

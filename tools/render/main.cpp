@@ -1,26 +1,34 @@
 // kelvra-render: plays a scene with the engine alone, as the window plays it by itself, and writes it as
-// an animated WebP, a GIF or numbered PNG frames; or writes the effect pictures and their contact sheet.
+// an animated WebP, a GIF, numbered PNG frames or a video; or writes the effect pictures and their contact
+// sheet.
 #include "ContactSheet.h" // --contact-sheet
 #include "Progress.h"     // the progress line on a terminal
 #include "Stage.h"        // the stage, the seeded picks and the frame loop
+#include "Transparency.h" // a transparent show's frames
 #include "Writers.h"      // the output formats
 
-#include "tools/GlyphStrip.h" // the warning for a strip that shows no letters
+#include "platform/surfaces/RegularFile.h" // a scene file read once more, to see whether it names a font
+#include "tools/GlyphStrip.h"              // the warning for a strip that shows no letters
+#include "tools/HeadlessGui.h"             // the contact sheet's Qt Gui, without a platform's warnings
 
 #include <QCommandLineParser> // the command line
-#include <QGuiApplication>    // the contact sheet's labels need the font database
+#include <QDir>               // the installed data folder, from the program's own
+#include <QFileInfo>          // whether a Font.bmp is in one of the places looked in
 
 #include <climits>     // the largest seed and frame count
 #include <csignal>     // an interrupted run removes its temporary file before it ends
 #include <cstdio>      // messages on stderr
 #include <memory>      // owns the writer
 #include <string>      // names and messages
+#include <string_view> // the scene's text
 #include <type_traits> // whole numbers and others parsed alike
 
 namespace {
 
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
+// The glyph strip of a scene that names none.
+constexpr const char* DefaultFontName = "Font.bmp";
 // The highest rate accepted: beyond any display's, and a bound on the frames a show can ask for.
 constexpr double MaxRate = 1000;
 constexpr int64_t MaxFrames = INT32_MAX;
@@ -34,6 +42,7 @@ struct TOptions {
     double Fps = 0; // 0: every frame, a GIF's at most 50 a second
     uint32_t Seed = Stage::DefaultSeed;
     int64_t Frames = 0; // 0: until every line has ended, and a second more
+    bool Transparent = false;
 };
 
 // A bad command line: the message, without the program's name.
@@ -68,16 +77,17 @@ TOptions ParseOptions(const QCoreApplication& App) {
     QCommandLineParser Parser;
     Parser.setApplicationDescription(QStringLiteral(
         "Plays a scene as the window plays it by itself and writes it, frame for frame, as an animated WebP, "
-        "a GIF or numbered PNG frames, chosen by the output's name."));
+        "a GIF, numbered PNG frames or an MP4 or WebM video, chosen by the output's name."));
     Parser.addHelpOption();
     Parser.addVersionOption();
     Parser.addPositionalArgument(
         QStringLiteral("scene"),
         QStringLiteral("The scene file (TOML); without one, or with -, the built-in one."),
         QStringLiteral("[SCENE]"));
-    const QCommandLineOption Output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("NAME.webp, NAME.gif, or NAME/ for PNG frames."),
-                                    QStringLiteral("file"));
+    const QCommandLineOption Output(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("NAME.webp, NAME.gif, NAME.mp4, NAME.webm, or NAME/ for PNG frames."),
+        QStringLiteral("file"));
     const QCommandLineOption Scene(QStringLiteral("scene"), QStringLiteral("The scene file, as SCENE."),
                                    QStringLiteral("file"));
     const QCommandLineOption Rate(QStringLiteral("rate"),
@@ -119,9 +129,15 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral(
             "Pictures a second in the file, in real time (default: every frame; a GIF 50 at most)."),
         QStringLiteral("n"));
-    Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, FontSize, Colour, Sheet});
+    const QCommandLineOption Transparent(
+        QStringLiteral("transparent"),
+        QStringLiteral("Leaves the background transparent: WebP, PNG and WebM keep each pixel's alpha, a GIF "
+                       "the pixels that show nothing; an MP4 has none."));
+    Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, FontSize, Colour, Sheet, Transparent});
     if (!Parser.parse(App.arguments())) throw TUsageError{Parser.errorText().toStdString()};
     if (Parser.isSet(QStringLiteral("help"))) Parser.showHelp(0);
+    // The parser prints the help with Qt's own options, and ends the program, only from process().
+    if (Parser.isSet(QStringLiteral("help-all"))) Parser.process(App);
     if (Parser.isSet(QStringLiteral("version"))) Parser.showVersion();
 
     TOptions Options;
@@ -149,15 +165,22 @@ TOptions ParseOptions(const QCoreApplication& App) {
     if (Parser.isSet(Seed)) Options.Seed = Number<uint32_t>(Parser, Seed, 0, UINT32_MAX);
     if (Parser.isSet(Frames)) Options.Frames = Number<int64_t>(Parser, Frames, 1, MaxFrames);
     if (Parser.isSet(Fps)) Options.Fps = Number<double>(Parser, Fps, 0, MaxRate);
+    Options.Transparent = Parser.isSet(Transparent);
 
     if (Parser.isSet(Sheet)) {
         if (Parser.isSet(Output) || !Options.Scene.empty() || Parser.isSet(Rate) || Parser.isSet(Frames) ||
-            Parser.isSet(Fps))
-            throw TUsageError{"--contact-sheet takes no scene, --output, --rate, --frames or --fps"};
+            Parser.isSet(Fps) || Options.Transparent)
+            throw TUsageError{
+                "--contact-sheet takes no scene, --output, --rate, --frames, --fps or --transparent"};
     } else if (Options.Output.empty()) {
         throw TUsageError{"no output: name one with -o (see --help)"};
     } else if (!FormatOf(Options.Output)) {
         throw TUsageError{"cannot tell the format of \"" + Options.Output + "\": name " + FormatsInWords};
+    } else if (Options.Fps > Options.Rate) {
+        // A file has no more pictures than the show has frames: more asked for cannot be had.
+        throw TUsageError{"--fps " + QString::number(Options.Fps).toStdString() + " is above --rate " +
+                          QString::number(Options.Rate).toStdString() +
+                          ": a file has at most a picture a frame; leave --fps out for every frame"};
     } else if (*FormatOf(Options.Output) == TFormat::Gif && Options.Fps > Timing::GifMaxFps) {
         // Browsers play a delay below 2 hundredths of a second as 10.
         throw TUsageError{"a GIF plays at most 50 pictures a second in real time"};
@@ -165,12 +188,56 @@ TOptions ParseOptions(const QCoreApplication& App) {
     return Options;
 }
 
+// The glyph strip of a scene that names none, when --font names none either: Font.bmp in the working
+// folder, as the window reads it, else the one installed with the program. Throws ESceneError.
+std::string DefaultFont() {
+    const std::string Installed =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                        QStringLiteral("/" KELVRA_DATA_FROM_BIN "/") + QString::fromUtf8(DefaultFontName))
+            .toStdString();
+    for (const std::string& Font : {std::string(DefaultFontName), Installed})
+        if (QFileInfo::exists(QString::fromStdString(Font))) return Font;
+    throw ESceneError("kelvra-render: error: no " + std::string(DefaultFontName) +
+                      " in the working folder, nor " + Installed + "; name a glyph strip with --font FILE");
+}
+
+// Whether the scene file names no font of its own. A scene that cannot be read is left to ReadScene,
+// which says why.
+bool NamesNoFont(const std::string& FileName) {
+    const TFileBytes File = ReadRegularFile(FileName, MaxSceneFileSize);
+    if (File.Problem != TFileProblem::None) return false;
+    try {
+        const std::string_view Text(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size());
+        const TScene Scene = ReadSceneText(FileName, Text);
+        return !Scene.Typeface && Scene.Font == DefaultFontName;
+    } catch (const ESceneError&) {
+        return false;
+    }
+}
+
 // The scene to play, its font loaded once to see that it loads. Throws ESceneError.
 TScene SceneOf(const TOptions& Options) {
-    if (!Options.Scene.empty()) return ReadScene(Options.Scene, Options.Font);
+    if (!Options.Scene.empty())
+        return ReadScene(Options.Scene, Options.Font.Name.empty() && NamesNoFont(Options.Scene)
+                                            ? TFontRequest{DefaultFont()}
+                                            : Options.Font);
     TScene Scene = ReadBuiltInScene();
-    UseFont(Scene, Options.Font.Name.empty() ? TFontRequest{Scene.Font} : Options.Font);
+    UseFont(Scene, Options.Font.Name.empty() ? TFontRequest{DefaultFont()} : Options.Font);
     return Scene;
+}
+
+// The show's length, counted by playing it, with the count on Progress while it runs.
+int64_t Length(Stage::TStage& Stage, uint32_t Seed, TProgress& Progress) {
+    Progress.Restart(Stage::LengthBound(Stage.Player()), "counting the show's frames: frame", "of at most");
+    try {
+        return Stage::DefaultLength(Stage, Seed, [&](int64_t Frame) { Progress.Done(Frame); });
+    } catch (const Stage::TEndless& Endless) {
+        throw ESceneError(
+            Stage.Player().Scene().FileName + ": error: stopped counting the show's frames at " +
+            std::to_string(Endless.Counted) + ", a day at " + QString::number(Stage.Rate()).toStdString() +
+            " Hz after its last line starts, and it has not ended; give its length with "
+            "--frames N");
+    }
 }
 
 void Render(const TOptions& Options) {
@@ -183,18 +250,30 @@ void Render(const TOptions& Options) {
     if (!Options.ContactSheet.empty())
         return WriteContactSheet(Scene.Font, Options.Seed, Options.ContactSheet);
 
-    const int64_t Frames = Options.Frames != 0 ? Options.Frames : Stage::DefaultLength(Stage, Options.Seed);
-    const std::unique_ptr<TFrameWriter> Writer =
-        MakeWriter(*FormatOf(Options.Output), Options.Output,
-                   {Options.Rate, Frames, Options.Fps, Stage.Width(), Stage.Height()});
+    // One line on a terminal: the count of the show's frames, if it is counted, then the frames written.
+    TProgress Progress(Options.Frames);
+    const int64_t Frames = Options.Frames != 0 ? Options.Frames : Length(Stage, Options.Seed, Progress);
+    const bool Transparent = Options.Transparent || Scene.Transparent;
+    const std::unique_ptr<TFrameWriter> Writer = MakeWriter(
+        *FormatOf(Options.Output), Options.Output,
+        {Options.Rate, Frames, Options.Fps, Stage.Width(), Stage.Height(), Scene.Background, Transparent});
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(Signal, OnSignal);
-    TProgress Progress(Frames);
-    Stage.Play(Options.Seed, Frames,
-               [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed) {
-                   if (Interrupted) throw TInterrupted{};
-                   Writer->Add(Frame, Back, Changed);
-                   Progress.Done(Frame);
-               });
+    Progress.Restart(Frames);
+    const Stage::TSeen Write = [&](int64_t Frame, const TDirectDrawSurface& Back,
+                                   const TChangedRects& Changed) {
+        if (Interrupted) throw TInterrupted{};
+        Writer->Add(Frame, Back, Changed);
+        Progress.Done(Frame);
+    };
+    if (Transparent) {
+        TScene OverBlack = Scene, OverWhite = Scene;
+        OverBlack.Background = 0x000000;
+        OverWhite.Background = 0xFFFFFF;
+        Stage::TStage Black(OverBlack, Options.Rate), White(OverWhite, Options.Rate);
+        Stage::PlayTransparent(Black, White, Options.Seed, Frames, Write);
+    } else {
+        Stage.Play(Options.Seed, Frames, Write);
+    }
     Writer->Finish();
 }
 
@@ -213,7 +292,7 @@ int main(int argc, char** argv) {
             App.reset();
             // The sheet only draws into images: it never needs a screen.
             qputenv("QT_QPA_PLATFORM", "offscreen");
-            App = std::make_unique<QGuiApplication>(argc, argv);
+            App = std::make_unique<THeadlessGuiApplication>(argc, argv);
         }
         Render(Options);
     } catch (const TUsageError& Error) {
