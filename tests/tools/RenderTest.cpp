@@ -485,7 +485,10 @@ TEST_P(RenderFailure, SaysWhyAndLeavesNothingBehind) {
         fs::create_directory("full");
         WriteFile("full/mine.txt", {'x'});
     }
-    if (Setup == "folder named like the output") fs::create_directory("folder.webp");
+    if (Setup == "folder named like the output") {
+        fs::create_directory("folder.webp");
+        fs::create_directory("folder.webm");
+    }
     if (Setup == "endless moves") {
         WriteText("drop.toml", "[[line]]\nx = 16\ny = 2147483647\ntext = \"Kelvra\"\neffect = \"drop in\"\n");
         WriteText("rise.toml",
@@ -505,9 +508,9 @@ TEST_P(RenderFailure, SaysWhyAndLeavesNothingBehind) {
 const TFailureCase FailureCases[] = {
     // Bad usage and bad input: status 2, before anything is written.
     {"NoOutput", {"scene.toml"}, 2, "kelvra-render: error: no output: name one with -o (see --help)"},
-    {"UnknownFormat", {"-o", "show.mp4"}, 2,
-     "kelvra-render: error: cannot tell the format of \"show.mp4\": name an animated WebP (NAME.webp), a GIF "
-     "(NAME.gif) or a folder of PNG frames (NAME/)"},
+    {"UnknownFormat", {"-o", "show.avi"}, 2,
+     "kelvra-render: error: cannot tell the format of \"show.avi\": name an animated WebP (NAME.webp), a GIF "
+     "(NAME.gif), a video (NAME.mp4 or NAME.webm) or a folder of PNG frames (NAME/)"},
     {"UnknownOption", {"-o", "show.webp", "--speed", "2"}, 2, "kelvra-render: error: Unknown option 'speed'."},
     {"TwoScenes", {"scene.toml", "scene.toml", "-o", "show.webp"}, 2, "kelvra-render: error: one scene at most"},
     {"RateOfZero", {"-o", "show.webp", "--rate", "0"}, 2,
@@ -533,7 +536,8 @@ const TFailureCase FailureCases[] = {
     {"EndlessRiseIn", {"rise.toml", "-o", "frames/", "--rate", "2"}, 2,
      "rise.toml: error: stopped counting the show's frames at 172801, a day at 2 Hz", "endless moves"},
     {"ContactSheetAndOutput", {"--contact-sheet", "sheet", "-o", "show.webp"}, 2,
-     "kelvra-render: error: --contact-sheet takes no scene, --output, --rate, --frames or --fps"},
+     "kelvra-render: error: --contact-sheet takes no scene, --output, --rate, --frames, --fps or "
+     "--transparent"},
     {"MissingScene", {"missing.toml", "-o", "show.webp"}, 2, "missing.toml: error: cannot read the scene: no such file"},
     {"BadScene", {"bad.toml", "-o", "show.webp"}, 2,
      "bad.toml:5:10: error: unknown effect \"typewritter\"; did you mean \"typewriter\"?", "bad scene"},
@@ -552,6 +556,9 @@ const TFailureCase FailureCases[] = {
     {"PngIntoAFolderWithFiles", {"-o", "full/", "--frames", "5"}, 1,
      "full/: error: the folder exists and is not empty; name a new or empty one", "full folder"},
     {"PngUnderNoSuchFolder", {"-o", "nowhere/frames/", "--frames", "5"}, 1, "nowhere/frames/: error: cannot write: "},
+    {"Mp4InNoSuchFolder", {"-o", "nowhere/show.mp4"}, 1, "nowhere/show.mp4: error: cannot write: "},
+    {"WebMOverAFolder", {"-o", "folder.webm", "--frames", "5"}, 1, "folder.webm: error: cannot write: Is a directory",
+     "folder named like the output"},
 };
 // clang-format on
 
@@ -586,12 +593,20 @@ TEST(RenderWarning, ALineEndingOutsideTheAreaIsToldAndPlayed) {
     EXPECT_TRUE(fs::exists("show.webp"));
 }
 
+struct TInterruptedCase {
+    const char* Name;
+    const char* Output;
+    friend std::ostream& operator<<(std::ostream& Out, const TInterruptedCase& C) { return Out << C.Name; }
+};
+
+class RenderInterrupted : public testing::TestWithParam<TInterruptedCase> {};
+
 // A run ended by a signal removes its temporary file and leaves nothing under the output's name.
-TEST(RenderInterrupted, LeavesNothingBehind) {
+TEST_P(RenderInterrupted, LeavesNothingBehind) {
     const TStageDir Dir;
     const std::set<std::string> Before = FilesIn(".");
     QProcess Tool;
-    Tool.start(QStringLiteral(RENDER_EXE), {"-o", "long.webp", "--frames", "10000000"});
+    Tool.start(QStringLiteral(RENDER_EXE), {"-o", GetParam().Output, "--frames", "10000000"});
     ASSERT_TRUE(Tool.waitForStarted());
     // The output is open once the show's frames are being encoded: its temporary file, which may have no
     // name at all (Linux's O_TMPFILE), is among the tool's descriptors.
@@ -612,6 +627,17 @@ TEST(RenderInterrupted, LeavesNothingBehind) {
     EXPECT_EQ(Tool.exitStatus(), QProcess::CrashExit) << "it ends as the signal ends a program";
     EXPECT_EQ(FilesIn("."), Before) << "the run left files behind";
 }
+
+const TInterruptedCase InterruptedCases[] = {
+    {"WebP", "long.webp"},
+    {"Mp4", "long.mp4"},
+    {"WebM", "long.webm"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, RenderInterrupted, testing::ValuesIn(InterruptedCases),
+                         [](const testing::TestParamInfo<TInterruptedCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // Runs the tool with stderr on a terminal of its own; Screen gets what it showed there.
 TRun RunOnTerminal(const QStringList& Arguments, std::string& Screen) {

@@ -3,6 +3,9 @@
 // rectangle that did not change are transparent, so the picture below shows through: on the built-in
 // show that halves the file against opaque rectangles (2.2 MB against 5.0 MB), and choosing the smaller
 // of the two for each picture saved 0.4 % more at four times the time, so every picture takes it.
+// A transparent GIF cannot make a shown pixel transparent again but by clearing a picture's rectangle
+// once it has been shown: there each picture holds every pixel that shows anything, over the background
+// colour, and the rest transparent, and is cleared before the next.
 #include "OutputFile.h" // the file written under a temporary name
 #include "Writers.h"    // the writer's interface
 
@@ -92,8 +95,10 @@ private:
 
 class TGifWriter final : public TFrameWriter {
 public:
-    TGifWriter(const std::string& Output, const Timing::TSampleClock& Clock, int32_t Width, int32_t Height)
-        : TFrameWriter(Clock, Width, Height), FFile(Output), FName(Output),
+    TGifWriter(const std::string& Output, const Timing::TSampleClock& Clock, int32_t Width, int32_t Height,
+               bool Transparent, uint32_t Background)
+        : TFrameWriter(Clock, Width, Height), FFile(Output), FName(Output), FTransparent(Transparent),
+          FBackground(Background),
           // No surface pixel has a top byte: the first picture differs everywhere.
           FShown(static_cast<size_t>(Width) * Height, 0xFFFFFFFFu) {
         int Error = 0;
@@ -151,7 +156,7 @@ private:
         const int64_t Delay = Clock().Delay(K);
         const TRect Box = ChangedBox(Back, Changed);
         if (Box.Empty()) return Lengthen(Delay);
-        TPicture Picture = Take(Back, Box);
+        TPicture Picture = FTransparent ? TakeWhole(Back, Changed) : Take(Back, Box);
         Picture.Delay = Delay;
         if (FHeld) Put(*FHeld);
         FHeld = std::move(Picture);
@@ -162,7 +167,11 @@ private:
             Delay -= MaxDelay - FHeld->Delay;
             FHeld->Delay = MaxDelay;
             Put(*FHeld);
-            FHeld = Blank();
+            // A transparent GIF's picture is cleared once shown: it is shown again.
+            if (FTransparent)
+                FHeld->Delay = 0;
+            else
+                FHeld = Blank();
         }
         FHeld->Delay += Delay;
     }
@@ -210,10 +219,55 @@ private:
         return Picture;
     }
 
+    // What a transparent GIF shows of Back's pixel: nothing (0xFF000000), or the pixel over the background.
+    uint32_t Shows(uint32_t Pixel) const {
+        return Pixel >> 24 == 0xFF ? 0xFF000000u : Over(Pixel, FBackground);
+    }
+
+    // The picture of a transparent GIF: the box of every pixel that shows anything, whole.
+    TPicture TakeWhole(const TDirectDrawSurface& Back, std::span<const TRect> Changed) {
+        for (const TRect& R : Changed)
+            for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
+                const uint32_t* Now = Back.Bits() + static_cast<size_t>(Y) * Width();
+                uint32_t* Shown = FShown.data() + static_cast<size_t>(Y) * Width();
+                for (int32_t X = R.Left; X < R.Right; ++X) Shown[X] = Now[X];
+            }
+        TRect Box{Width(), Height(), 0, 0};
+        for (int32_t Y = 0; Y < Height(); ++Y) {
+            const uint32_t* Row = FShown.data() + static_cast<size_t>(Y) * Width();
+            for (int32_t X = 0; X < Width(); ++X)
+                if (Row[X] >> 24 != 0xFF)
+                    Box = {std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1),
+                           std::max(Box.Bottom, Y + 1)};
+        }
+        if (Box.Empty()) return Blank();
+        TPicture Picture;
+        Picture.Rect = Box;
+        std::vector<liq_color> Rgba;
+        Rgba.reserve(static_cast<size_t>(Box.Width()) * Box.Height());
+        bool HasClear = false;
+        for (int32_t Y = Box.Top; Y < Box.Bottom; ++Y)
+            for (int32_t X = Box.Left; X < Box.Right; ++X) {
+                const uint32_t P = Shows(FShown[static_cast<size_t>(Y) * Width() + X]);
+                HasClear |= P == 0xFF000000u;
+                Rgba.push_back(P == 0xFF000000u ? liq_color{0, 0, 0, 0}
+                                                : liq_color{static_cast<unsigned char>(P >> 16),
+                                                            static_cast<unsigned char>(P >> 8),
+                                                            static_cast<unsigned char>(P), 255});
+            }
+        FQuantiser.Quantise(Rgba, HasClear, Picture);
+        // libimagequant maps some pixels that show nothing to a colour when the picture needs more than
+        // the palette holds: they keep the transparent entry.
+        for (size_t I = 0; I < Rgba.size(); ++I)
+            if (Rgba[I].a == 0) Picture.Indices[I] = static_cast<GifByteType>(Picture.Transparent);
+        return Picture;
+    }
+
     void Put(TPicture& Picture) {
         GraphicsControlBlock Control{};
-        // Each picture stays under the next, which only draws where things changed.
-        Control.DisposalMode = DISPOSE_DO_NOT;
+        // Each picture stays under the next, which only draws where things changed; a transparent GIF's
+        // is cleared to transparent, and the next draws all there is.
+        Control.DisposalMode = FTransparent ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
         Control.UserInputFlag = false;
         Control.DelayTime = static_cast<int>(Picture.Delay);
         Control.TransparentColor = Picture.Transparent;
@@ -232,6 +286,8 @@ private:
 
     TOutputFile FFile;
     std::string FName;
+    bool FTransparent;
+    uint32_t FBackground;          // what a transparent GIF's shown pixels are put over
     std::string FWriteError;       // what the sink could not write, once it could not
     std::vector<uint32_t> FShown;  // what the GIF shows once the pictures so far are drawn
     std::optional<TPicture> FHeld; // the last picture, put once its delay is known
@@ -242,6 +298,7 @@ private:
 } // namespace
 
 std::unique_ptr<TFrameWriter> MakeGifWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            int32_t Width, int32_t Height) {
-    return std::make_unique<TGifWriter>(Output, Clock, Width, Height);
+                                            int32_t Width, int32_t Height, bool Transparent,
+                                            uint32_t Background) {
+    return std::make_unique<TGifWriter>(Output, Clock, Width, Height, Transparent, Background);
 }

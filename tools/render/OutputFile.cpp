@@ -61,13 +61,15 @@ bool EndsWith(const std::string& Name, const std::string& End) {
 
 } // namespace
 
-const char* const FormatsInWords =
-    "an animated WebP (NAME.webp), a GIF (NAME.gif) or a folder of PNG frames (NAME/)";
+const char* const FormatsInWords = "an animated WebP (NAME.webp), a GIF (NAME.gif), a video (NAME.mp4 or "
+                                   "NAME.webm) or a folder of PNG frames (NAME/)";
 
 std::optional<TFormat> FormatOf(const std::string& Output) {
     if (EndsWith(Output, "/")) return TFormat::PngFolder;
     if (EndsWith(Output, ".webp") && Output.size() > 5) return TFormat::WebP;
     if (EndsWith(Output, ".gif") && Output.size() > 4) return TFormat::Gif;
+    if (EndsWith(Output, ".mp4") && Output.size() > 4) return TFormat::Mp4;
+    if (EndsWith(Output, ".webm") && Output.size() > 5) return TFormat::WebM;
     return std::nullopt;
 }
 
@@ -88,10 +90,16 @@ std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Outp
         return MakeGifWriter(Output,
                              Timing::TSampleClock(Show.Rate, Show.Frames, std::min(Fps, Timing::GifMaxFps),
                                                   Timing::GifUnits, Timing::GifMinDelay),
-                             Show.Width, Show.Height);
+                             Show.Width, Show.Height, Show.Transparent, Show.Background);
+    case TFormat::Mp4:
+        return MakeMp4Writer(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000),
+                             std::min(Fps, Show.Rate), Show);
+    case TFormat::WebM:
+        return MakeWebMWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000),
+                              std::min(Fps, Show.Rate), Show);
     case TFormat::PngFolder:
         break;
     }
     return MakePngWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000), Show.Width,
-                         Show.Height);
+                         Show.Height, Show.Transparent);
 }

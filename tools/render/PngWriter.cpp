@@ -62,11 +62,12 @@ void CloseChunk(TBytes& Out, size_t Start, const std::array<char, 4>& Type) {
 }
 
 // An encoding thread's own: the compressor, and the frame's rows as the file holds them, each its
-// filter type (0, none), then R, G, B of each pixel.
+// filter type (0, none), then R, G, B of each pixel, and its alpha when the show is transparent.
 class TPngEncoder {
 public:
-    TPngEncoder(int32_t Width, int32_t Height)
-        : FWidth(Width), FHeight(Height), FRowBytes(1 + 3 * static_cast<size_t>(Width)),
+    TPngEncoder(int32_t Width, int32_t Height, bool Alpha)
+        : FWidth(Width), FHeight(Height), FAlpha(Alpha),
+          FRowBytes(1 + (Alpha ? 4 : 3) * static_cast<size_t>(Width)),
           FCompressor(libdeflate_alloc_compressor(CompressionLevel)), FRows(FRowBytes * Height) {
         if (!FCompressor) throw std::bad_alloc();
     }
@@ -77,11 +78,20 @@ public:
             unsigned char* To = FRows.data() + static_cast<size_t>(Y) * FRowBytes;
             *To++ = 0;
             const uint32_t* From = Pixels.data() + static_cast<size_t>(Y) * FWidth;
-            for (int32_t X = 0; X < FWidth; ++X, To += 3) {
-                To[0] = static_cast<unsigned char>(From[X] >> 16);
-                To[1] = static_cast<unsigned char>(From[X] >> 8);
-                To[2] = static_cast<unsigned char>(From[X]);
-            }
+            if (FAlpha)
+                for (int32_t X = 0; X < FWidth; ++X, To += 4) {
+                    const uint32_t P = Argb(From[X]);
+                    To[0] = static_cast<unsigned char>(P >> 16);
+                    To[1] = static_cast<unsigned char>(P >> 8);
+                    To[2] = static_cast<unsigned char>(P);
+                    To[3] = static_cast<unsigned char>(P >> 24);
+                }
+            else
+                for (int32_t X = 0; X < FWidth; ++X, To += 3) {
+                    To[0] = static_cast<unsigned char>(From[X] >> 16);
+                    To[1] = static_cast<unsigned char>(From[X] >> 8);
+                    To[2] = static_cast<unsigned char>(From[X]);
+                }
         }
         static constexpr unsigned char Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
         const size_t Bound = libdeflate_zlib_compress_bound(FCompressor.get(), FRows.size());
@@ -92,8 +102,8 @@ public:
         Out.resize(Start + 8);
         AppendBig(Out, static_cast<uint32_t>(FWidth));
         AppendBig(Out, static_cast<uint32_t>(FHeight));
-        // 8 bits a channel, RGB; deflate, the five filter types, not interlaced.
-        Out.insert(Out.end(), {8, 2, 0, 0, 0});
+        // 8 bits a channel, RGB or RGBA; deflate, the five filter types, not interlaced.
+        Out.insert(Out.end(), {8, static_cast<unsigned char>(FAlpha ? 6 : 2), 0, 0, 0});
         CloseChunk(Out, Start, {'I', 'H', 'D', 'R'});
 
         Start = Out.size();
@@ -111,6 +121,7 @@ public:
 
 private:
     int32_t FWidth, FHeight;
+    bool FAlpha;
     size_t FRowBytes;
     TCompressor FCompressor;
     TBytes FRows;
@@ -127,7 +138,8 @@ size_t Threads() {
 // threads finish the frame each is on and forgets the rest.
 class TEncoders {
 public:
-    TEncoders(size_t Count, int32_t Width, int32_t Height) : FWidth(Width), FHeight(Height) {
+    TEncoders(size_t Count, int32_t Width, int32_t Height, bool Alpha)
+        : FWidth(Width), FHeight(Height), FAlpha(Alpha) {
         for (size_t I = 0; I < Count; ++I) FThreads.emplace_back([this](std::stop_token Stop) { Run(Stop); });
     }
     ~TEncoders() {
@@ -138,7 +150,7 @@ public:
     std::future<TBytes> Encode(std::shared_ptr<const TPixels> Pixels) {
         // A thread makes its compressor with its first frame: one that cannot be had fails that frame.
         TTask Task([this, Pixels = std::move(Pixels)](std::optional<TPngEncoder>& Encoder) {
-            if (!Encoder) Encoder.emplace(FWidth, FHeight);
+            if (!Encoder) Encoder.emplace(FWidth, FHeight, FAlpha);
             return Encoder->Encode(*Pixels);
         });
         std::future<TBytes> Bytes = Task.get_future();
@@ -169,6 +181,7 @@ private:
     }
 
     int32_t FWidth, FHeight; // of every frame
+    bool FAlpha;             // whether the files keep the frames' alpha
     std::mutex FMutex;
     std::condition_variable_any FWork;
     std::deque<TTask> FWaiting;
@@ -178,10 +191,11 @@ private:
 
 class TPngWriter final : public TFrameWriter {
 public:
-    TPngWriter(const std::string& Output, const Timing::TSampleClock& Clock, int32_t Width, int32_t Height)
+    TPngWriter(const std::string& Output, const Timing::TSampleClock& Clock, int32_t Width, int32_t Height,
+               bool Transparent)
         : TFrameWriter(Clock, Width, Height), FName(Output), FFolder(fs::path(Output).parent_path()),
-          FTemporary(QString::fromStdString(TemporaryName(FFolder))), FEncoders(Threads(), Width, Height),
-          FInFlight(2 * Threads()),
+          FTemporary(QString::fromStdString(TemporaryName(FFolder))),
+          FEncoders(Threads(), Width, Height, Transparent), FInFlight(2 * Threads()),
           FDigits(std::max<int>(5, static_cast<int>(std::to_string(Clock.Samples()).size()))) {
         std::error_code Error;
         // A folder already there is taken only when it is empty: the frames replace nothing of anyone's.
@@ -266,6 +280,6 @@ private:
 } // namespace
 
 std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            int32_t Width, int32_t Height) {
-    return std::make_unique<TPngWriter>(Output, Clock, Width, Height);
+                                            int32_t Width, int32_t Height, bool Transparent) {
+    return std::make_unique<TPngWriter>(Output, Clock, Width, Height, Transparent);
 }

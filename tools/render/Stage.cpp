@@ -12,19 +12,27 @@ TStage::TStage(const TScene& Scene, double Rate)
 }
 
 int64_t TStage::Play(uint32_t Seed, int64_t Frames, const TSeen& Seen, int64_t AtMost) {
-    const TSeededPlay Seeded(FShow.Lines(), Seed);
-    FShow.Start();
+    TStagePlay Play(*this, Seed);
+    while (Play.Next(Frames, AtMost))
+        if (Seen) Seen(Play.Frame(), Play.Back(), Play.Changed());
+    return Play.Frame();
+}
+
+TStagePlay::TStagePlay(TStage& Stage, uint32_t Seed) : FStage(Stage), FSeeded(Stage.FShow.Lines(), Seed) {
+    FStage.FShow.Start();
+}
+
+bool TStagePlay::Next(int64_t Frames, int64_t AtMost) {
+    if (Frames == 0 ? FFrame != 0 && (FStage.FShow.Ended() || FFrame >= AtMost) : FFrame >= Frames)
+        return false;
+    FStage.FShow.Frame(FStage.FBack);
+    FChanged = FStage.FBack.TakeChanged();
     // Whatever the last play left on the surface is drawn over: the first frame is new everywhere.
-    TChangedRects Everything;
-    Everything.Rects[Everything.Count++] = {0, 0, Width(), Height()};
-    int64_t Frame = 0;
-    while (Frames == 0 ? Frame == 0 || (!FShow.Ended() && Frame < AtMost) : Frame < Frames) {
-        FShow.Frame(FBack);
-        const TChangedRects Changed = FBack.TakeChanged();
-        ++Frame;
-        if (Seen) Seen(Frame, FBack, Frame == 1 ? Everything : Changed);
+    if (++FFrame == 1) {
+        FChanged = {};
+        FChanged.Rects[FChanged.Count++] = {0, 0, FStage.Width(), FStage.Height()};
     }
-    return Frame;
+    return true;
 }
 
 int64_t LengthBound(const TScenePlayer& Player) {

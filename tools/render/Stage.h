@@ -55,10 +55,30 @@ public:
     const TKelvraContext& Context() const { return FShow.Lines().Context(); }
 
 private:
+    friend class TStagePlay;
     // Declared first, so that the surfaces made on its device go before it.
     THeadlessDXDraw FDXDraw;
     TDirectDrawSurface FBack;
     TShow FShow;
+};
+
+// One play of TStage::Play, a frame at a time, so that two stages can be played side by side.
+class TStagePlay {
+public:
+    TStagePlay(TStage& Stage, uint32_t Seed);
+    // Draws the next frame, or returns false once Frames are drawn (0: once the show has ended or AtMost
+    // frames are drawn).
+    bool Next(int64_t Frames, int64_t AtMost = INT64_MAX);
+    int64_t Frame() const { return FFrame; }
+    const TDirectDrawSurface& Back() const { return FStage.FBack; }
+    // Where Back was written since the frame before (the whole area in frame 1).
+    const TChangedRects& Changed() const { return FChanged; }
+
+private:
+    TStage& FStage;
+    TSeededPlay FSeeded;
+    TChangedRects FChanged;
+    int64_t FFrame = 0;
 };
 
 // A show that has not ended within its last line's start and a day more at its rate: it is not played

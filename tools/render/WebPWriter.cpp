@@ -81,8 +81,8 @@ private:
                 const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Width();
                 uint32_t* To = FCanvas.Picture.argb + static_cast<size_t>(Y) * FCanvas.Picture.argb_stride;
                 for (int32_t X = R.Left; X < R.Right; ++X) {
-                    // The surface's pixels are 0x00RRGGBB; WebP wants them opaque.
-                    const uint32_t Pixel = 0xFF000000u | From[X];
+                    // The surface's pixels are 0x00RRGGBB; WebP wants their alpha.
+                    const uint32_t Pixel = Argb(From[X]);
                     Differs |= To[X] != Pixel;
                     To[X] = Pixel;
                 }

@@ -50,21 +50,41 @@ private:
     std::vector<TRect> FChanged; // where the frames since the last sample were written
 };
 
-enum class TFormat { WebP, Gif, PngFolder };
+enum class TFormat { WebP, Gif, PngFolder, Mp4, WebM };
 
-// By the name's end: ".webp", ".gif" (in any case), or "/" for a folder of PNG frames.
+// By the name's end: ".webp", ".gif", ".mp4", ".webm" (in any case), or "/" for a folder of PNG frames.
 std::optional<TFormat> FormatOf(const std::string& Output);
 // The formats in words, for a message about a name that names none.
 extern const char* const FormatsInWords;
 
 // How a show of Frames frames at Rate is written: every frame, or Fps pictures a second when Fps is
 // lower than Rate (0: every frame), each of Width × Height pixels. A GIF has at most Timing::GifMaxFps.
+// Background is the colour the frames are cleared to (0x00RRGGBB); with Transparent the frames are a
+// transparent show's (see Argb) and the file keeps what it can of their alpha.
 struct TShowTiming {
     double Rate;
     int64_t Frames;
     double Fps;
     int32_t Width, Height;
+    uint32_t Background = 0;
+    bool Transparent = false;
 };
+
+// The pixels the writers take are the surface's, 0x00RRGGBB, opaque. A transparent show's frames carry
+// in the top byte how little of each pixel shows (0: all of it, 255: none), over its colour unmixed with
+// any background: Argb turns either into 0xAARRGGBB.
+inline uint32_t Argb(uint32_t Pixel) { return Pixel ^ 0xFF000000u; }
+// Pixel over Ground (0x00RRGGBB), opaque: what a viewer shows it as on that colour.
+inline uint32_t Over(uint32_t Pixel, uint32_t Ground) {
+    const uint32_t Clear = Pixel >> 24;
+    if (Clear == 0) return Pixel;
+    uint32_t Mixed = 0;
+    for (const int Shift : {0, 8, 16}) {
+        const uint32_t C = (Pixel >> Shift) & 0xFF, G = (Ground >> Shift) & 0xFF;
+        Mixed |= ((C * (255 - Clear) + G * Clear + 127) / 255) << Shift;
+    }
+    return Mixed;
+}
 
 // A writer of Format, which starts on its temporary file at once: an output that cannot be written fails
 // here, before the show is played for it. Throws EOutputError.
@@ -72,7 +92,16 @@ std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Outp
 // The writers behind it, one for each format, with their clocks.
 std::unique_ptr<TFrameWriter> MakeWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock,
                                              int32_t Width, int32_t Height);
+// A transparent GIF keeps the pixels that show nothing transparent and puts the rest over Background;
+// the PNG frames keep the alpha.
 std::unique_ptr<TFrameWriter> MakeGifWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            int32_t Width, int32_t Height);
+                                            int32_t Width, int32_t Height, bool Transparent = false,
+                                            uint32_t Background = 0);
 std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            int32_t Width, int32_t Height);
+                                            int32_t Width, int32_t Height, bool Transparent = false);
+// The video writers take every sample as one picture of a constant Fps. An odd side gets one more row or
+// column of Background; a transparent WebM keeps the alpha, a transparent MP4 is put over Background.
+std::unique_ptr<TFrameWriter> MakeMp4Writer(const std::string& Output, const Timing::TSampleClock& Clock,
+                                            double Fps, const TShowTiming& Show);
+std::unique_ptr<TFrameWriter> MakeWebMWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                             double Fps, const TShowTiming& Show);

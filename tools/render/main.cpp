@@ -1,8 +1,10 @@
 // kelvra-render: plays a scene with the engine alone, as the window plays it by itself, and writes it as
-// an animated WebP, a GIF or numbered PNG frames; or writes the effect pictures and their contact sheet.
+// an animated WebP, a GIF, numbered PNG frames or a video; or writes the effect pictures and their contact
+// sheet.
 #include "ContactSheet.h" // --contact-sheet
 #include "Progress.h"     // the progress line on a terminal
 #include "Stage.h"        // the stage, the seeded picks and the frame loop
+#include "Transparency.h" // a transparent show's frames
 #include "Writers.h"      // the output formats
 
 #include "platform/surfaces/RegularFile.h" // a scene file read once more, to see whether it names a font
@@ -40,6 +42,7 @@ struct TOptions {
     double Fps = 0; // 0: every frame, a GIF's at most 50 a second
     uint32_t Seed = Stage::DefaultSeed;
     int64_t Frames = 0; // 0: until every line has ended, and a second more
+    bool Transparent = false;
 };
 
 // A bad command line: the message, without the program's name.
@@ -74,16 +77,17 @@ TOptions ParseOptions(const QCoreApplication& App) {
     QCommandLineParser Parser;
     Parser.setApplicationDescription(QStringLiteral(
         "Plays a scene as the window plays it by itself and writes it, frame for frame, as an animated WebP, "
-        "a GIF or numbered PNG frames, chosen by the output's name."));
+        "a GIF, numbered PNG frames or an MP4 or WebM video, chosen by the output's name."));
     Parser.addHelpOption();
     Parser.addVersionOption();
     Parser.addPositionalArgument(
         QStringLiteral("scene"),
         QStringLiteral("The scene file (TOML); without one, or with -, the built-in one."),
         QStringLiteral("[SCENE]"));
-    const QCommandLineOption Output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("NAME.webp, NAME.gif, or NAME/ for PNG frames."),
-                                    QStringLiteral("file"));
+    const QCommandLineOption Output(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("NAME.webp, NAME.gif, NAME.mp4, NAME.webm, or NAME/ for PNG frames."),
+        QStringLiteral("file"));
     const QCommandLineOption Scene(QStringLiteral("scene"), QStringLiteral("The scene file, as SCENE."),
                                    QStringLiteral("file"));
     const QCommandLineOption Rate(QStringLiteral("rate"),
@@ -125,7 +129,11 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral(
             "Pictures a second in the file, in real time (default: every frame; a GIF 50 at most)."),
         QStringLiteral("n"));
-    Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, FontSize, Colour, Sheet});
+    const QCommandLineOption Transparent(
+        QStringLiteral("transparent"),
+        QStringLiteral("Leaves the background transparent: WebP, PNG and WebM keep each pixel's alpha, a GIF "
+                       "the pixels that show nothing; an MP4 has none."));
+    Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, FontSize, Colour, Sheet, Transparent});
     if (!Parser.parse(App.arguments())) throw TUsageError{Parser.errorText().toStdString()};
     if (Parser.isSet(QStringLiteral("help"))) Parser.showHelp(0);
     // The parser prints the help with Qt's own options, and ends the program, only from process().
@@ -157,11 +165,13 @@ TOptions ParseOptions(const QCoreApplication& App) {
     if (Parser.isSet(Seed)) Options.Seed = Number<uint32_t>(Parser, Seed, 0, UINT32_MAX);
     if (Parser.isSet(Frames)) Options.Frames = Number<int64_t>(Parser, Frames, 1, MaxFrames);
     if (Parser.isSet(Fps)) Options.Fps = Number<double>(Parser, Fps, 0, MaxRate);
+    Options.Transparent = Parser.isSet(Transparent);
 
     if (Parser.isSet(Sheet)) {
         if (Parser.isSet(Output) || !Options.Scene.empty() || Parser.isSet(Rate) || Parser.isSet(Frames) ||
-            Parser.isSet(Fps))
-            throw TUsageError{"--contact-sheet takes no scene, --output, --rate, --frames or --fps"};
+            Parser.isSet(Fps) || Options.Transparent)
+            throw TUsageError{
+                "--contact-sheet takes no scene, --output, --rate, --frames, --fps or --transparent"};
     } else if (Options.Output.empty()) {
         throw TUsageError{"no output: name one with -o (see --help)"};
     } else if (!FormatOf(Options.Output)) {
@@ -243,17 +253,27 @@ void Render(const TOptions& Options) {
     // One line on a terminal: the count of the show's frames, if it is counted, then the frames written.
     TProgress Progress(Options.Frames);
     const int64_t Frames = Options.Frames != 0 ? Options.Frames : Length(Stage, Options.Seed, Progress);
-    const std::unique_ptr<TFrameWriter> Writer =
-        MakeWriter(*FormatOf(Options.Output), Options.Output,
-                   {Options.Rate, Frames, Options.Fps, Stage.Width(), Stage.Height()});
+    const bool Transparent = Options.Transparent || Scene.Transparent;
+    const std::unique_ptr<TFrameWriter> Writer = MakeWriter(
+        *FormatOf(Options.Output), Options.Output,
+        {Options.Rate, Frames, Options.Fps, Stage.Width(), Stage.Height(), Scene.Background, Transparent});
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(Signal, OnSignal);
     Progress.Restart(Frames);
-    Stage.Play(Options.Seed, Frames,
-               [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed) {
-                   if (Interrupted) throw TInterrupted{};
-                   Writer->Add(Frame, Back, Changed);
-                   Progress.Done(Frame);
-               });
+    const Stage::TSeen Write = [&](int64_t Frame, const TDirectDrawSurface& Back,
+                                   const TChangedRects& Changed) {
+        if (Interrupted) throw TInterrupted{};
+        Writer->Add(Frame, Back, Changed);
+        Progress.Done(Frame);
+    };
+    if (Transparent) {
+        TScene OverBlack = Scene, OverWhite = Scene;
+        OverBlack.Background = 0x000000;
+        OverWhite.Background = 0xFFFFFF;
+        Stage::TStage Black(OverBlack, Options.Rate), White(OverWhite, Options.Rate);
+        Stage::PlayTransparent(Black, White, Options.Seed, Frames, Write);
+    } else {
+        Stage.Play(Options.Seed, Frames, Write);
+    }
     Writer->Finish();
 }
 

@@ -1,0 +1,271 @@
+// The video writers: MP4 (H.264 by libx264) and WebM (VP9 by libvpx, with an alpha plane when the output
+// is transparent), through FFmpeg's libraries, at a constant frame rate of the file's pictures a second.
+#include "Writers.h" // the writer's interface
+
+#include <QDir>           // the output's folder, for the temporary file
+#include <QFileInfo>      // the output's folder and name
+#include <QTemporaryFile> // the temporary name beside the output
+
+extern "C" {
+#include <libavcodec/avcodec.h>   // the encoders
+#include <libavformat/avformat.h> // the MP4 and WebM muxers
+#include <libavutil/opt.h>        // the encoders' private options
+}
+
+#include <sys/stat.h> // umask: the file gets the permissions of one made by open
+
+#include <cerrno>     // the rename's error
+#include <cstdio>     // std::rename
+#include <cstring>    // std::strerror
+#include <filesystem> // the permissions of the finished file
+#include <memory>     // owns FFmpeg's objects
+#include <vector>     // the padded picture
+
+namespace {
+
+// What differs between the two containers: the muxer, the encoder and its settings.
+struct TVideoFormat {
+    const char* Muxer;
+    const char* Encoder;
+    const char* Name; // in messages
+    // The container's clock: 0 for one tick a picture, as MP4 takes any; else its ticks a second, in which
+    // each picture starts at the first tick not before its time (WebM counts in milliseconds).
+    int64_t Ticks;
+    // The encoder's private options, name and value.
+    std::vector<std::pair<const char*, const char*>> Options;
+};
+
+// H.264: constant quality 18 at x264's "superfast" speed keeps every picture of the built-in show above
+// 48 dB against the engine's frame in Y'CbCr 4:2:0, at well over ten times real time on one core.
+const TVideoFormat Mp4{"mp4", "libx264", "MP4", 0, {{"preset", "superfast"}, {"crf", "18"}}};
+// VP9 in libvpx's real-time mode, constant quality, every row of tiles in the one thread it gets.
+const TVideoFormat WebM{
+    "webm",
+    "libvpx-vp9",
+    "WebM",
+    1000,
+    {{"deadline", "realtime"}, {"cpu-used", "8"}, {"crf", "24"}, {"row-mt", "1"}, {"lag-in-frames", "0"}}};
+
+template <class T, void (*Free)(T**)> struct TFreeRef {
+    void operator()(T* Object) const { Free(&Object); }
+};
+struct TFreeFormat {
+    void operator()(AVFormatContext* Format) const {
+        if (Format->pb) avio_closep(&Format->pb);
+        avformat_free_context(Format);
+    }
+};
+using TCodec = std::unique_ptr<AVCodecContext, TFreeRef<AVCodecContext, avcodec_free_context>>;
+using TFrame = std::unique_ptr<AVFrame, TFreeRef<AVFrame, av_frame_free>>;
+using TPacket = std::unique_ptr<AVPacket, TFreeRef<AVPacket, av_packet_free>>;
+using TFormatContext = std::unique_ptr<AVFormatContext, TFreeFormat>;
+
+std::string ErrorText(int Error) {
+    char Text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(Error, Text, sizeof Text);
+    return Text;
+}
+
+class TVideoWriter final : public TFrameWriter {
+public:
+    TVideoWriter(const TVideoFormat& Format, const std::string& Output, const Timing::TSampleClock& Clock,
+                 double Fps, const TShowTiming& Canvas)
+        : TFrameWriter(Clock, Canvas.Width, Canvas.Height), FFormat(Format), FName(Output), FCanvas(Canvas),
+          // 4:2:0 halves both sides: an odd side gets one more row or column of the background.
+          FWidth(Canvas.Width + Canvas.Width % 2), FHeight(Canvas.Height + Canvas.Height % 2),
+          FPadded(static_cast<size_t>(FWidth) * FHeight, Ground()), FTemporary(TemporaryName(Output)) {
+        if (!FTemporary.open()) Fail("cannot write: " + FTemporary.errorString().toStdString());
+        FTemporary.close();
+        OpenEncoder(Fps);
+        OpenFile();
+    }
+
+    void Finish() override {
+        Encode(nullptr);
+        Check(av_write_trailer(FFile.get()), "cannot write");
+        Check(avio_closep(&FFile->pb), "cannot write");
+        Commit();
+    }
+
+private:
+    void OpenEncoder(double Fps) {
+        // The libraries' notes on stderr would break the progress line; their errors come back as codes,
+        // which the messages name.
+        av_log_set_level(AV_LOG_QUIET);
+        const AVCodec* Codec = avcodec_find_encoder_by_name(FFormat.Encoder);
+        if (!Codec) Fail(std::string("FFmpeg's libraries have no ") + FFormat.Encoder + " encoder");
+        FEncoder.reset(avcodec_alloc_context3(Codec));
+        FFrame.reset(av_frame_alloc());
+        FPacket.reset(av_packet_alloc());
+        if (!FEncoder || !FFrame || !FPacket) Fail("out of memory");
+        // Picture K is due at (K - 1) / Fps seconds: one tick of the time base per picture, or the
+        // container's own ticks.
+        FEncoder->framerate = av_d2q(Fps, 1 << 20);
+        FEncoder->time_base =
+            FFormat.Ticks ? AVRational{1, int(FFormat.Ticks)} : av_inv_q(FEncoder->framerate);
+        FEncoder->width = FWidth;
+        FEncoder->height = FHeight;
+        FEncoder->pix_fmt = FCanvas.Transparent ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
+        // What Convert makes: BT.601 in the studio range, as players assume for video of no other tag.
+        FEncoder->color_range = AVCOL_RANGE_MPEG;
+        FEncoder->colorspace = AVCOL_SPC_SMPTE170M;
+        FEncoder->color_primaries = AVCOL_PRI_SMPTE170M;
+        FEncoder->color_trc = AVCOL_TRC_SMPTE170M;
+        FEncoder->bit_rate = 0;
+        for (const auto& [Name, Value] : FFormat.Options)
+            Check(av_opt_set(FEncoder->priv_data, Name, Value, 0), "cannot encode");
+        if (std::string(FFormat.Muxer) == "mp4") FEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        Check(avcodec_open2(FEncoder.get(), Codec, nullptr), "cannot encode");
+
+        FFrame->format = FEncoder->pix_fmt;
+        FFrame->width = FWidth;
+        FFrame->height = FHeight;
+        Check(av_frame_get_buffer(FFrame.get(), 0), "cannot encode");
+        // The padding is the background from the start; the area is converted as it changes.
+        Convert({0, 0, FWidth, FHeight});
+    }
+
+    void OpenFile() {
+        AVFormatContext* Made = nullptr;
+        const std::string Temporary = FTemporary.fileName().toStdString();
+        Check(avformat_alloc_output_context2(&Made, nullptr, FFormat.Muxer, Temporary.c_str()),
+              "cannot write");
+        FFile.reset(Made);
+        FStream = avformat_new_stream(FFile.get(), nullptr);
+        if (!FStream) Fail("out of memory");
+        Check(avcodec_parameters_from_context(FStream->codecpar, FEncoder.get()), "cannot encode");
+        FStream->time_base = FEncoder->time_base;
+        FStream->avg_frame_rate = FStream->r_frame_rate = FEncoder->framerate;
+        // The matroska muxer marks the track as one with an alpha plane, which browsers then read.
+        if (FCanvas.Transparent) av_dict_set(&FStream->metadata, "alpha_mode", "1", 0);
+        Check(avio_open(&FFile->pb, Temporary.c_str(), AVIO_FLAG_WRITE), "cannot write");
+        AVDictionary* Options = nullptr;
+        // The index at the front, so that a browser plays the file before it has all of it.
+        if (std::string(FFormat.Muxer) == "mp4") av_dict_set(&Options, "movflags", "+faststart", 0);
+        const int Written = avformat_write_header(FFile.get(), &Options);
+        av_dict_free(&Options);
+        Check(Written, "cannot write");
+    }
+
+    // The padding and, once the show has drawn, the area: the background, left transparent when the
+    // output is.
+    uint32_t Ground() const { return FCanvas.Transparent ? 0u : 0xFF000000u | FCanvas.Background; }
+
+    void AddSample(int64_t K, const TDirectDrawSurface& Back, std::span<const TRect> Changed) override {
+        Check(av_frame_make_writable(FFrame.get()), "cannot encode");
+        for (const TRect& R : Changed) {
+            for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
+                const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Width();
+                uint32_t* To = FPadded.data() + static_cast<size_t>(Y) * FWidth;
+                if (FCanvas.Transparent)
+                    for (int32_t X = R.Left; X < R.Right; ++X) To[X] = Argb(From[X]);
+                else
+                    for (int32_t X = R.Left; X < R.Right; ++X)
+                        To[X] = 0xFF000000u | Over(From[X], FCanvas.Background);
+            }
+            // Whole blocks of 2 × 2, which share their chroma.
+            Convert({R.Left & ~1, R.Top & ~1, R.Right + R.Right % 2, R.Bottom + R.Bottom % 2});
+        }
+        FFrame->pts = FFormat.Ticks ? Clock().SampleStart(K) : K - 1;
+        Encode(FFrame.get());
+    }
+
+    // Y'CbCr of the pixels of R in FPadded, BT.601 in the studio range, each 2 × 2 block's chroma from
+    // the mean of its four pixels. Most frames change a letter's box or two: converting just those takes
+    // a hundredth of the time swscale took for the whole picture, a third of the writer's.
+    void Convert(const TRect& R) {
+        for (int32_t Y = R.Top; Y < R.Bottom; Y += 2)
+            for (int32_t X = R.Left; X < R.Right; X += 2) {
+                int32_t Sum[3] = {};
+                for (int32_t I = 0; I < 4; ++I) {
+                    const int32_t Row = Y + I / 2, Column = X + I % 2;
+                    const uint32_t P = FPadded[static_cast<size_t>(Row) * FWidth + Column];
+                    const int32_t Rgb[3] = {int32_t((P >> 16) & 0xFF), int32_t((P >> 8) & 0xFF),
+                                            int32_t(P & 0xFF)};
+                    FFrame->data[0][Row * FFrame->linesize[0] + Column] = static_cast<uint8_t>(
+                        ((16 << 16) + 16829 * Rgb[0] + 33039 * Rgb[1] + 6416 * Rgb[2] + (1 << 15)) >> 16);
+                    if (FCanvas.Transparent)
+                        FFrame->data[3][Row * FFrame->linesize[3] + Column] = static_cast<uint8_t>(P >> 24);
+                    for (int C = 0; C < 3; ++C) Sum[C] += Rgb[C];
+                }
+                FFrame->data[1][(Y / 2) * FFrame->linesize[1] + X / 2] = static_cast<uint8_t>(
+                    ((128 << 18) - 9714 * Sum[0] - 19070 * Sum[1] + 28784 * Sum[2] + (1 << 17)) >> 18);
+                FFrame->data[2][(Y / 2) * FFrame->linesize[2] + X / 2] = static_cast<uint8_t>(
+                    ((128 << 18) + 28784 * Sum[0] - 24103 * Sum[1] - 4681 * Sum[2] + (1 << 17)) >> 18);
+            }
+    }
+
+    // Hands Frame to the encoder (null: the end) and writes the packets it has ready.
+    void Encode(const AVFrame* Frame) {
+        Check(avcodec_send_frame(FEncoder.get(), Frame), "cannot encode");
+        for (;;) {
+            const int Received = avcodec_receive_packet(FEncoder.get(), FPacket.get());
+            if (Received == AVERROR(EAGAIN) || Received == AVERROR_EOF) return;
+            Check(Received, "cannot encode");
+            // Every picture lasts until the next one, the last one until the show's end. Neither encoder
+            // holds pictures back for later ones here: packets come out in the pictures' order.
+            ++FPackets;
+            if (FPacket->duration == 0) FPacket->duration = FFormat.Ticks ? Clock().Delay(FPackets) : 1;
+            av_packet_rescale_ts(FPacket.get(), FEncoder->time_base, FStream->time_base);
+            FPacket->stream_index = FStream->index;
+            Check(av_interleaved_write_frame(FFile.get(), FPacket.get()), "cannot write");
+        }
+    }
+
+    // A hidden name beside the output's, so that the rename stays on one file system.
+    static QString TemporaryName(const std::string& Output) {
+        const QFileInfo Info(QString::fromStdString(Output));
+        return Info.dir().filePath(QStringLiteral(".%1-XXXXXX").arg(Info.fileName()));
+    }
+
+    // The finished file gets the permissions of one made by open, and the output's name.
+    void Commit() {
+        const mode_t Mask = umask(0);
+        umask(Mask);
+        const std::string Temporary = FTemporary.fileName().toStdString();
+        std::error_code Error;
+        std::filesystem::permissions(Temporary, static_cast<std::filesystem::perms>(0666 & ~Mask), Error);
+        if (Error) Fail("cannot write: " + Error.message());
+        if (std::rename(Temporary.c_str(), FName.c_str()) != 0)
+            Fail(std::string("cannot write: ") + std::strerror(errno));
+        FTemporary.setAutoRemove(false);
+    }
+
+    // What is "cannot write" or "cannot encode": the latter names the format.
+    void Check(int Result, const std::string& What) const {
+        if (Result >= 0) return;
+        Fail((What == "cannot encode" ? What + " " + FFormat.Name : What) + ": " + ErrorText(Result));
+    }
+    [[noreturn]] void Fail(const std::string& Cause) const {
+        throw EOutputError(FName + ": error: " + Cause);
+    }
+
+    const TVideoFormat& FFormat;
+    std::string FName;
+    TShowTiming FCanvas;           // the size, the background and whether the alpha is kept
+    int32_t FWidth, FHeight;       // even
+    std::vector<uint32_t> FPadded; // the picture so far, 0xAARRGGBB: only what changed is copied in
+    QTemporaryFile FTemporary;
+    TCodec FEncoder;
+    TFrame FFrame;
+    TPacket FPacket;
+    // Declared after the encoder, so that the file is closed before the encoder goes.
+    TFormatContext FFile;
+    AVStream* FStream = nullptr; // owned by FFile
+    int64_t FPackets = 0;        // written so far
+};
+
+} // namespace
+
+std::unique_ptr<TFrameWriter> MakeMp4Writer(const std::string& Output, const Timing::TSampleClock& Clock,
+                                            double Fps, const TShowTiming& Canvas) {
+    // H.264 as browsers play it has no alpha: a transparent show is drawn over its background colour.
+    TShowTiming Opaque = Canvas;
+    Opaque.Transparent = false;
+    return std::make_unique<TVideoWriter>(Mp4, Output, Clock, Fps, Opaque);
+}
+
+std::unique_ptr<TFrameWriter> MakeWebMWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                             double Fps, const TShowTiming& Canvas) {
+    return std::make_unique<TVideoWriter>(WebM, Output, Clock, Fps, Canvas);
+}
