@@ -148,10 +148,10 @@ void TDXTimer::Arm() {
     if (UsesFd()) {
         // A deadline already past expires at once; a zero time would disarm instead.
         const qint64 At = std::max<qint64>(1, FClockStartNs + FDeadlineNs);
-        itimerspec Spec{};
-        Spec.it_value.tv_sec = static_cast<time_t>(At / 1'000'000'000);
-        Spec.it_value.tv_nsec = static_cast<long>(At % 1'000'000'000);
-        FFdArmed = timerfd_settime(FTimerFd, TFD_TIMER_ABSTIME, &Spec, nullptr) == 0;
+        itimerspec Deadline{};
+        Deadline.it_value.tv_sec = static_cast<time_t>(At / 1'000'000'000);
+        Deadline.it_value.tv_nsec = static_cast<long>(At % 1'000'000'000);
+        FFdArmed = timerfd_settime(FTimerFd, TFD_TIMER_ABSTIME, &Deadline, nullptr) == 0;
         if (FFdArmed) return;
         // The descriptor refused: the QTimer from now on.
         FNotifier->setEnabled(false);
