@@ -1,5 +1,6 @@
 // Tests of kelvra-render: what it writes decodes to the engine's own frames, each at its time; the same
 // seed gives the same file; and every way it can fail says why and leaves nothing behind.
+#include "ExportDecoders.h"      // the files read back by their formats' decoders
 #include "support/TestSupport.h" // the scratch directory, written files and generated strips
 #include "tools/render/Stage.h"  // the drawing area and the seeded picks the tool plays with
 #include "tools/render/Timing.h" // which frame each picture shows (pinned down in TimingTest)
@@ -33,9 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The canvas of the scenes played here, which name none: the built-in window's drawing area.
-constexpr int32_t CanvasWidth = TScene{}.Width, CanvasHeight = TScene{}.Height;
 
 // Every kind of effect, as first effect or successor, in lines that overlap in time. The last line has
 // no time: only the window's button adds it, the exporter never does.
@@ -146,128 +144,11 @@ private:
     int64_t FFrame = 0;
 };
 
-// A decoded animation, one picture at a time: the whole area as 0x00RRGGBB, and when it shows.
-class TAnimation {
-public:
-    virtual ~TAnimation() = default;
-    // The next picture, or false after the last.
-    virtual bool Next() = 0;
-    std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(CanvasWidth) * CanvasHeight);
-    int64_t Start = 0, End = 0; // in the file's units; each picture starts where the one before ended
-};
-
 QByteArray ReadAll(const fs::path& Path) {
     QFile File(QString::fromStdString(Path.string()));
     EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << "cannot read " << Path;
     return File.readAll();
 }
-
-class TWebP final : public TAnimation {
-public:
-    explicit TWebP(const fs::path& Path) : FBytes(ReadAll(Path)) {
-        WebPAnimDecoderOptions Options;
-        EXPECT_TRUE(WebPAnimDecoderOptionsInit(&Options));
-        Options.color_mode = MODE_RGBA;
-        const WebPData Data{reinterpret_cast<const uint8_t*>(FBytes.constData()), size_t(FBytes.size())};
-        FDecoder.reset(WebPAnimDecoderNew(&Data, &Options));
-        EXPECT_TRUE(FDecoder) << Path << " is no animated WebP";
-        WebPAnimInfo Info{};
-        if (FDecoder) WebPAnimDecoderGetInfo(FDecoder.get(), &Info);
-        EXPECT_EQ(Info.canvas_width, uint32_t(CanvasWidth));
-        EXPECT_EQ(Info.canvas_height, uint32_t(CanvasHeight));
-        EXPECT_EQ(Info.loop_count, 0u) << "it plays forever";
-    }
-    bool Next() override {
-        uint8_t* Rgba = nullptr;
-        int Timestamp = 0; // where the picture ends
-        if (!FDecoder || !WebPAnimDecoderHasMoreFrames(FDecoder.get()) ||
-            !WebPAnimDecoderGetNext(FDecoder.get(), &Rgba, &Timestamp))
-            return false;
-        Start = End;
-        End = Timestamp;
-        for (size_t I = 0; I < Pixels.size(); ++I) {
-            const uint8_t* P = Rgba + 4 * I;
-            // A transparent pixel would show the page behind: count it as wrong.
-            Pixels[I] = P[3] != 255 ? 0xFF000000u : uint32_t(P[0]) << 16 | uint32_t(P[1]) << 8 | P[2];
-        }
-        return true;
-    }
-
-private:
-    struct TDelete {
-        void operator()(WebPAnimDecoder* Decoder) const { WebPAnimDecoderDelete(Decoder); }
-    };
-    QByteArray FBytes;
-    std::unique_ptr<WebPAnimDecoder, TDelete> FDecoder;
-};
-
-// giflib reads the file whole; the pictures are laid over each other as a browser does.
-class TGif final : public TAnimation {
-public:
-    explicit TGif(const fs::path& Path) {
-        int Error = 0;
-        FGif.reset(DGifOpenFileName(Path.c_str(), &Error));
-        EXPECT_TRUE(FGif) << GifErrorString(Error);
-        if (!FGif) return;
-        EXPECT_EQ(DGifSlurp(FGif.get()), GIF_OK) << GifErrorString(FGif->Error);
-        EXPECT_EQ(FGif->SWidth, CanvasWidth);
-        EXPECT_EQ(FGif->SHeight, CanvasHeight);
-    }
-    bool Next() override {
-        if (!FGif || FNext >= FGif->ImageCount) return false;
-        const SavedImage& Image = FGif->SavedImages[FNext++];
-        GraphicsControlBlock Control{};
-        EXPECT_EQ(DGifSavedExtensionToGCB(FGif.get(), FNext - 1, &Control), GIF_OK)
-            << "picture without delay";
-        EXPECT_GE(Control.DelayTime, 2) << "browsers play a shorter delay as 10 hundredths";
-        EXPECT_EQ(Control.DisposalMode, DISPOSE_DO_NOT);
-        const GifImageDesc& D = Image.ImageDesc;
-        const ColorMapObject* Map = D.ColorMap ? D.ColorMap : FGif->SColorMap;
-        EXPECT_TRUE(Map) << "picture without colours";
-        if (!Map) return false;
-        for (int Y = 0; Y < D.Height; ++Y)
-            for (int X = 0; X < D.Width; ++X) {
-                const int Index = Image.RasterBits[size_t(Y) * D.Width + X];
-                if (Index == Control.TransparentColor) continue;
-                const GifColorType& C = Map->Colors[Index];
-                Pixels[size_t(D.Top + Y) * CanvasWidth + D.Left + X] =
-                    uint32_t(C.Red) << 16 | uint32_t(C.Green) << 8 | C.Blue;
-            }
-        Start = End;
-        End += Control.DelayTime;
-        return true;
-    }
-
-private:
-    struct TClose {
-        void operator()(GifFileType* Gif) const { DGifCloseFile(Gif, nullptr); }
-    };
-    std::unique_ptr<GifFileType, TClose> FGif;
-    int FNext = 0;
-};
-
-// The numbered frames of a folder, one unit each.
-class TPngFolder final : public TAnimation {
-public:
-    explicit TPngFolder(const fs::path& Folder) : FFolder(Folder) {}
-    bool Next() override {
-        char Name[32];
-        std::snprintf(Name, sizeof Name, "frame_%05d.png", FNext++);
-        if (!fs::exists(FFolder / Name)) return false;
-        const QImage Image =
-            QImage(QString::fromStdString((FFolder / Name).string())).convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(Image.size(), QSize(CanvasWidth, CanvasHeight)) << Name;
-        for (int Y = 0; Y < Image.height() && Y < CanvasHeight; ++Y)
-            for (int X = 0; X < Image.width() && X < CanvasWidth; ++X)
-                Pixels[size_t(Y) * CanvasWidth + X] = Image.pixel(X, Y) & 0x00FFFFFFu;
-        Start = End++;
-        return true;
-    }
-
-private:
-    fs::path FFolder;
-    int FNext = 1;
-};
 
 // How far a picture is from the engine's frame: the largest difference of a colour channel, and the
 // pixels that differ at all. A wrong place or a lost letter differs by a whole letter's colours.
@@ -281,7 +162,9 @@ TError ErrorOf(const TAnimation& Picture, const TDirectDrawSurface& Frame) {
     TError Error;
     for (int32_t Y = 0; Y < CanvasHeight; ++Y)
         for (int32_t X = 0; X < CanvasWidth; ++X) {
-            const uint32_t Seen = Picture.Pixels[size_t(Y) * CanvasWidth + X], Wanted = Frame.Pixel(X, Y);
+            const uint32_t Pixel = Picture.Pixels[size_t(Y) * CanvasWidth + X], Wanted = Frame.Pixel(X, Y);
+            // A pixel not wholly opaque would show the page behind: it counts as wrong.
+            const uint32_t Seen = Pixel >> 24 == 255 ? Pixel & 0xFFFFFFu : 0xFF000000u;
             if (Seen == Wanted) continue;
             int Largest = Seen > 0xFFFFFFu ? 255 : 0;
             for (const int Shift : {0, 8, 16})
@@ -352,8 +235,8 @@ TEST_P(Render, EachPictureIsTheEnginesFrameOnScreenAtItsTime) {
 
     std::unique_ptr<TAnimation> File;
     if (C.Kind == TKind::WebP) File = std::make_unique<TWebP>(C.Output);
-    if (C.Kind == TKind::Gif) File = std::make_unique<TGif>(C.Output);
-    if (C.Kind == TKind::Png) File = std::make_unique<TPngFolder>(C.Output);
+    if (C.Kind == TKind::Gif) File = std::make_unique<TGif>(C.Output, TWritten::Opaque);
+    if (C.Kind == TKind::Png) File = std::make_unique<TPngFolder>(C.Output, TWritten::Opaque);
     ASSERT_TRUE(File->Next()) << "no picture in " << C.Output;
     int64_t LitPictures = 0;
     for (int64_t K = 1; K <= Clock.Samples(); ++K) {

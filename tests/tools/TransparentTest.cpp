@@ -1,6 +1,7 @@
 // Tests of kelvra-render's transparent output: each file decoded by its format's own decoder (libwebp,
 // Qt's PNG reader, giflib, FFmpeg with libvpx for VP9's alpha) and put over black, white and a third
 // colour is what the engine draws over that colour.
+#include "ExportDecoders.h"             // the WebP, PNG and GIF files read back by their decoders
 #include "support/TestSupport.h"       // the scratch directory and written files
 #include "tools/render/Stage.h"        // the stages the engine's frames are drawn on
 #include "tools/render/Timing.h"       // which frame each picture shows
@@ -8,16 +9,11 @@
 
 #include <gtest/gtest.h> // the test framework
 
-#include <gif_lib.h>    // giflib's reader
-#include <webp/demux.h> // WebPAnimDecoder
-
 extern "C" {
 #include <libavcodec/avcodec.h>   // the VP9 decoder that reads the alpha
 #include <libavformat/avformat.h> // the WebM demuxer
 }
 
-#include <QFile>    // reads the WebP file
-#include <QImage>   // reads the PNG frames
 #include <QProcess> // runs the tool
 
 #include <algorithm>  // std::max of the differences
@@ -62,136 +58,16 @@ then = "fade out"
 at = 0.1
 )";
 
-// The test scene's canvas, the default one.
-constexpr int32_t CanvasWidth = TScene{}.Width, CanvasHeight = TScene{}.Height;
 // The scene's background, which a GIF's shown pixels are put over.
 constexpr uint32_t SceneBackground = 0x203040;
 // Black, white and a third colour of unequal channels.
 constexpr std::array<uint32_t, 3> Grounds{0x000000, 0xFFFFFF, 0x3399CC};
 
-// A decoded picture: 0xAARRGGBB with straight alpha over the drawing area, and when it ends.
-struct TPicture {
-    std::vector<uint32_t> Pixels = std::vector<uint32_t>(size_t(CanvasWidth) * CanvasHeight);
-    int64_t Start = 0, End = 0;
-};
-
-class TDecoder {
-public:
-    virtual ~TDecoder() = default;
-    virtual bool Next(TPicture& Picture) = 0;
-};
-
-class TWebPDecoder final : public TDecoder {
-public:
-    explicit TWebPDecoder(const fs::path& Path) {
-        QFile File(QString::fromStdString(Path.string()));
-        EXPECT_TRUE(File.open(QIODevice::ReadOnly));
-        FBytes = File.readAll();
-        WebPAnimDecoderOptions Options;
-        WebPAnimDecoderOptionsInit(&Options);
-        Options.color_mode = MODE_RGBA; // unpremultiplied
-        const WebPData Data{reinterpret_cast<const uint8_t*>(FBytes.constData()), size_t(FBytes.size())};
-        FDecoder.reset(WebPAnimDecoderNew(&Data, &Options));
-        EXPECT_TRUE(FDecoder);
-    }
-    bool Next(TPicture& Picture) override {
-        uint8_t* Rgba = nullptr;
-        int Timestamp = 0;
-        if (!FDecoder || !WebPAnimDecoderHasMoreFrames(FDecoder.get()) ||
-            !WebPAnimDecoderGetNext(FDecoder.get(), &Rgba, &Timestamp))
-            return false;
-        Picture.Start = Picture.End;
-        Picture.End = Timestamp;
-        for (size_t I = 0; I < Picture.Pixels.size(); ++I) {
-            const uint8_t* P = Rgba + 4 * I;
-            Picture.Pixels[I] = uint32_t(P[3]) << 24 | uint32_t(P[0]) << 16 | uint32_t(P[1]) << 8 | P[2];
-        }
-        return true;
-    }
-
-private:
-    struct TDelete {
-        void operator()(WebPAnimDecoder* Decoder) const { WebPAnimDecoderDelete(Decoder); }
-    };
-    QByteArray FBytes;
-    std::unique_ptr<WebPAnimDecoder, TDelete> FDecoder;
-};
-
-class TPngDecoder final : public TDecoder {
-public:
-    explicit TPngDecoder(fs::path Folder) : FFolder(std::move(Folder)) {}
-    bool Next(TPicture& Picture) override {
-        char Name[32];
-        std::snprintf(Name, sizeof Name, "frame_%05d.png", FNext++);
-        if (!fs::exists(FFolder / Name)) return false;
-        const QImage Read(QString::fromStdString((FFolder / Name).string()));
-        EXPECT_TRUE(Read.hasAlphaChannel()) << Name << " has no alpha channel";
-        const QImage Image = Read.convertToFormat(QImage::Format_ARGB32);
-        for (int Y = 0; Y < CanvasHeight; ++Y)
-            for (int X = 0; X < CanvasWidth; ++X)
-                Picture.Pixels[size_t(Y) * CanvasWidth + X] = Image.pixel(X, Y);
-        Picture.Start = Picture.End++;
-        return true;
-    }
-
-private:
-    fs::path FFolder;
-    int FNext = 1;
-};
-
-// giflib reads the file whole; each picture is laid over the canvas as a browser does, a picture to be
-// disposed of to the background cleared to transparent before the next.
-class TGifDecoder final : public TDecoder {
-public:
-    explicit TGifDecoder(const fs::path& Path) {
-        int Error = 0;
-        FGif.reset(DGifOpenFileName(Path.c_str(), &Error));
-        EXPECT_TRUE(FGif) << GifErrorString(Error);
-        if (FGif) {
-            EXPECT_EQ(DGifSlurp(FGif.get()), GIF_OK);
-        }
-    }
-    bool Next(TPicture& Picture) override {
-        if (!FGif || FNext >= FGif->ImageCount) return false;
-        if (FClear.Right > FClear.Left)
-            for (int Y = FClear.Top; Y < FClear.Bottom; ++Y)
-                std::fill_n(Picture.Pixels.begin() + ptrdiff_t(Y) * CanvasWidth + FClear.Left, FClear.Width(),
-                            0u);
-        const SavedImage& Image = FGif->SavedImages[FNext];
-        GraphicsControlBlock Control{};
-        DGifSavedExtensionToGCB(FGif.get(), FNext++, &Control);
-        const GifImageDesc& D = Image.ImageDesc;
-        const ColorMapObject* Map = D.ColorMap ? D.ColorMap : FGif->SColorMap;
-        for (int Y = 0; Y < D.Height; ++Y)
-            for (int X = 0; X < D.Width; ++X) {
-                const int Index = Image.RasterBits[size_t(Y) * D.Width + X];
-                if (Index == Control.TransparentColor) continue;
-                const GifColorType& C = Map->Colors[Index];
-                Picture.Pixels[size_t(D.Top + Y) * CanvasWidth + D.Left + X] =
-                    0xFF000000u | uint32_t(C.Red) << 16 | uint32_t(C.Green) << 8 | C.Blue;
-            }
-        FClear = Control.DisposalMode == DISPOSE_BACKGROUND
-                     ? TRect{D.Left, D.Top, D.Left + D.Width, D.Top + D.Height}
-                     : TRect{};
-        Picture.Start = Picture.End;
-        Picture.End += Control.DelayTime;
-        return true;
-    }
-
-private:
-    struct TClose {
-        void operator()(GifFileType* Gif) const { DGifCloseFile(Gif, nullptr); }
-    };
-    std::unique_ptr<GifFileType, TClose> FGif;
-    int FNext = 0;
-    TRect FClear{}; // what the picture before is disposed of to transparent
-};
-
 // VP9 with alpha through libvpx's decoder, which FFmpeg hands the alpha plane to: BT.601 studio range
 // back to RGB, each pixel's chroma that of its 2 × 2 block.
-class TWebMDecoder final : public TDecoder {
+class TWebM final : public TAnimation {
 public:
-    explicit TWebMDecoder(const fs::path& Path) {
+    explicit TWebM(const fs::path& Path) {
         AVFormatContext* Opened = nullptr;
         EXPECT_EQ(avformat_open_input(&Opened, Path.c_str(), nullptr, nullptr), 0);
         FInput.reset(Opened);
@@ -207,7 +83,7 @@ public:
         FPacket.reset(av_packet_alloc());
         FFrame.reset(av_frame_alloc());
     }
-    bool Next(TPicture& Picture) override {
+    bool Next() override {
         if (!FDecoder) return false;
         for (;;) {
             const int Received = avcodec_receive_frame(FDecoder.get(), FFrame.get());
@@ -226,11 +102,11 @@ public:
                 const double Cb = (FFrame->data[1][Y / 2 * FFrame->linesize[1] + X / 2] - 128) * 255.0 / 224;
                 const double Cr = (FFrame->data[2][Y / 2 * FFrame->linesize[2] + X / 2] - 128) * 255.0 / 224;
                 const uint32_t A = FFrame->data[3][Y * FFrame->linesize[3] + X];
-                Picture.Pixels[size_t(Y) * CanvasWidth + X] = A << 24 | Clamp(L + 1.402 * Cr) << 16 |
+                Pixels[size_t(Y) * CanvasWidth + X] = A << 24 | Clamp(L + 1.402 * Cr) << 16 |
                                                               Clamp(L - 0.344136 * Cb - 0.714136 * Cr) << 8 |
                                                               Clamp(L + 1.772 * Cb);
             }
-        Picture.Start = Picture.End++;
+        Start = End++;
         av_frame_unref(FFrame.get());
         return true;
     }
@@ -314,19 +190,19 @@ TEST_P(Transparent, OverAnyGroundIsWhatTheEngineDrawsOverIt) {
     const Timing::TSampleClock Clock(60, Frames, C.Kind == TKind::Gif ? 50 : 60, Units,
                                      C.Kind == TKind::Gif ? 2 : 1);
 
-    std::unique_ptr<TDecoder> File;
-    if (C.Kind == TKind::WebP) File = std::make_unique<TWebPDecoder>(C.Output);
-    if (C.Kind == TKind::Png) File = std::make_unique<TPngDecoder>(C.Output);
-    if (C.Kind == TKind::Gif) File = std::make_unique<TGifDecoder>(C.Output);
-    if (C.Kind == TKind::WebM) File = std::make_unique<TWebMDecoder>(C.Output);
-    TPicture Picture;
-    ASSERT_TRUE(File->Next(Picture));
+    std::unique_ptr<TAnimation> File;
+    if (C.Kind == TKind::WebP) File = std::make_unique<TWebP>(C.Output);
+    if (C.Kind == TKind::Png) File = std::make_unique<TPngFolder>(C.Output, TWritten::Transparent);
+    if (C.Kind == TKind::Gif) File = std::make_unique<TGif>(C.Output, TWritten::Transparent);
+    if (C.Kind == TKind::WebM) File = std::make_unique<TWebM>(C.Output);
+    const TAnimation& Picture = *File;
+    ASSERT_TRUE(File->Next());
     int OpaqueError = 0, PartlyError = 0;
     int64_t Opaque = 0, Partly = 0, Clear = 0;
     double LeastPsnr = std::numeric_limits<double>::infinity(); // of any picture over any ground
     for (int64_t K = 1; K <= Clock.Samples(); ++K) {
         const int64_t At = C.Kind == TKind::Png || C.Kind == TKind::WebM ? K - 1 : Clock.SampleStart(K);
-        while (Picture.End <= At) ASSERT_TRUE(File->Next(Picture)) << "the file ends before " << At;
+        while (Picture.End <= At) ASSERT_TRUE(File->Next()) << "the file ends before " << At;
         for (auto& Play : Plays)
             while (Play->Frame() < Clock.SampleFrame(K)) ASSERT_TRUE(Play->Next(Frames));
         std::array<double, Grounds.size()> Squares{};
@@ -368,7 +244,7 @@ TEST_P(Transparent, OverAnyGroundIsWhatTheEngineDrawsOverIt) {
                 LeastPsnr =
                     std::min(LeastPsnr, 10 * std::log10(255.0 * 255 * 3 * double(Picture.Pixels.size()) / S));
     }
-    EXPECT_FALSE(File->Next(Picture)) << "the file has more pictures than the show";
+    EXPECT_FALSE(File->Next()) << "the file has more pictures than the show";
     if (C.Kind == TKind::WebM) {
         std::printf("%s: least PSNR over black, white and #%06x %.2f dB\n", C.Name, Grounds[2], LeastPsnr);
         EXPECT_GE(LeastPsnr, 38);
