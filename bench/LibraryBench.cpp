@@ -74,7 +74,7 @@ void CopyFrame(benchmark::State& State) {
     const kelvra::PixelOrder Order = State.range(0) ? kelvra::PixelOrder::BGRA : kelvra::PixelOrder::RGBA;
     for (auto _ : State) {
         const TRect Whole{0, 0, Scene.Width, Scene.Height};
-        kelvra::CopyRects(Back, std::span(&Whole, 1), Rgba.data(), Scene.Width * 4, Order);
+        kelvra::CopyRects(Back.Bits(), Scene.Width, std::span(&Whole, 1), Rgba.data(), Scene.Width * 4, Order);
         benchmark::DoNotOptimize(Rgba.data());
     }
     CountFrames(State, 1);

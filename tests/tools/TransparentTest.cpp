@@ -1,10 +1,10 @@
 // Tests of kelvra-render's transparent output: each file decoded by its format's own decoder (libwebp,
 // Qt's PNG reader, giflib, FFmpeg with libvpx for VP9's alpha) and put over black, white and a third
 // colour is what the engine draws over that colour.
-#include "support/TestSupport.h"       // the scratch directory and written files
-#include "tools/render/Stage.h"        // the stages the engine's frames are drawn on
-#include "tools/render/Timing.h"       // which frame each picture shows
-#include "tools/render/Transparency.h" // the pixel solved from black and white
+#include "scene/Transparency.h"   // the pixel solved from black and white
+#include "support/TestSupport.h" // the scratch directory and written files
+#include "tools/render/Stage.h"  // the stages the engine's frames are drawn on
+#include "tools/render/Timing.h" // which frame each picture shows
 
 #include <gtest/gtest.h> // the test framework
 
@@ -412,13 +412,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, Transparent, testing::ValuesIn(TransparentCase
 // The pixel solved from black and white is exact for what the engine draws alone and for nothing drawn,
 // and a blend's alpha is how much of the ground is left.
 TEST(TransparentPixel, IsSolvedFromBlackAndWhite) {
-    EXPECT_EQ(Stage::Unmixed(0x102030, 0x102030), 0x102030u) << "a copied pixel is opaque";
-    EXPECT_EQ(Stage::Unmixed(0x000000, 0xFFFFFF), 0xFF000000u) << "nothing drawn shows nothing";
+    EXPECT_EQ(Unmixed(0x102030, 0x102030), 0x102030u) << "a copied pixel is opaque";
+    EXPECT_EQ(Unmixed(0x000000, 0xFFFFFF), 0xFF000000u) << "nothing drawn shows nothing";
     // A quarter of 0xC08040: the engine's (s * 64 + d * 192) >> 8 over 0 and over 255.
     const uint32_t Black = (0xC0 * 64 >> 8) << 16 | (0x80 * 64 >> 8) << 8 | (0x40 * 64 >> 8);
     const uint32_t White = ((0xC0 * 64 + 255 * 192) >> 8) << 16 | ((0x80 * 64 + 255 * 192) >> 8) << 8 |
                            ((0x40 * 64 + 255 * 192) >> 8);
-    const uint32_t Solved = Stage::Unmixed(Black, White);
+    const uint32_t Solved = Unmixed(Black, White);
     EXPECT_NEAR(double(255 - (Solved >> 24)), 64.0, 1.0);
     for (const int Shift : {0, 8, 16})
         EXPECT_NEAR(double(Solved >> Shift & 0xFF), double(0xC08040 >> Shift & 0xFF), 4.0) << Shift;
