@@ -48,6 +48,13 @@ void Unmix(const TDirectDrawSurface& OverBlack, const TDirectDrawSurface& OverWh
     const uint32_t *B = OverBlack.Bits(), *W = OverWhite.Bits();
     for (const TRect& R : Rects)
         for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
-            for (size_t At = size_t(Y) * Width + size_t(R.Left), End = At + size_t(R.Width()); At < End; ++At)
-                Into[At] = Unmixed(B[At], W[At]) ^ Flip;
+            for (size_t At = size_t(Y) * Width + size_t(R.Left), End = At + size_t(R.Width()); At < End; ++At) {
+                // Most pixels show the ground alone (the background cleared) or none of it (letters drawn
+                // whole), answered before the call, which halves the solve's time.
+                const uint32_t Black = B[At], White = W[At];
+                Into[At] = (Black == White                         ? Black
+                            : Black == 0 && White == 0x00FFFFFFu ? 0xFF000000u
+                                                                 : Unmixed(Black, White)) ^
+                           Flip;
+            }
 }
