@@ -24,10 +24,13 @@ void CheckAccepted(const TScene& Scene) {
         if (Line.At && !(std::isfinite(*Line.At) && *Line.At >= 0 && *Line.At <= MaxLineTime))
             Fault("a time outside 0 to a day was accepted");
     }
-    // Every timed line starts after the start, at any rate a display may have.
+    // Every timed line starts after the start, at any rate a display may have; a line without a time is
+    // left to a button ("Создать" adds line 0 itself), never to the player.
     const TScenePlayer Player(Scene, 360);
-    for (std::size_t I = 0; I < Scene.Lines.size(); ++I)
-        if (Player.StartFrame(I) < (Scene.Lines[I].At || I == 0 ? 1 : 0)) Fault("a start before frame 1");
+    for (std::size_t I = 0; I < Scene.Lines.size(); ++I) {
+        if (Scene.Lines[I].At && Player.StartFrame(I) < 1) Fault("a start before frame 1");
+        if (!Scene.Lines[I].At && Player.StartFrame(I) != 0) Fault("a line without a time due in a frame");
+    }
 }
 
 } // namespace

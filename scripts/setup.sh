@@ -8,14 +8,16 @@ cd "$(dirname "$0")/.."
 # The demo's window plugins for X11 and the offscreen platform come with qt6-base-dev's libqt6gui6;
 # Wayland's is qt6-wayland. qt6-svg-dev renders the window's icon; libtomlplusplus-dev reads scene files.
 # kelvra-render writes WebP (libwebp-dev), PNG frames (libdeflate-dev), GIF (libgif-dev) with libimagequant's
-# palettes, found through pkg-config (pkgconf), as is xcb (libxcb1-dev), which the demo presents through on X11.
+# palettes, found through pkg-config (pkgconf), as is xcb (libxcb1-dev), which the demo presents through on X11;
+# the pacing floor's shared-memory put, built with everything, needs xcb's MIT-SHM binding (libxcb-shm0-dev).
 # Scenes in TrueType and OpenType fonts are rendered with FreeType (libfreetype-dev) and found by family
 # through fontconfig (libfontconfig-dev); fontstrip's tests and the shipped strip use DejaVu (fonts-dejavu-core).
 # MP4 and WebM are written through FFmpeg's libraries (libavformat-dev, libavcodec-dev), whose
 # libswscale-dev the tests convert the decoded videos back to RGB with.
 build_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev qt6-wayland fonts-dejavu-core
                 libtomlplusplus-dev libwebp-dev libgif-dev libdeflate-dev libimagequant-dev pkgconf libxcb1-dev
-                libfreetype-dev libfontconfig-dev libavformat-dev libavcodec-dev libswscale-dev)
+                libfreetype-dev libfontconfig-dev libavformat-dev libavcodec-dev libswscale-dev
+                libxcb-shm0-dev)
 # The package test needs file (cpack's Debian generator), dpkg-dev (dpkg-shlibdeps), lintian, appstream
 # and desktop-file-utils (the validators); the accessibility test a D-Bus session with the AT-SPI bus;
 # the Wayland test weston; the exporter's benchmark reads a WebP's length with webp's webpinfo; the

@@ -1,7 +1,7 @@
 // Sharp bilinear scaling: the taps of each axis in exact integers, and the rows rendered from them.
 #include "DeviceScale.h"
 
-#include <algorithm> // std::min, std::partition_point
+#include <algorithm> // std::clamp, std::max, std::min, std::partition_point
 #include <cstring>   // memcpy, a row the same as the one before
 #include <utility>   // a range as a pair
 
@@ -67,6 +67,14 @@ TDeviceScale::TDeviceScale(int32_t Width, int32_t Height, int32_t DeviceWidth, i
       FReplicated(DeviceWidth == Whole * Width && DeviceHeight == Whole * Height) {}
 
 TRect TDeviceScale::DeviceRect(const TRect& R) const {
+    // One to one, each device pixel is its surface pixel alone: a tap's B, which the search below counts
+    // in, is read only by a blend, and there is none.
+    if (FOneToOne) {
+        const int32_t Width = DeviceWidth(), Height = DeviceHeight();
+        const int32_t Left = std::clamp(R.Left, 0, Width), Top = std::clamp(R.Top, 0, Height);
+        return {Left, Top, std::max(Left, std::clamp(R.Right, 0, Width)),
+                std::max(Top, std::clamp(R.Bottom, 0, Height))};
+    }
     const auto [Left, Right] = DependingOn(FColumns, R.Left, R.Right);
     const auto [Top, Bottom] = DependingOn(FRows, R.Top, R.Bottom);
     return {Left, Top, Right, Bottom};

@@ -20,7 +20,8 @@ public:
     int32_t DeviceWidth() const { return static_cast<int32_t>(FColumns.size()); }
     int32_t DeviceHeight() const { return static_cast<int32_t>(FRows.size()); }
 
-    // The device pixels whose value depends on surface rectangle R (a few more at most).
+    // The device pixels whose value depends on surface rectangle R: exactly R, clipped, one to one; a few
+    // more at most otherwise.
     TRect DeviceRect(const TRect& R) const;
     // Writes device rectangle D, inside the device area, from Source (the surface's pixels, row after
     // row, opaque) into Target, whose first pixel is D's top-left one and whose rows are TargetPitch

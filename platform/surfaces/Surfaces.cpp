@@ -46,6 +46,20 @@ void FillArea(uint32_t* Bits, int32_t Pitch, const TRect& Area, uint32_t Pixel) 
 // Pixels in a piece of the ink map: a glyph cell's width, and a cache line.
 constexpr int32_t InkPiece = 16;
 
+// Sets the pixels of Area, inside a surface of Pitch pixels a row, to Pixel, in a refill: where every
+// pixel that the refill leaves out holds Pixel already. A letter's rows, some twenty a draw and thousands
+// a frame, take a glyph cell's 16 pixels each in a few stores, in place of a call of memset for 64 bytes
+// or fewer: the pixels past a narrower area's right side, up to the cell's width, hold Pixel already or
+// are refilled with it, so that writing it there changes nothing.
+void RefillArea(uint32_t* Bits, int32_t Pitch, const TRect& Area, uint32_t Pixel) {
+    const int32_t Left = Area.Left, Top = Area.Top, Bottom = Area.Bottom;
+    if (Area.Empty() || Area.Width() > InkPiece || Left + InkPiece > Pitch)
+        return FillArea(Bits, Pitch, Area, Pixel);
+    uint32_t* D = Bits + static_cast<size_t>(Top) * Pitch + Left;
+    for (int32_t Row = Top; Row < Bottom; ++Row, D += Pitch)
+        for (int32_t X = 0; X < InkPiece; ++X) D[X] = Pixel;
+}
+
 // The first bit set from Begin on and before End; End if none is.
 size_t FirstBit(const uint64_t* Words, size_t Begin, size_t End) {
     for (size_t I = Begin; I < End; I = (I / 64 + 1) * 64)
@@ -180,7 +194,7 @@ void TDirectDrawSurface::Fill(uint32_t Pixel) {
     // draws, the letters themselves, where a dirty rectangle is the box around a line, or around two.
     const bool ByDraws = Refill && RefillByDraws();
     if (ByDraws)
-        for (const TDrawRecord& Draw : FLog->Draws) FillArea(FBits.data(), FWidth, Draw.Written, Pixel);
+        for (const TDrawRecord& Draw : FLog->Draws) RefillArea(FBits.data(), FWidth, Draw.Written, Pixel);
     for (int32_t B = 0; B < FBands.Count(); ++B) {
         const TRect Area = Refill ? FDirty[B] : BandBounds(B);
         if (!ByDraws) FillArea(FBits.data(), FWidth, Area, Pixel);

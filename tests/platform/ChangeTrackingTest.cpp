@@ -177,6 +177,57 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SurfaceWrites,
                                     (std::get<1>(Info.param) ? "WithALog" : "");
                          });
 
+// Draws of a letter's width and less on a surface wider than a letter, with a draw log: the refill clears
+// only the draws' rows, a glyph cell's width at a time, and leaves every pixel as a full fill would.
+struct TRefillCase {
+    const char* Name;
+    std::vector<TEdges> Draws; // where a draw of as much of a 20 × 3 source goes
+    friend void PrintTo(const TRefillCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class LetterRefill : public testing::TestWithParam<TRefillCase> {};
+
+TEST_P(LetterRefill, LeavesEveryPixelAsAFullFillWould) {
+    constexpr int32_t Width = 48, Height = 160;
+    TDirectDraw Device;
+    TDirectDrawSurface Source(Device);
+    Source.SetSize(20, 3);
+    for (int32_t Y = 0; Y < 3; ++Y)
+        for (int32_t X = 0; X < 20; ++X) Source.SetPixel(X, Y, 0x400000u + 0x100u * Y + X + 1);
+    TDrawLog Log;
+    TDirectDrawSurface Target(Device);
+    Target.SetSize(Width, Height);
+    Target.SetDrawLog(&Log);
+    Target.Fill(Clean);
+    Target.TakeChanged();
+    // Two frames: the first refill starts from a surface the log tells all of, the second from the
+    // first's draws again.
+    for (int32_t Frame = 0; Frame < 2; ++Frame) {
+        for (const TEdges& D : GetParam().Draws)
+            Target.Draw(D[0], D[1], {0, 0, D[2] - D[0], D[3] - D[1]}, &Source, true);
+        const std::vector<uint32_t> Written = PixelsOf(Target);
+        Target.Fill(Clean);
+        Differing(Written, Target, Target.TakeChanged());
+        EXPECT_EQ(PixelsOf(Target), std::vector<uint32_t>(Written.size(), Clean)) << "frame " << Frame;
+    }
+}
+
+// Bands of 10 rows; the draws of each case lie apart within one or two of them, so that the bands' boxes
+// hold more pixels than the draws and the refill goes by the draws.
+const TRefillCase RefillCases[] = {
+    {"LettersWithGapsBetween", {{0, 1, 16, 4}, {20, 1, 36, 4}, {40, 2, 48, 5}}},
+    {"NarrowLettersApart", {{3, 0, 8, 3}, {20, 5, 21, 8}, {30, 7, 38, 10}}},
+    {"LettersPiledOnOneAnother",
+     {{5, 2, 17, 5}, {6, 3, 18, 6}, {5, 2, 17, 5}, {9, 2, 12, 4}, {40, 0, 44, 3}}},
+    {"LetterAtTheRightEdge", {{0, 0, 4, 3}, {40, 4, 48, 7}, {44, 12, 48, 15}, {0, 16, 4, 19}}},
+    {"LetterCutByTheRightEdge", {{0, 0, 4, 3}, {38, 4, 58, 7}}},
+    {"DrawWiderThanALetter", {{0, 0, 4, 3}, {10, 4, 30, 7}, {27, 13, 47, 16}, {0, 17, 2, 19}}},
+    {"LettersAcrossABandEdge", {{0, 8, 16, 11}, {30, 9, 34, 12}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Draws, LetterRefill, testing::ValuesIn(RefillCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 // A surface of 16 bands of 10 rows: draws far apart in height are reported, and refilled, apart, and a
 // draw across a band edge as its part in each band.
 TEST(ChangedRectangles, KeepDrawsInDifferentBandsApart) {
