@@ -1,12 +1,17 @@
-// A frame through the library's C interface beside the exporter's frame of the same show, and the copy
-// into the caller's buffer on its own: the whole café sign played from its start, timed per frame.
+// A frame through the library's C interface beside the exporter's frame of the same show, opaque and with
+// its background transparent, and the copy into the caller's buffer on its own: the whole café sign
+// played from its start, timed per frame.
 #include "kelvra/kelvra.h"      // the C interface, through the shared library
 #include "library/Canvas.h"     // the copy alone, compiled in from the library's source
 #include "tools/render/Stage.h" // the exporter's stage and loop
 
 #include <benchmark/benchmark.h> // the registry, the timed loop and main
 
-#include <vector> // the caller's buffer
+#include <filesystem> // the café sign's folder, which its font is found from
+#include <fstream>    // the café sign's text, made transparent
+#include <iterator>   // the text read whole
+#include <string>     // the transparent scene's text
+#include <vector>     // the caller's buffer
 
 #ifndef KELVRA_CAFE_SCENE
 #error "KELVRA_CAFE_SCENE names the café sign's scene"
@@ -43,12 +48,20 @@ void ExporterFrame(benchmark::State& State) {
     CountFrames(State, Frames);
 }
 
-// The same show through kelvra_show_frame into the caller's buffer; opening is left out of the time.
+// The same show through kelvra_show_frame into the caller's buffer; opening is left out of the time. With
+// transparent, the scene's background is "transparent": the show is played over black and over white and
+// each changed pixel solved from the two.
 void LibraryFrame(benchmark::State& State) {
+    const std::filesystem::path Path = KELVRA_CAFE_SCENE;
+    std::ifstream File(Path);
+    const std::string Transparent =
+        "background = \"transparent\"\n" + std::string(std::istreambuf_iterator<char>(File), {});
+    const std::string Folder = Path.parent_path().string();
     int64_t Frames = 0;
     for (auto _ : State) {
         State.PauseTiming();
-        kelvra_show* Show = kelvra_show_open_file(KELVRA_CAFE_SCENE, nullptr);
+        kelvra_show* Show = State.range(0) ? kelvra_show_open_text(Transparent.c_str(), Folder.c_str(), nullptr)
+                                           : kelvra_show_open_file(KELVRA_CAFE_SCENE, nullptr);
         if (!Show) return State.SkipWithError(kelvra_last_error());
         const int Width = kelvra_show_width(Show), Height = kelvra_show_height(Show);
         std::vector<uint8_t> Rgba(size_t(Width) * Height * 4);
@@ -74,14 +87,14 @@ void CopyFrame(benchmark::State& State) {
     const kelvra::PixelOrder Order = State.range(0) ? kelvra::PixelOrder::BGRA : kelvra::PixelOrder::RGBA;
     for (auto _ : State) {
         const TRect Whole{0, 0, Scene.Width, Scene.Height};
-        kelvra::CopyRects(Back, std::span(&Whole, 1), Rgba.data(), Scene.Width * 4, Order);
+        kelvra::CopyRects(Back.Bits(), Scene.Width, std::span(&Whole, 1), Rgba.data(), Scene.Width * 4, Order);
         benchmark::DoNotOptimize(Rgba.data());
     }
     CountFrames(State, 1);
 }
 
 BENCHMARK(ExporterFrame)->ArgName("copied")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibraryFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryFrame)->ArgName("transparent")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyFrame)->ArgName("bgra")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,4 +1,4 @@
-// The copy of a show's back surface into the caller's RGBA or BGRA pixels.
+// The copy of a show's canvas into the caller's RGBA or BGRA pixels.
 #include "Canvas.h"
 
 #include <cstring> // std::memcpy: rows of the caller's buffer need not be aligned to 4 bytes
@@ -7,12 +7,14 @@ namespace kelvra {
 
 namespace {
 
-// 0x00RRGGBB as the bytes R, G, B, 255 (read as a little-endian word: 0xFFBBGGRR).
-inline uint32_t Rgba(uint32_t Pixel) {
-    return 0xFF000000u | (Pixel & 0x0000FF00u) | (Pixel >> 16 & 0xFFu) | (Pixel & 0xFFu) << 16;
+// The top byte of a pixel in the caller's buffer: 255, or the canvas's own alpha.
+template <bool Alpha> constexpr uint32_t A(uint32_t Pixel) { return Alpha ? Pixel & 0xFF000000u : 0xFF000000u; }
+// 0xAARRGGBB as the bytes R, G, B, A (read as a little-endian word: 0xAABBGGRR).
+template <bool Alpha> inline uint32_t Rgba(uint32_t Pixel) {
+    return A<Alpha>(Pixel) | (Pixel & 0x0000FF00u) | (Pixel >> 16 & 0xFFu) | (Pixel & 0xFFu) << 16;
 }
-// 0x00RRGGBB as the bytes B, G, R, 255: the surface's own order, with A set.
-inline uint32_t Bgra(uint32_t Pixel) { return 0xFF000000u | Pixel; }
+// 0xAARRGGBB as the bytes B, G, R, A: the surface's own order (whose top byte is 0 without Alpha).
+template <bool Alpha> inline uint32_t Bgra(uint32_t Pixel) { return Alpha ? Pixel : 0xFF000000u | Pixel; }
 
 // One row; the word is stored through memcpy, which the compiler turns into plain (vector) stores.
 template <uint32_t (*Convert)(uint32_t)>
@@ -25,14 +27,15 @@ void CopyRow(const uint32_t* Source, uint8_t* Target, int32_t Width) {
 
 } // namespace
 
-void CopyRects(const TDirectDrawSurface& Back, std::span<const TRect> Rects, uint8_t* Pixels, int32_t Stride,
-               PixelOrder Order) {
+void CopyRects(const uint32_t* Canvas, int32_t Width, std::span<const TRect> Rects, uint8_t* Pixels,
+               int32_t Stride, PixelOrder Order, bool Alpha) {
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the pixel words are written little-endian");
-    const auto Row = Order == PixelOrder::RGBA ? CopyRow<Rgba> : CopyRow<Bgra>;
+    const auto Row = Order == PixelOrder::RGBA ? (Alpha ? CopyRow<Rgba<true>> : CopyRow<Rgba<false>>)
+                                               : (Alpha ? CopyRow<Bgra<true>> : CopyRow<Bgra<false>>);
     for (const TRect& R : Rects)
         for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
-            Row(Back.Bits() + size_t(Y) * size_t(Back.Width()) + R.Left,
-                Pixels + size_t(Y) * size_t(Stride) + 4 * size_t(R.Left), R.Right - R.Left);
+            Row(Canvas + size_t(Y) * size_t(Width) + R.Left, Pixels + size_t(Y) * size_t(Stride) + 4 * size_t(R.Left),
+                R.Right - R.Left);
 }
 
 } // namespace kelvra

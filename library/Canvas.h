@@ -1,18 +1,19 @@
-// The copy of a show's back surface into the caller's pixels.
+// The copy of a show's canvas into the caller's pixels.
 #pragma once
 
 #include "kelvra/kelvra.hpp"            // the byte orders a frame is written in
-#include "platform/surfaces/Surfaces.h" // the back surface, 0x00RRGGBB
+#include "platform/surfaces/Surfaces.h" // the rectangles to copy
 
 #include <cstdint> // sizes and pixels
 #include <span>    // the rectangles to copy
 
 namespace kelvra {
 
-// Writes the pixels of Back within Rects into Pixels, which has Back's size and rows Stride bytes apart, in
-// Order, with A 255. Trusts its arguments: the interface has checked them, and the
-// rectangles lie on Back.
-void CopyRects(const TDirectDrawSurface& Back, std::span<const TRect> Rects, uint8_t* Pixels, int32_t Stride,
-               PixelOrder Order);
+// Writes the pixels of Canvas (Width pixels a row) within Rects into Pixels, which has the canvas's size
+// and rows Stride bytes apart, in Order. Without Alpha the canvas is the back surface, 0x00RRGGBB, and A
+// is 255; with it the canvas holds 0xAARRGGBB and A is copied. Trusts its arguments: the interface has
+// checked them, and the rectangles lie on the canvas.
+void CopyRects(const uint32_t* Canvas, int32_t Width, std::span<const TRect> Rects, uint8_t* Pixels,
+               int32_t Stride, PixelOrder Order, bool Alpha = false);
 
 } // namespace kelvra

@@ -1,5 +1,6 @@
 // The C++ interface's show: the scene's show (TShow), as the window and the exporter play it, on a
-// headless canvas of its own, with a random source of its own.
+// headless canvas of its own, with a random source of its own; a transparent scene's twice, over black and
+// over white, as the exporter plays it.
 #include "kelvra/kelvra.hpp"
 
 #include "BadArgument.h"          // the failures that are the caller's arguments
@@ -8,9 +9,13 @@
 #include "scene/Cp1251.h"         // texts given in UTF-8, drawn in Windows-1251
 #include "scene/Diagnostics.h"    // a character without a code, quoted as the reader quotes it
 #include "scene/Scene.h"          // the scene reader and the show the window and the exporter play
+#include "scene/Transparency.h"   // a transparent show's two plays and the frame solved from them
 
+#include <exception>  // a failed frame of one play, thrown once the other has drawn its frame
 #include <filesystem> // the folder a scene held as text is read as if from
-#include <utility>    // std::move of the scene and the state
+#include <optional>   // the play over white, in a transparent show only
+#include <utility>    // std::move of the scene and the state, std::as_const of the canvas
+#include <vector>     // a transparent show's solved frame
 
 namespace kelvra {
 
@@ -70,24 +75,76 @@ TFontRequest RequestOf(const FontOptions& Options) {
 
 struct Show::TState {
     // The scene plays by itself from frame 1, as kelvra-render plays it: started, its first line added
-    // unless it has a time.
-    explicit TState(TScene Scene)
-        : DXDraw(Scene.Height), Back(DXDraw.FDevice), Played(DXDraw, std::move(Scene), Rate) {
-        Back.SetSize(Played.Scene().Width, Played.Scene().Height);
+    // unless it has a time. A transparent one is played as kelvra-render plays it too: over black, and
+    // beside that over white, each line added to both and each pick drawn alike.
+    explicit TState(const TScene& Scene)
+        : DXDraw(Scene.Height), Back(DXDraw.FDevice), WhiteBack(DXDraw.FDevice),
+          Played(DXDraw, Scene.Transparent ? OverGround(Scene, OverBlackGround) : Scene, Rate) {
+        Back.SetSize(Scene.Width, Scene.Height);
         Played.Lines().SetRandom(&Random);
-        Played.Start();
+        if (Scene.Transparent) {
+            WhiteBack.SetSize(Scene.Width, Scene.Height);
+            OverWhite.emplace(DXDraw, OverGround(Scene, OverWhiteGround), Rate);
+            OverWhite->Lines().SetRandom(&WhiteRandom);
+            Solved.resize(size_t(Scene.Width) * size_t(Scene.Height));
+        }
+        Start();
     }
 
     int Width() const { return Back.Width(); }
     int Height() const { return Back.Height(); }
 
-    // Declared before the surface made on its device, so that it goes last.
+    // Work(play, its random source, its surface) for both plays, the one over white only in a transparent
+    // show.
+    template <class TWork> void EachPlay(TWork Work) {
+        Work(Played, Random, Back);
+        if (OverWhite) Work(*OverWhite, WhiteRandom, WhiteBack);
+    }
+    void Start() {
+        EachPlay([&](TShow& Play, TSeededRandom& Picks, TDirectDrawSurface&) {
+            Picks = TSeededRandom(SeedValue);
+            Play.Start();
+        });
+    }
+    // Draws the next frame of both plays, and returns where the canvas changed. A play that fails ends
+    // its frame there (TShow::Frame); the other draws its frame still, so that the two stay alike, and the
+    // first failure is thrown.
+    TChangedRects Draw() {
+        std::exception_ptr Failure;
+        EachPlay([&](TShow& Play, TSeededRandom&, TDirectDrawSurface& Surface) {
+            try {
+                Play.Frame(Surface);
+            } catch (...) {
+                if (!Failure) Failure = std::current_exception();
+            }
+        });
+        if (Failure) std::rethrow_exception(Failure);
+        if (!OverWhite) return Back.TakeChanged();
+        // The plays' surfaces count from their first fill, which left them as they were made: the first
+        // frame is solved everywhere.
+        TChangedRects Changed = Joined(Back.TakeChanged(), WhiteBack.TakeChanged(), Height());
+        if (!SolvedOnce) {
+            Changed = {};
+            Changed.Rects[Changed.Count++] = {0, 0, Width(), Height()};
+            SolvedOnce = true;
+        }
+        Unmix(Back, WhiteBack, Changed, 0xFF000000u, Solved.data());
+        return Changed;
+    }
+    // The canvas the caller's pixels are copied from: 0x00RRGGBB, or a transparent show's 0xAARRGGBB.
+    const uint32_t* Canvas() const { return OverWhite ? Solved.data() : Back.Bits(); }
+
+    // Declared before the surfaces made on its device, so that it goes last.
     THeadlessDXDraw DXDraw;
-    TDirectDrawSurface Back;
+    TDirectDrawSurface Back, WhiteBack;
     uint32_t SeedValue = DefaultSeed;
-    // Declared before the show whose lines draw from it.
-    TSeededRandom Random{DefaultSeed};
+    // Declared before the shows whose lines draw from them.
+    TSeededRandom Random{DefaultSeed}, WhiteRandom{DefaultSeed};
     TShow Played;
+    // A transparent show's play over white, and the frame solved from the two.
+    std::optional<TShow> OverWhite;
+    std::vector<uint32_t> Solved;
+    bool SolvedOnce = false;
     // The buffer the last frame was written into whole or in part, which then held the whole frame; null
     // when the next frame is to be written whole whatever buffer it is given.
     const uint8_t* Written = nullptr;
@@ -139,12 +196,11 @@ int Show::Height() const { return FState->Height(); }
 
 void Show::Seed(uint32_t Seed) {
     FState->SeedValue = Seed;
-    FState->Random = TSeededRandom(Seed);
+    FState->EachPlay([&](TShow&, TSeededRandom& Picks, TDirectDrawSurface&) { Picks = TSeededRandom(Seed); });
 }
 
 void Show::Start() {
-    FState->Random = TSeededRandom(FState->SeedValue);
-    Rethrown([&] { FState->Played.Start(); });
+    Rethrown([&] { FState->Start(); });
 }
 
 void Show::Frame(uint8_t* Pixels, int Width, int Height, int Stride, PixelOrder Order) {
@@ -161,17 +217,17 @@ void Show::Frame(uint8_t* Pixels, int Width, int Height, int Stride, PixelOrder 
     // Into the buffer of the frame before, only what has changed since; into any other, everything.
     const bool Again = Pixels == S.Written && Stride == S.WrittenStride && Order == S.WrittenOrder;
     S.Written = nullptr;
-    Rethrown([&] { S.Played.Frame(S.Back); });
-    const TChangedRects Changed = S.Back.TakeChanged();
+    const TChangedRects Changed = Rethrown([&] { return S.Draw(); });
     const TRect Whole{0, 0, S.Width(), S.Height()};
-    CopyRects(S.Back, Again ? std::span<const TRect>(Changed.begin(), Changed.end()) : std::span(&Whole, 1),
-              Pixels, Stride, Order);
+    CopyRects(S.Canvas(), S.Width(),
+              Again ? std::span<const TRect>(Changed.begin(), Changed.end()) : std::span(&Whole, 1), Pixels,
+              Stride, Order, S.OverWhite.has_value());
     S.Written = Pixels, S.WrittenStride = Stride, S.WrittenOrder = Order;
 }
 
 void Show::Repaint() { FState->Written = nullptr; }
 
-const uint32_t* Show::Canvas() const { return FState->Back.Bits(); }
+const uint32_t* Show::Canvas() const { return std::as_const(*FState).Canvas(); }
 
 bool Show::Ended() const { return FState->Played.Ended(); }
 
@@ -179,9 +235,16 @@ void Show::AddLine(int X, int Y, const std::string& Text, const std::string& Eff
                    const std::string& Then) {
     const uint8_t Code = EffectCode(Effect, false);
     const uint8_t NextCode = EffectCode(Then, true);
-    Rethrown([&] { FState->Played.Lines().Add(X, Y, ToCp1251(Text), Code, NextCode); });
+    Rethrown([&] {
+        const std::string Letters = ToCp1251(Text);
+        FState->EachPlay([&](TShow& Play, TSeededRandom&, TDirectDrawSurface&) {
+            Play.Lines().Add(X, Y, Letters, Code, NextCode);
+        });
+    });
 }
 
-void Show::Clear() { FState->Played.Lines().Clear(); }
+void Show::Clear() {
+    FState->EachPlay([](TShow& Play, TSeededRandom&, TDirectDrawSurface&) { Play.Lines().Clear(); });
+}
 
 } // namespace kelvra

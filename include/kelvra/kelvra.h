@@ -91,7 +91,10 @@ KELVRA_API void kelvra_show_seed(kelvra_show* show, uint32_t seed);
 
 /**
  * Draws the next frame into rgba: width × height pixels, rows stride bytes apart, each pixel the bytes R,
- * G, B, A, with A 255 (a scene whose background is "transparent" is drawn on black, opaque).
+ * G, B, A, with A 255. A scene whose background is "transparent" is drawn as kelvra-render draws its
+ * transparent frames: A is how much of the pixel the letters cover (255 opaque, 0 nothing drawn) and R, G,
+ * B are their colour, straight (not multiplied by A; 0, 0, 0 where A is 0). It is played twice, over black
+ * and over white, each changed pixel solved from the two: a frame costs about four times an opaque one.
  * Given the same buffer (pointer and stride) as the frame before, only the pixels that changed since are
  * written, as the exporter copies them: the buffer must still hold that frame, or kelvra_show_repaint
  * must be called first. Any other buffer is written whole.

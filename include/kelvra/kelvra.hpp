@@ -79,16 +79,18 @@ public:
     /// Starts the show again from frame 0 as it was opened: the lines running go, the random picks are
     /// seeded afresh, and a first line without a time is added.
     void Start();
-    /// Draws the next frame into Pixels: Width × Height pixels, rows Stride bytes apart, A = 255 (a
-    /// "transparent" background is drawn on black). Throws Error unless the size is the canvas's and Stride
-    /// is at least Width × 4.
+    /// Draws the next frame into Pixels: Width × Height pixels, rows Stride bytes apart, A = 255; with a
+    /// background = "transparent", A is the letters' coverage and the colour straight (not multiplied by A),
+    /// as kelvra-render's transparent frames are (see kelvra_show_frame). Throws Error unless the size is the
+    /// canvas's and Stride is at least Width × 4.
     /// Given the same buffer (pointer, stride and order) as the frame before, only the pixels that changed
     /// since are written: the buffer must still hold that frame, or Repaint must be called first.
     void Frame(uint8_t* Pixels, int Width, int Height, int Stride, PixelOrder Order = PixelOrder::RGBA);
     /// Has the next frame written whole, for a buffer that no longer holds the frame drawn into it.
     void Repaint();
-    /// The canvas after the last frame: Width() × Height() pixels 0x00RRGGBB, row after row; valid until
-    /// the next call that draws or the show's end.
+    /// The canvas after the last frame: Width() × Height() pixels 0x00RRGGBB, row after row, or for a
+    /// transparent background 0xAARRGGBB (A the coverage, the colour straight); valid until the next call
+    /// that draws or the show's end.
     const uint32_t* Canvas() const;
     /// Whether every timed line has started and none is running any more.
     bool Ended() const;

@@ -80,8 +80,9 @@ bool TGif::Next() {
             Pixels[size_t(D.Top + Y) * CanvasWidth + D.Left + X] =
                 0xFF000000u | uint32_t(C.Red) << 16 | uint32_t(C.Green) << 8 | C.Blue;
         }
-    FClear = Control.DisposalMode == DISPOSE_BACKGROUND ? TRect{D.Left, D.Top, D.Left + D.Width, D.Top + D.Height}
-                                                        : TRect{};
+    FClear = Control.DisposalMode == DISPOSE_BACKGROUND
+                 ? TRect{D.Left, D.Top, D.Left + D.Width, D.Top + D.Height}
+                 : TRect{};
     Start = End;
     End += Control.DelayTime;
     return true;

@@ -1,11 +1,11 @@
 // Tests of kelvra-render's transparent output: each file decoded by its format's own decoder (libwebp,
 // Qt's PNG reader, giflib, FFmpeg with libvpx for VP9's alpha) and put over black, white and a third
 // colour is what the engine draws over that colour.
-#include "ExportDecoders.h"             // the WebP, PNG and GIF files read back by their decoders
-#include "support/TestSupport.h"       // the scratch directory and written files
-#include "tools/render/Stage.h"        // the stages the engine's frames are drawn on
-#include "tools/render/Timing.h"       // which frame each picture shows
-#include "tools/render/Transparency.h" // the pixel solved from black and white
+#include "ExportDecoders.h"      // the WebP, PNG and GIF files read back by their decoders
+#include "scene/Transparency.h"  // the pixel solved from black and white
+#include "support/TestSupport.h" // the scratch directory and written files
+#include "tools/render/Stage.h"  // the stages the engine's frames are drawn on
+#include "tools/render/Timing.h" // which frame each picture shows
 
 #include <gtest/gtest.h> // the test framework
 
@@ -103,8 +103,8 @@ public:
                 const double Cr = (FFrame->data[2][Y / 2 * FFrame->linesize[2] + X / 2] - 128) * 255.0 / 224;
                 const uint32_t A = FFrame->data[3][Y * FFrame->linesize[3] + X];
                 Pixels[size_t(Y) * CanvasWidth + X] = A << 24 | Clamp(L + 1.402 * Cr) << 16 |
-                                                              Clamp(L - 0.344136 * Cb - 0.714136 * Cr) << 8 |
-                                                              Clamp(L + 1.772 * Cb);
+                                                      Clamp(L - 0.344136 * Cb - 0.714136 * Cr) << 8 |
+                                                      Clamp(L + 1.772 * Cb);
             }
         Start = End++;
         av_frame_unref(FFrame.get());
@@ -288,13 +288,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, Transparent, testing::ValuesIn(TransparentCase
 // The pixel solved from black and white is exact for what the engine draws alone and for nothing drawn,
 // and a blend's alpha is how much of the ground is left.
 TEST(TransparentPixel, IsSolvedFromBlackAndWhite) {
-    EXPECT_EQ(Stage::Unmixed(0x102030, 0x102030), 0x102030u) << "a copied pixel is opaque";
-    EXPECT_EQ(Stage::Unmixed(0x000000, 0xFFFFFF), 0xFF000000u) << "nothing drawn shows nothing";
+    EXPECT_EQ(Unmixed(0x102030, 0x102030), 0x102030u) << "a copied pixel is opaque";
+    EXPECT_EQ(Unmixed(0x000000, 0xFFFFFF), 0xFF000000u) << "nothing drawn shows nothing";
     // A quarter of 0xC08040: the engine's (s * 64 + d * 192) >> 8 over 0 and over 255.
     const uint32_t Black = (0xC0 * 64 >> 8) << 16 | (0x80 * 64 >> 8) << 8 | (0x40 * 64 >> 8);
     const uint32_t White = ((0xC0 * 64 + 255 * 192) >> 8) << 16 | ((0x80 * 64 + 255 * 192) >> 8) << 8 |
                            ((0x40 * 64 + 255 * 192) >> 8);
-    const uint32_t Solved = Stage::Unmixed(Black, White);
+    const uint32_t Solved = Unmixed(Black, White);
     EXPECT_NEAR(double(255 - (Solved >> 24)), 64.0, 1.0);
     for (const int Shift : {0, 8, 16})
         EXPECT_NEAR(double(Solved >> Shift & 0xFF), double(0xC08040 >> Shift & 0xFF), 4.0) << Shift;

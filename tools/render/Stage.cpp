@@ -1,6 +1,8 @@
 // The exporter's stage and its loop.
 #include "Stage.h"
 
+#include "scene/Transparency.h" // the pixels solved from the two plays of a transparent show
+
 #include <algorithm> // std::max of the closing second's frames
 #include <cmath>     // std::lround of the rate, std::ceil of a day's frames
 
@@ -50,6 +52,22 @@ int64_t DefaultLength(TStage& Stage, uint32_t Seed, const std::function<void(int
     const int64_t Frames = Stage.Play(Seed, 0, Seen, Bound);
     if (!Stage.Ended()) throw TEndless{Frames};
     return Frames + Second;
+}
+
+int64_t PlayTransparent(TStage& OverBlack, TStage& OverWhite, uint32_t Seed, int64_t Frames,
+                        const TSeen& Seen) {
+    TStagePlay Black(OverBlack, Seed), White(OverWhite, Seed);
+    THeadlessDXDraw Device(OverBlack.Height());
+    TDirectDrawSurface Frame(Device.FDevice);
+    Frame.SetSize(OverBlack.Width(), OverBlack.Height());
+    uint32_t* To = Frame.Bits();
+    while (Black.Next(Frames)) {
+        White.Next(Frames);
+        const TChangedRects Changed = Joined(Black.Changed(), White.Changed(), OverBlack.Height());
+        Unmix(Black.Back(), White.Back(), Changed, 0, To);
+        if (Seen) Seen(Black.Frame(), Frame, Changed);
+    }
+    return Black.Frame();
 }
 
 } // namespace Stage

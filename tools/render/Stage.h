@@ -95,4 +95,11 @@ int64_t LengthBound(const TScenePlayer& Player);
 int64_t DefaultLength(TStage& Stage, uint32_t Seed,
                       const std::function<void(int64_t Frame)>& Counted = nullptr);
 
+// Plays a scene as TStage::Play does on two stages of it, OverBlack (its background black) and OverWhite
+// (white), frame by frame, and hands Seen each frame solved from the two (Unmixed, scene/Transparency.h),
+// as the writers take a transparent show's frames (see Writers.h), and where either play changed.
+// Returns the number of frames drawn.
+int64_t PlayTransparent(TStage& OverBlack, TStage& OverWhite, uint32_t Seed, int64_t Frames,
+                        const TSeen& Seen);
+
 } // namespace Stage

@@ -4,10 +4,10 @@
 #include "ContactSheet.h" // --contact-sheet
 #include "Progress.h"     // the progress line on a terminal
 #include "Stage.h"        // the stage, the seeded picks and the frame loop
-#include "Transparency.h" // a transparent show's frames
 #include "Writers.h"      // the output formats
 
 #include "platform/surfaces/RegularFile.h" // a scene file read once more, to see whether it names a font
+#include "scene/Transparency.h"            // a transparent show's two grounds
 #include "tools/GlyphStrip.h"              // the warning for a strip that shows no letters
 #include "tools/HeadlessGui.h"             // the contact sheet's Qt Gui, without a platform's warnings
 
@@ -266,10 +266,8 @@ void Render(const TOptions& Options) {
         Progress.Done(Frame);
     };
     if (Transparent) {
-        TScene OverBlack = Scene, OverWhite = Scene;
-        OverBlack.Background = 0x000000;
-        OverWhite.Background = 0xFFFFFF;
-        Stage::TStage Black(OverBlack, Options.Rate), White(OverWhite, Options.Rate);
+        Stage::TStage Black(OverGround(Scene, OverBlackGround), Options.Rate),
+            White(OverGround(Scene, OverWhiteGround), Options.Rate);
         Stage::PlayTransparent(Black, White, Options.Seed, Frames, Write);
     } else {
         Stage.Play(Options.Seed, Frames, Write);
