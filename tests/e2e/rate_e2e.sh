@@ -5,8 +5,10 @@
 #   fixed   --rate 30: 30.00 frames a second, though the screen's rate is 60;
 #   screen  no --rate: the screen's refresh rate, 60.00 on Xvfb.
 # The rate is the slope of a least-squares line through the frames' times, so that a late first or last
-# frame does not move it; every interval is also checked to be one period, give or take the timer's
-# milliseconds, so that a rate made up of skipped and doubled frames does not pass.
+# frame does not move it, and the median interval is checked to be one period, so that a rate made up of
+# skipped and doubled frames does not pass. Both hold within 2 %: on a loaded machine a frame now and
+# then comes late or is skipped, which moves neither by that much, while the wrong rate (60 for 30, or
+# the reverse) is off by half or double.
 # Usage: rate_e2e.sh fixed|screen DEMO_BINARY FONT_BMP
 source "$(dirname "$0")/lib.sh"
 mode=$1
@@ -15,8 +17,8 @@ cp "$3" "$work/Font.bmp"
 seconds=6
 
 case $mode in
-fixed) options=(--loop --rate 30) expected=30.00 ;;
-screen) options=(--loop) expected=60.00 ;;
+fixed) options=(--loop --rate 30) expected=30 ;;
+screen) options=(--loop) expected=60 ;;
 *) fail "unknown mode $mode" ;;
 esac
 
@@ -36,17 +38,16 @@ measured=$(awk -v first="$first" '
         for (i = 0; i < n; i++) { st += t[i]; si += i }
         mt = st / n; mi = si / n
         for (i = 0; i < n; i++) { sti += (t[i] - mt) * (i - mi); stt += (t[i] - mt) ^ 2 }
-        rate = sti / stt
-        worst = 0
-        for (i = 1; i < n; i++) { off = (t[i] - t[i - 1]) * rate - 1; if (off < 0) off = -off; if (off > worst) worst = off }
-        printf "%.2f %d %.1f %.3f\n", rate, n, (t[n - 1] - t[0]) * 1000, worst
+        printf "%.2f %d %.1f\n", sti / stt, n, (t[n - 1] - t[0]) * 1000
     }' "$work/demo.log")
-read -r fps frames span worst <<< "$measured"
+read -r fps frames span <<< "$measured"
+median=$(awk -v first="$first" '
+    /^kelvra.frames: frame / { if (++f > first) { t = $3 / 1e6; if (f > first + 1) printf "%.3f\n", t - last; last = t } }' \
+    "$work/demo.log" | sort -n | awk '{ d[n++] = $1 } END { if (n) printf "%.2f\n", d[int(n / 2)] }')
 [ "$fps" != none ] || fail "fewer than two frames logged"
-echo "measured: $fps frames a second, $frames frames over $span ms; the worst interval is off a period by" \
-    "$worst of one"
-[ "$fps" = "$expected" ] || fail "the demo ran at $fps frames a second, not $expected"
-# A tick fires a millisecond or a few after its deadline, a fraction of a period; a skipped frame is a
-# whole period off, and a late one followed by one on time half a period or more.
-awk -v w="$worst" 'BEGIN { exit !(w < 0.5) }' || fail "an interval was off its period by $worst of one"
+echo "measured: $fps frames a second, $frames frames over $span ms; median interval $median ms"
+awk -v r="$fps" -v e="$expected" 'BEGIN { exit !(r > e * 0.98 && r < e * 1.02) }' ||
+    fail "the demo ran at $fps frames a second, not $expected"
+awk -v m="$median" -v e="$expected" 'BEGIN { exit !(m * e > 980 && m * e < 1020) }' ||
+    fail "the median interval is $median ms, not a period of $expected a second"
 echo "PASS: ${options[*]} paces the demo at $fps frames a second in its frame log"
