@@ -45,29 +45,25 @@ shoot
 # Without the time stamps ImageMagick writes into a PNG.
 convert "$work/shot.png" -strip "$out/window.png"
 
-# The example scene playing by itself, when its first five lines have nearly all come in.
-kill "$demo_pid"
-wait "$demo_pid" 2> /dev/null || true
-start_demo build/default/kelvra-demo "$work" --scene "$root/docs/scenes/cafe.toml" --autoplay
-sleep 15.8
-shoot
-convert "$work/shot.png" -strip "$out/scene.png"
+# Starts the demo again with OPTIONS and, SECONDS later, writes its shot as docs/pictures/NAME.png
+# (without the time stamps ImageMagick writes into a PNG). Settings before the call reach the demo.
+picture_of() {
+    local name=$1 seconds=$2
+    shift 2
+    kill "$demo_pid"
+    wait "$demo_pid" 2> /dev/null || true
+    start_demo build/default/kelvra-demo "$work" "$@"
+    sleep "$seconds"
+    shoot
+    convert "$work/shot.png" -strip "$out/$name.png"
+}
 
+# The example scene playing by itself, when its first five lines have nearly all come in.
+picture_of scene 15.8 --scene "$root/docs/scenes/cafe.toml" --autoplay
 # The built-in show playing by itself at a device pixel ratio of 1.5, four seconds in: the drawing area
 # filled by sharp bilinear scaling.
-kill "$demo_pid"
-wait "$demo_pid" 2> /dev/null || true
-QT_SCALE_FACTOR=1.5 start_demo build/default/kelvra-demo "$work" --autoplay
-sleep 4
-shoot
-convert "$work/shot.png" -strip "$out/window-1.5.png"
-
+QT_SCALE_FACTOR=1.5 picture_of window-1.5 4 --autoplay
 # The banner scene, a canvas of 480 × 96 on dark blue, playing by itself, three seconds in.
-kill "$demo_pid"
-wait "$demo_pid" 2> /dev/null || true
-start_demo build/default/kelvra-demo "$work" --scene "$root/docs/scenes/banner.toml" --autoplay
-sleep 3.2
-shoot
-convert "$work/shot.png" -strip "$out/canvas.png"
+picture_of canvas 3.2 --scene "$root/docs/scenes/banner.toml" --autoplay
 echo "wrote $out/show.webp, the effect pictures, $out/window.png, $out/scene.png, $out/window-1.5.png," \
     "$out/canvas.png, $out/patisserie.png and $out/teahouse.png"
