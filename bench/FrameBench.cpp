@@ -7,9 +7,11 @@
 #include <benchmark/benchmark.h> // the benchmark registry and its timed loop
 
 #include <algorithm> // std::max and std::min, clipping the floor's rectangles
+#include <chrono>    // the paced frame's deadlines and its timing
 #include <cstring>   // memcpy and memset, the floor
 #include <map>       // one scene per line count
 #include <memory>    // owns the scenes
+#include <thread>    // the paced frame's sleep to each deadline
 
 #ifdef KELVRA_HAVE_SDL2
 #include "SdlReplay.h" // the recorded frame replayed in SDL
@@ -60,6 +62,34 @@ void OursFrame(benchmark::State& State) {
         benchmark::ClobberMemory();
     }
     State.SetItemsProcessed(State.iterations() * Letters);
+}
+
+// The same frame once a refresh period, as the demo draws it: the thread sleeps to the next deadline of a
+// 60 Hz rhythm between frames, and only the frame is timed. Beside Frame/ours, which draws frame after
+// frame in warm caches, it shows what a frame costs after the sleep, when the machine has run other work
+// and the frame's code and pixels have to be fetched again. With Again, the frame is drawn once untimed
+// after the sleep and the second drawing is timed: what the sleep costs that a second frame no longer pays.
+void OursFramePaced(benchmark::State& State, bool Again) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto Period = std::chrono::nanoseconds(1'000'000'000 / 60);
+    TScriptScene& Frame = ScriptScene();
+    Frame.Rewind();
+    Frame.Frame();
+    auto Deadline = Clock::now();
+    for (auto _ : State) {
+        Deadline += Period;
+        std::this_thread::sleep_until(Deadline);
+        if (Again) {
+            Frame.Rewind();
+            Frame.Frame();
+        }
+        const auto Start = Clock::now();
+        Frame.Rewind();
+        Frame.Frame();
+        benchmark::ClobberMemory();
+        State.SetIterationTime(std::chrono::duration<double>(Clock::now() - Start).count());
+    }
+    if (!Frame.AllRunning()) State.SkipWithError("a held line finished");
 }
 
 // The floor of the frame: memset of the back surface, and memcpy of every draw's destination rows on it.
@@ -113,6 +143,13 @@ void RegisterFrameBenchmarks() {
     AddSummaryRow(FrameKey, "full-script frame: fill and Update of the 7 script lines");
     benchmark::RegisterBenchmark((FrameKey + "/ours").c_str(), OursFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((FrameKey + "/floor").c_str(), FloorFrame)->Unit(benchmark::kMicrosecond);
+    // Five seconds of frames at 60 Hz each.
+    for (const bool Again : {false, true})
+        benchmark::RegisterBenchmark((FrameKey + (Again ? "/ours/paced/again" : "/ours/paced")).c_str(),
+                                     OursFramePaced, Again)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseManualTime()
+            ->Iterations(300);
 #ifdef KELVRA_HAVE_SDL2
     benchmark::RegisterBenchmark((FrameKey + "/sdl2").c_str(), SdlFrame)->Unit(benchmark::kMicrosecond);
 #endif
