@@ -27,7 +27,7 @@ void TKelvraAlpha::Draw(TDirectDrawSurface& Surface) {
         if (Value >= FadeDone)
             DrawLetter(Surface, I, FY);
         else
-            Surface.DrawAlpha(Home(I).ToRect(), Cell(I), FSurface.get(), true, Value);
+            DrawBlended(Surface, I, Value);
     }
 }
 
@@ -36,6 +36,6 @@ void TKelvraUnAlpha::Draw(TDirectDrawSurface& Surface) {
     for (size_t I = 0; I < FLetters.size(); ++I) {
         const int32_t Value = FLetters[I].Value;
         if (Value < FadeDone)
-            Surface.DrawAlpha(Home(I).ToRect(), Cell(I), FSurface.get(), true, FadeDone - Value);
+            DrawBlended(Surface, I, FadeDone - Value);
     }
 }

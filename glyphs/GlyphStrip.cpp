@@ -1,6 +1,7 @@
 // Fonts through FreeType: a face read from its file, its metrics, and the strip its glyphs are drawn into.
 #include "Glyphs.h"
 
+#include "FaceState.h" // the FreeType face behind a TFontFace
 #include "platform/surfaces/RegularFile.h" // the bounded read: regular files only, never a FIFO or a device
 
 #include <ft2build.h> // FreeType's own include switch, before any of its headers
@@ -66,19 +67,6 @@ std::optional<TGlyphColours> ParseColours(const std::string& Text) {
     if (!Top || !Bottom || *Top == 0 || *Bottom == 0) return std::nullopt;
     return TGlyphColours{*Top, *Bottom};
 }
-
-// The library, the file's bytes (FreeType reads them in place for the face's whole life) and the face.
-struct TFontFace::TState {
-    FT_Library Library = nullptr;
-    std::vector<unsigned char> Bytes;
-    FT_Face Face = nullptr;
-    ~TState() {
-        if (Face) FT_Done_Face(Face);
-        if (Library) FT_Done_FreeType(Library);
-    }
-    FT_UInt Index(char32_t Character) const { return FT_Get_Char_Index(Face, Character); }
-    double Scale(double PixelSize) const { return PixelSize / Face->units_per_EM; }
-};
 
 TFontFace::TFontFace(std::unique_ptr<TState> State) : FState(std::move(State)) {}
 TFontFace::TFontFace(TFontFace&&) noexcept = default;

@@ -79,8 +79,11 @@ public:
     // The pixels to the em at which the font's ascent and descent together fill CellHeight.
     double PixelSizeForHeight(int32_t CellHeight) const;
 
-private:
+    // The FreeType face and its library, for the units of glyphs/ that draw (FaceState.h).
     struct TState;
+    TState& State() const { return *FState; }
+
+private:
     explicit TFontFace(std::unique_ptr<TState> State);
     friend class TStripRenderer;
     std::unique_ptr<TState> FState;

@@ -1,74 +1,19 @@
-// The byte texts of a scene: Windows-1251 for a glyph strip, the scene's own alphabet for a font.
+// The texts of a scene in letters: Windows-1251 for a glyph strip, lines set in the typesetter for a font.
 #include "Alphabet.h"
 
-#include "Cp1251.h" // texts to Windows-1251, and where a character without a code stands
+#include "Cp1251.h"         // texts to Windows-1251, and where a character without a code stands
+#include "glyphs/Typeset.h" // lines set from a font, their pictures in an atlas
 
-#include <QChar>   // a character's script direction, category and combining class
-#include <QList>   // the code points of a text
-#include <QString> // NFC
+#include <utf8proc.h> // a character's UTF-8 bytes
 
-#include <cstdio> // std::snprintf of a code point
-#include <map>    // the cell of each character in its colours
+#include <cstdio>   // std::snprintf of a code point
+#include <optional> // the font, once it opens
 
-namespace {
-
-// The directions of the characters of right-to-left scripts, and of the controls that start such text.
-bool RightToLeft(char32_t C) {
-    switch (QChar::direction(C)) {
-    case QChar::DirR:
-    case QChar::DirAL:
-    case QChar::DirRLE:
-    case QChar::DirRLO:
-    case QChar::DirRLI:
-        return true;
-    default:
-        return false;
-    }
+std::string CharacterUtf8(char32_t CodePoint) {
+    utf8proc_uint8_t Bytes[4];
+    const utf8proc_ssize_t Length = utf8proc_encode_char(utf8proc_int32_t(CodePoint), Bytes);
+    return std::string(reinterpret_cast<const char*>(Bytes), std::size_t(Length));
 }
-
-bool CombiningMark(char32_t C) {
-    const QChar::Category Category = QChar::category(C);
-    return Category == QChar::Mark_NonSpacing || Category == QChar::Mark_SpacingCombining ||
-           Category == QChar::Mark_Enclosing;
-}
-
-std::string MarkRefusal(char32_t Mark) {
-    return "the character " + CharacterName(CharacterUtf8(Mark), Mark) +
-           " is a combining mark that NFC does not join with the character before it into one; one "
-           "character is one letter here, so it would be drawn apart";
-}
-
-// Why a character cannot be a letter of its own, drawn left to right; "" when it can.
-std::string Refusal(char32_t C) {
-    const std::string Name = CharacterName(CharacterUtf8(C), C);
-    if (RightToLeft(C))
-        return "the character " + Name +
-               " is written right to left; lines are drawn left to right, one character a letter, so it "
-               "would be drawn in the wrong order";
-    if (CombiningMark(C)) return MarkRefusal(C);
-    if (QChar::category(C) == QChar::Other_Format)
-        return "the character " + Name +
-               " joins or shapes the characters around it and has no letter of its own; one character is "
-               "one letter here, so it would not do its work";
-    return "";
-}
-
-// The code points of a text as written.
-std::u32string CodePoints(const std::string& Utf8) {
-    const QList<uint> Ucs4 = QString::fromStdString(Utf8).toUcs4();
-    return std::u32string(Ucs4.begin(), Ucs4.end());
-}
-
-// A character and the colours it is drawn in: one cell each.
-struct TCellKey {
-    char32_t Character;
-    uint32_t Top, Bottom;
-    auto operator<=>(const TCellKey&) const = default;
-};
-
-} // namespace
-
-std::string CharacterUtf8(char32_t CodePoint) { return QString::fromUcs4(&CodePoint, 1).toStdString(); }
 
 std::string CharacterName(const std::string& Character, char32_t CodePoint) {
     char Code[16];
@@ -91,89 +36,65 @@ void EncodeCp1251(std::vector<TSceneLine>& Lines) {
     for (std::size_t I = 0; I < Lines.size(); ++I) Lines[I].Text = EncodeCp1251(Lines[I].Source, I);
 }
 
-TAlphabet EncodeAlphabet(std::vector<TSceneLine>& Lines, const TGlyphColours& Colours) {
-    TAlphabet Alphabet;
-    std::map<TCellKey, std::size_t> CellOf;
-    std::size_t Distinct = 0;
-    bool LineColours = false;
-    std::optional<ETextProblem> FirstOutside;
-    for (std::size_t L = 0; L < Lines.size(); ++L) {
-        TSceneLine& Line = Lines[L];
-        const TGlyphColours Drawn = Line.Colours.value_or(Colours);
-        LineColours = LineColours || Line.Colours.has_value();
-        const std::u32string Written = CodePoints(Line.Source);
-        std::string Text;
-        // A character and the marks after it make one letter when NFC composes them into one character.
-        for (std::size_t I = 0; I < Written.size();) {
-            std::size_t End = I + 1;
-            while (End < Written.size() && QChar::combiningClass(Written[End]) != 0) ++End;
-            const QList<uint> Composed =
-                QString::fromUcs4(Written.data() + I, qsizetype(End - I)).normalized(QString::NormalizationForm_C).toUcs4();
-            const char32_t C = Composed.size() == 1 ? char32_t(Composed.first()) : Written[I];
-            if (const std::string Cause = Refusal(C); !Cause.empty()) throw ETextProblem(Cause, L, I, CharacterUtf8(C), C);
-            if (Composed.size() > 1)
-                throw ETextProblem(MarkRefusal(Written[I + 1]), L, I + 1, CharacterUtf8(Written[I + 1]), Written[I + 1]);
-            const std::size_t Left = I;
-            I = End;
-            if (C <= U' ') {
-                Text += char(C);
-                continue;
-            }
-            const TCellKey Key{C, Drawn.Top, Drawn.Bottom};
-            auto Found = CellOf.find(Key);
-            if (Found == CellOf.end()) {
-                ++Distinct;
-                if (Alphabet.Cells.size() == std::size_t(GlyphCells)) {
-                    if (!FirstOutside) FirstOutside.emplace("", L, Left, CharacterUtf8(C), C);
-                    CellOf.emplace(Key, GlyphCells);
-                    continue;
-                }
-                Found = CellOf.emplace(Key, Alphabet.Cells.size()).first;
-                Alphabet.Cells.push_back({C, Drawn});
-                Alphabet.FirstUses.push_back({L, Left});
-            }
-            Text += char(33 + Found->second);
-        }
-        Line.Text = std::move(Text);
-    }
-    if (FirstOutside)
-        throw ETextProblem("the scene uses " + std::to_string(Distinct) + " distinct characters" +
-                               (LineColours ? " (a character counts once in each colour it is drawn in)" : "") +
-                               ", more than the " + std::to_string(GlyphCells) + " cells of a glyph strip; " +
-                               CharacterName(FirstOutside->Character, FirstOutside->CodePoint) +
-                               " is the first that does not fit",
-                           FirstOutside->Line, FirstOutside->Index, FirstOutside->Character,
-                           FirstOutside->CodePoint);
-    return Alphabet;
+namespace {
+
+// How many characters of Text come before byte Byte.
+std::size_t CharactersBefore(const std::string& Text, std::size_t Byte) {
+    std::size_t Count = 0;
+    for (std::size_t I = 0; I < Byte && I < Text.size(); ++I) Count += (static_cast<unsigned char>(Text[I]) & 0xC0) != 0x80;
+    return Count;
 }
 
-std::string RenderTypeface(TSceneTypeface& Typeface, const std::string& File) {
+// The engine's letters of a set text: one byte a letter, a blank ' ', and each picture's place.
+std::shared_ptr<const TLinePlaces> PlacesOf(const TSetText& Set) {
+    auto Places = std::make_shared<TLinePlaces>();
+    for (const TSetLetter& Letter : Set.Letters) {
+        Places->Text += Letter.Blank ? ' ' : 'a';
+        Places->Letters.push_back({Letter.Picture, Letter.Left, Letter.Top});
+    }
+    return Places;
+}
+
+} // namespace
+
+std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File, std::vector<TSceneLine>& Lines) {
     std::optional<TFontFace> Face;
     try {
         Face.emplace(Typeface.Family.empty() ? TFontFace::FromFile(File) : TFontFace::FromFamily(Typeface.Family));
     } catch (const EFontError& Error) {
         throw ETypefaceProblem(Error.what(), ETypefaceProblem::Font);
     }
+    if (Typeface.Size < MinFontSize || Typeface.Size > MaxFontSize)
+        throw ETypefaceProblem("the size is " + std::to_string(Typeface.Size) + "; a font's size is " +
+                                   std::to_string(MinFontSize) + " to " + std::to_string(MaxFontSize) + " pixels",
+                               ETypefaceProblem::Size);
     const std::string FontName =
         Typeface.Family.empty() ? "the font file \"" + File + "\"" : "the font \"" + Face->Name() + "\"";
-    std::vector<char32_t> Characters{U' '};
-    for (std::size_t K = 0; K < Typeface.Cells.size(); ++K) {
-        const char32_t C = Typeface.Cells[K].Character;
-        if (!Face->HasGlyph(C))
-            throw ETypefaceProblem(FontName + " has no glyph for the character " + CharacterName(CharacterUtf8(C), C),
-                                   ETypefaceProblem::Cell, K);
-        Characters.push_back(C);
+    const TFontFace* const Faces[] = {&*Face};
+    TGlyphAtlas Atlas;
+    std::vector<std::shared_ptr<const TLinePlaces>> Places;
+    for (std::size_t L = 0; L < Lines.size(); ++L) {
+        const TSceneLine& Line = Lines[L];
+        TTypeStyle Style;
+        Style.Size = Typeface.Size;
+        Style.Colours = Line.Colours.value_or(Typeface.Colours);
+        Style.LineHeight = Typeface.LineHeight;
+        Style.Align = Line.Align;
+        Style.Wrap = Line.Wrap;
+        try {
+            Places.push_back(PlacesOf(SetText(Line.Source, Faces, Style, Atlas)));
+        } catch (const EMissingGlyph& Missing) {
+            const std::string Character = CharacterUtf8(Missing.CodePoint);
+            throw ETextProblem(FontName + " has no glyph for the character " + CharacterName(Character, Missing.CodePoint),
+                               L, CharactersBefore(Line.Source, Missing.Byte), Character, Missing.CodePoint);
+        } catch (const EFontError& Error) {
+            throw ETypefaceProblem("at size " + std::to_string(Typeface.Size) + " " + Error.what(), ETypefaceProblem::Size);
+        }
     }
-    TStripLayout Layout;
-    try {
-        Layout = FontLayout(*Face, Typeface.Size, Characters);
-    } catch (const EFontError& Error) {
-        throw ETypefaceProblem(Error.what(), ETypefaceProblem::Size);
+    Typeface.Atlas = std::make_shared<const TPixelImage>(Atlas.Image());
+    for (std::size_t L = 0; L < Lines.size(); ++L) {
+        Lines[L].Text = Places[L]->Text;
+        Lines[L].Places = std::move(Places[L]);
     }
-    std::vector<TStripCell> Cells = Typeface.Cells;
-    Cells.resize(GlyphCells, TStripCell{0, Typeface.Colours});
-    if (const std::string Problem = StripSizeProblem(Layout, Cells.size()); !Problem.empty())
-        throw ETypefaceProblem("at size " + std::to_string(Typeface.Size) + " " + Problem, ETypefaceProblem::Size);
-    Typeface.Strip = std::make_shared<const TPixelImage>(RenderStrip(*Face, Layout, Cells));
     return Face->File();
 }

@@ -35,7 +35,7 @@
 #pragma once
 
 #include "effects/KelvraUnit.h" // the line manager the lines go to, and the back surface
-#include "glyphs/Glyphs.h"      // fonts: the colours of letters and the cells of a strip rendered from one
+#include "glyphs/Typeset.h"     // fonts: the colours of letters, how rows are aligned
 
 #include <cstddef>     // line numbers and sizes
 #include <cstdint>     // positions, codes and frame numbers
@@ -56,23 +56,32 @@ struct TSceneLine {
     uint8_t NextEffect = 0;   // the successor's code, or 0 for none
     std::optional<double> At; // seconds from the start of a self-playing scene: finite, 0 to MaxLineTime
     std::string Source = {};  // the text as the scene gives it, UTF-8
-    // Its own colours (with a font that is not a glyph strip only); its letters' cells are drawn in them.
+    // Its own colours (with a font that is not a glyph strip only); its letters are drawn in them.
     std::optional<TGlyphColours> Colours = {};
+    // With a font: how its rows stand to X, and the width it is broken into rows at (0: only at "\n").
+    TAlign Align = TAlign::Left;
+    int32_t Wrap = 0;
+    // With a font, once it is loaded: where its letters stand and where their pictures lie in the
+    // scene's atlas; Text is then Places->Text, one byte a letter. Null for a glyph strip.
+    std::shared_ptr<const TLinePlaces> Places = {};
 };
 
 // The cell height of a font given without a size.
 constexpr int32_t DefaultFontSize = 32;
 
-// A TrueType/OpenType font that a scene's letters are drawn from, rendered into a strip when it is read.
+// The rows of a text apart, in multiples of the font's size, unless its font says otherwise.
+constexpr double DefaultLineHeight = 1.2;
+
+// A TrueType/OpenType font that a scene's letters are set in when it is read.
 struct TSceneTypeface {
     // The installed family it was named by, or "" when it was named by its file (TScene::Font).
     std::string Family;
-    int32_t Size = DefaultFontSize; // the cells' height in pixels
+    int32_t Size = DefaultFontSize; // a row's height in pixels
     TGlyphColours Colours = ShippedColours;
-    // The scene's alphabet: byte 33 + K of a text is drawn from Cells[K], its character in its colours.
-    std::vector<TStripCell> Cells;
-    // The 222 cells rendered, or null while the font is only named (ReadSceneText).
-    std::shared_ptr<const TPixelImage> Strip;
+    double LineHeight = DefaultLineHeight;
+    // The pictures of every letter of the scene, their coverage as alpha, or null while the font is only
+    // named (ReadSceneText).
+    std::shared_ptr<const TPixelImage> Atlas;
 };
 
 struct TScene {

@@ -41,7 +41,7 @@ void TScenePlayer::Restart() {
 }
 
 void AddSceneLine(TKelvraLines& Lines, const TSceneLine& Line) {
-    Lines.Add(Line.X, Line.Y, Line.Text, Line.Effect, Line.NextEffect);
+    Lines.Add(Line.X, Line.Y, Line.Text, Line.Effect, Line.NextEffect, Line.Places);
 }
 
 TShow::TShow(TCustomDXDraw& DXDraw, TScene Scene, std::optional<double> Rate)

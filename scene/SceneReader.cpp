@@ -32,8 +32,11 @@ constexpr const char* DefaultFont = "Font.bmp";
 constexpr std::size_t MaxDotsOnALine = 256;
 
 constexpr std::array<std::string_view, 5> SceneKeys{"font", "width", "height", "background", "line"};
-constexpr std::array<std::string_view, 7> LineKeys{"x", "y", "text", "effect", "then", "at", "color"};
-constexpr std::array<std::string_view, 4> FontKeys{"family", "file", "size", "color"};
+constexpr std::array<std::string_view, 9> LineKeys{"x", "y", "text", "effect", "then", "at", "color", "align", "wrap"};
+constexpr std::array<std::string_view, 5> FontKeys{"family", "file", "size", "color", "line_height"};
+// The widest a line may be wrapped at, and the rows a font's line height may set apart.
+constexpr int64_t MaxWrap = 1 << 20;
+constexpr double MinLineHeight = 0.5, MaxLineHeight = 10;
 constexpr std::array<std::string_view, 4> RequiredLineKeys{"x", "y", "text", "effect"};
 
 TSourceSpot SpotOf(const toml::source_region& Region) {
@@ -118,11 +121,12 @@ constexpr std::pair<char32_t, std::string_view> ControlNames[] = {
     {0x00, "null"}, {0x09, "tab"}, {0x0A, "line feed"}, {0x0D, "carriage return"}, {0x7F, "delete"}};
 
 // The first control character of a text (C0, DEL or C1): it has no glyph, and the engine would draw it as
-// a blank.
-std::optional<TTextCharacter> FirstControl(std::string_view Utf8) {
+// a blank. With Rows, a line feed starts a row and is no such character.
+std::optional<TTextCharacter> FirstControl(std::string_view Utf8, bool Rows = false) {
     std::size_t Index = 0;
     for (std::size_t I = 0; I < Utf8.size(); I = CharacterEnd(Utf8, I), ++Index) {
         const auto Lead = static_cast<unsigned char>(Utf8[I]);
+        if (Rows && Lead == '\n') continue;
         if (Lead < 0x20 || Lead == 0x7F) return TTextCharacter{std::string(1, Utf8[I]), Lead, Index};
         // C1 controls, U+0080 to U+009F, are 0xC2 and then 0x80 to 0x9F in UTF-8.
         const unsigned char Next = I + 1 < Utf8.size() ? static_cast<unsigned char>(Utf8[I + 1]) : 0;
@@ -312,7 +316,6 @@ public:
         }
         if (Scene.Lines.empty()) FSource.Fail({}, "the scene has no lines; add a [[line]] table");
         if (!Given.Name.empty()) UseGiven(Scene, Given);
-        EncodeTexts(Scene);
         return Scene;
     }
 
@@ -320,20 +323,15 @@ public:
     // described, or at the first use of the character that has no glyph.
     TFontCheck LoadTypeface(TScene& Scene) const {
         try {
-            Scene.Font = RenderTypeface(*Scene.Typeface, Scene.Font);
+            Scene.Font = LayOutLines(*Scene.Typeface, Scene.Font, Scene.Lines);
+        } catch (const ETextProblem& Bad) {
+            FSource.Fail(CharacterSpot(FSource, FTextRegions.at(Bad.Line), TextCharacter(Bad)), Bad.what());
         } catch (const ETypefaceProblem& Problem) {
-            if (Problem.Part == ETypefaceProblem::Cell) {
-                const TFirstUse Use = FFirstUses.at(Problem.CellIndex);
-                const TStripCell& Cell = Scene.Typeface->Cells.at(Problem.CellIndex);
-                const TTextCharacter At{CharacterUtf8(Cell.Character), Cell.Character, Use.Index};
-                FSource.Fail(CharacterSpot(FSource, FTextRegions.at(Use.Line), At), Problem.what());
-            }
             if (FGiven) throw ESceneError(ProgramName() + ": error: " + Problem.what());
             FSource.Fail(Problem.Part == ETypefaceProblem::Font ? FFontNameSpot : FFontSizeSpot, Problem.what());
         }
-        const TFontCheck Font{"", Scene.Typeface->Strip->Width / GlyphCells, Scene.Typeface->Strip->Height};
-        CheckSurfaces(Scene, Font);
-        return Font;
+        // A font's lines have no surfaces of their own: their letters are drawn from the atlas.
+        return {};
     }
 
     // Loads the scene's font once; a problem is shown at its `font` key, or for the whole file when the
@@ -354,27 +352,55 @@ public:
         }
     }
 
-    // A warning, at its x or y, for each line whose letters lie wholly outside the canvas once its effects
-    // have ended. Every effect leaves its line at its own x and y: the moves end there, the others never
-    // leave it, and those that take the letters away are judged where the letters stood. A line may well
-    // start outside: a drop-in comes from above the area.
+    // A warning, at its x or y, for each line whose letters lie wholly or partly outside the canvas once
+    // its effects have ended. Every effect leaves its line at its own x and y: the moves end there, the
+    // others never leave it, and those that take the letters away are judged where the letters stood. A
+    // line may well start outside: a drop-in comes from above the area.
     std::vector<std::string> Warnings(const TScene& Scene, const TFontCheck& Font) const {
         std::vector<std::string> Found;
         for (std::size_t I = 0; I < Scene.Lines.size(); ++I) {
             const TSceneLine& Line = Scene.Lines[I];
-            const int64_t Right = Line.X + int64_t(Line.Text.size()) * Font.LetterWidth;
-            const int64_t Bottom = Line.Y + Font.LetterHeight;
-            const bool BesideX = Right <= 0 || Line.X >= Scene.Width;
-            const bool BesideY = Bottom <= 0 || Line.Y >= Scene.Height;
-            if (!BesideX && !BesideY) continue;
-            const std::string Cause =
-                "the line ends wholly outside the " + std::to_string(Scene.Width) + " × " +
-                std::to_string(Scene.Height) + " drawing area, at x " + std::to_string(Line.X) + " to " +
-                std::to_string(Right - 1) + " and y " + std::to_string(Line.Y) + " to " +
-                std::to_string(Bottom - 1) + ": every effect ends with its line at its x and y";
-            Found.push_back(FSource.Warning(BesideX ? FPlaceSpots.at(I).X : FPlaceSpots.at(I).Y, Cause));
+            const std::optional<TWideRect> Box = LettersBox(Line, Font);
+            if (!Box) continue;
+            const bool BesideX = Box->Right <= 0 || Box->Left >= Scene.Width;
+            const bool BesideY = Box->Bottom <= 0 || Box->Top >= Scene.Height;
+            const bool PastX = Box->Left < 0 || Box->Right > Scene.Width;
+            const bool PastY = Box->Top < 0 || Box->Bottom > Scene.Height;
+            if (!PastX && !PastY) continue;
+            const std::string Area = std::to_string(Scene.Width) + " × " + std::to_string(Scene.Height) + " drawing area";
+            const std::string Where = ", at x " + std::to_string(Box->Left) + " to " + std::to_string(Box->Right - 1) +
+                                      " and y " + std::to_string(Box->Top) + " to " + std::to_string(Box->Bottom - 1) +
+                                      ": every effect ends with its line at its x and y";
+            if (BesideX || BesideY) {
+                Found.push_back(FSource.Warning(BesideX ? FPlaceSpots.at(I).X : FPlaceSpots.at(I).Y,
+                                                "the line ends wholly outside the " + Area + Where));
+                continue;
+            }
+            const std::string Edge = Box->Left < 0 ? "left" : Box->Right > Scene.Width ? "right"
+                                     : Box->Top < 0 ? "top" : "bottom";
+            Found.push_back(FSource.Warning(PastX ? FPlaceSpots.at(I).X : FPlaceSpots.at(I).Y,
+                                            "the line runs past the " + Edge + " edge of the " + Area + Where));
         }
         return Found;
+    }
+
+    // Where a line's letters stand once its effects have ended: a strip's cells side by side, a font's
+    // pictures where the layout put them; nothing for a line with no ink.
+    static std::optional<TWideRect> LettersBox(const TSceneLine& Line, const TFontCheck& Font) {
+        if (!Line.Places)
+            return TWideRect{Line.X, Line.Y, Line.X + int64_t(Line.Text.size()) * Font.LetterWidth,
+                             Line.Y + Font.LetterHeight};
+        std::optional<TWideRect> Box;
+        for (const TLetterPlace& Letter : Line.Places->Letters) {
+            if (Letter.Picture.Empty()) continue;
+            const TWideRect R{int64_t(Line.X) + Letter.Left, int64_t(Line.Y) + Letter.Top,
+                              int64_t(Line.X) + Letter.Left + Letter.Picture.Width(),
+                              int64_t(Line.Y) + Letter.Top + Letter.Picture.Height()};
+            Box = Box ? TWideRect{std::min(Box->Left, R.Left), std::min(Box->Top, R.Top), std::max(Box->Right, R.Right),
+                                  std::max(Box->Bottom, R.Bottom)}
+                      : R;
+        }
+        return Box;
     }
 
 private:
@@ -451,8 +477,11 @@ private:
             } else if (Name == "color") {
                 Typeface.Colours = Colours(*Node);
                 continue;
+            } else if (Name == "line_height") {
+                Typeface.LineHeight = LineHeight(*Node);
+                continue;
             } else {
-                UnknownKey(*Key, FontKeys, " in the font", "a font has family or file, size and color");
+                UnknownKey(*Key, FontKeys, " in the font", "a font has family or file, size, color and line_height");
             }
             FFontNameSpot = SpotOf(Node->source());
         }
@@ -478,6 +507,15 @@ private:
         return static_cast<int32_t>(Value->get());
     }
 
+    double LineHeight(const toml::node& Node) const {
+        if (!Node.is_number()) WrongType(Node, "\"line_height\" must be a number, the rows apart in multiples of the size");
+        const double Value = Node.is_integer() ? double(Node.as_integer()->get()) : Node.as_floating_point()->get();
+        if (!(Value >= MinLineHeight && Value <= MaxLineHeight))
+            Fail(Node, "\"line_height\" is " + Number(Value) + "; rows stand " + Number(MinLineHeight) + " to " +
+                           Number(MaxLineHeight) + " times the size apart");
+        return Value;
+    }
+
     // "#rrggbb", or two of them for a gradient from the letters' top to their bottom.
     TGlyphColours Colours(const toml::node& Node) const {
         if (const toml::array* Pair = Node.as_array()) {
@@ -497,8 +535,6 @@ private:
         const std::optional<uint32_t> Parsed = ParseColour(Value->get());
         if (!Parsed)
             Fail(Node, "the colour " + Quoted(Value->get()) + " is not of the form #rrggbb, as in \"#ffd080\"");
-        if (*Parsed == 0)
-            Fail(Node, "the colour \"#000000\" is black, the transparent colour: letters in it would not show");
         return *Parsed;
     }
 
@@ -517,19 +553,6 @@ private:
             Scene.Font.clear();
         }
         Scene.Typeface = std::move(Typeface);
-    }
-
-    // With a font, every text in bytes of the scene's alphabet (with a glyph strip, ReadLine has done
-    // them in Windows-1251).
-    void EncodeTexts(TScene& Scene) {
-        if (!Scene.Typeface) return;
-        try {
-            TAlphabet Alphabet = EncodeAlphabet(Scene.Lines, Scene.Typeface->Colours);
-            Scene.Typeface->Cells = std::move(Alphabet.Cells);
-            FFirstUses = std::move(Alphabet.FirstUses);
-        } catch (const ETextProblem& Bad) {
-            FSource.Fail(CharacterSpot(FSource, FTextRegions.at(Bad.Line), TextCharacter(Bad)), Bad.what());
-        }
     }
 
     // A side of the canvas: Name is "width" or "height", Way how it is measured ("wide", "high").
@@ -599,8 +622,12 @@ private:
                 Line.At = Time(*Node);
             else if (Name == "color")
                 Line.Colours = LineColours(*Node);
+            else if (Name == "align")
+                Line.Align = Align(*Node);
+            else if (Name == "wrap")
+                Line.Wrap = Wrap(*Node);
             else
-                UnknownKey(*Key, LineKeys, " in a line", "a line has x, y, text, effect, then, at and color");
+                UnknownKey(*Key, LineKeys, " in a line", "a line has x, y, text, effect, then, at, color, align and wrap");
             Seen.push_back(Name);
         }
         for (const std::string_view Required : RequiredLineKeys)
@@ -630,7 +657,7 @@ private:
         if (!Value) WrongType(Node, "\"text\" must be a string");
         if (Value->get().empty()) Fail(Node, "the text is empty; a line needs at least one letter");
         Line.Source = Value->get();
-        const std::optional<TTextCharacter> Control = FirstControl(Line.Source);
+        const std::optional<TTextCharacter> Control = FirstControl(Line.Source, !FStrip);
         if (FStrip) {
             try {
                 Line.Text = EncodeCp1251(Line.Source, 0);
@@ -639,16 +666,41 @@ private:
                 if (!Control || Bad.Index < Control->Index)
                     FSource.Fail(CharacterSpot(FSource, Node.source(), TextCharacter(Bad)), Bad.what());
             }
-        } else if (Control) {
-            // A font's refusals are told once every text is read; one before the control is told then.
-            std::vector<TSceneLine> Alone{Line};
-            try {
-                EncodeAlphabet(Alone, ShippedColours);
-            } catch (const ETextProblem& Bad) {
-                if (Bad.Index < Control->Index) return;
-            }
         }
         if (Control) FSource.Fail(CharacterSpot(FSource, Node.source(), *Control), ControlCause(*Control));
+    }
+
+    // Refuses what only a font that is not a glyph strip can do.
+    void NeedsFont(const toml::node& Node, std::string_view Key) const {
+        if (FStrip)
+            Fail(Node, "a line's " + Quoted(Key) + " needs a TrueType or OpenType font (a [font] table): a glyph "
+                       "strip sets its letters in cells of one size, one row");
+    }
+
+    TAlign Align(const toml::node& Node) const {
+        const toml::value<std::string>* Value = Node.as_string();
+        if (!Value) WrongType(Node, "\"align\" must be \"left\", \"center\" or \"right\"");
+        const std::string& Name = Value->get();
+        constexpr std::array<std::string_view, 3> Names{"left", "center", "right"};
+        for (std::size_t K = 0; K < Names.size(); ++K)
+            if (Name == Names[K]) {
+                NeedsFont(Node, "align");
+                return std::array{TAlign::Left, TAlign::Centre, TAlign::Right}[K];
+            }
+        const std::string_view Suggestion = Nearest(Name, Names);
+        Fail(Node, "unknown alignment " + Quoted(Name) +
+                       (Suggestion.empty() ? "; a line is aligned \"left\", \"center\" or \"right\""
+                                           : "; did you mean " + Quoted(Suggestion) + "?"));
+    }
+
+    int32_t Wrap(const toml::node& Node) const {
+        const toml::value<int64_t>* Value = Node.as_integer();
+        if (!Value) WrongType(Node, "\"wrap\" must be an integer number of pixels");
+        if (Value->get() <= 0 || Value->get() > MaxWrap)
+            Fail(Node, "\"wrap\" is " + std::to_string(Value->get()) + "; a line is wrapped at 1 to " +
+                           std::to_string(MaxWrap) + " pixels");
+        NeedsFont(Node, "wrap");
+        return static_cast<int32_t>(Value->get());
     }
 
     // A line's own colours, which only a font that is not a glyph strip can draw.
@@ -713,7 +765,6 @@ private:
     bool FStrip = true;                  // the letters come from a glyph strip, in Windows-1251
     std::vector<TSourceSpot> FTextSpots; // where each line's text stands, for problems found with the font
     std::vector<toml::source_region> FTextRegions; // the same, for finding a character in the text
-    std::vector<TFirstUse> FFirstUses;             // where each cell of a font is first used
     struct TPlaceSpots {
         TSourceSpot X, Y;
     };
@@ -787,25 +838,15 @@ void CheckLineSurfaces(const TScene& Scene, const TFontCheck& Font) {
     }
 }
 
-// Scene's texts drawn anew in the font Request names, not a glyph strip.
-// Scene's texts drawn in Typeface, read from File unless it names a family: the cells given anew, and the
-// strip rendered.
+// Scene's texts set in Typeface, read from File unless it names a family: every line laid out anew.
 void DrawTexts(TScene& Scene, TSceneTypeface Typeface, const std::string& File) {
-    std::vector<TFirstUse> FirstUses;
     try {
-        TAlphabet Alphabet = EncodeAlphabet(Scene.Lines, Typeface.Colours);
-        Typeface.Cells = std::move(Alphabet.Cells);
-        FirstUses = std::move(Alphabet.FirstUses);
+        Scene.Font = LayOutLines(Typeface, File, Scene.Lines);
     } catch (const ETextProblem& Bad) {
         LineFailed(Scene, Bad.Line, Bad.what());
-    }
-    try {
-        Scene.Font = RenderTypeface(Typeface, File);
     } catch (const ETypefaceProblem& Problem) {
-        if (Problem.Part == ETypefaceProblem::Cell) LineFailed(Scene, FirstUses.at(Problem.CellIndex).Line, Problem.what());
         throw ESceneError(ProgramName() + ": error: " + Problem.what());
     }
-    CheckLineSurfaces(Scene, {"", Typeface.Strip->Width / GlyphCells, Typeface.Strip->Height});
     Scene.Typeface = std::move(Typeface);
 }
 
@@ -820,16 +861,22 @@ void UseTypeface(TScene& Scene, const TFontRequest& Request) {
 
 // Scene's texts in Windows-1251 again, for a glyph strip; lines of their own colours are refused.
 void UseStripTexts(TScene& Scene, const std::string& FontFile) {
-    for (std::size_t I = 0; I < Scene.Lines.size(); ++I)
-        if (Scene.Lines[I].Colours)
+    for (std::size_t I = 0; I < Scene.Lines.size(); ++I) {
+        const TSceneLine& Line = Scene.Lines[I];
+        if (Line.Colours)
             LineFailed(Scene, I, "a line's \"color\" needs a TrueType or OpenType font: the glyph strip " +
                                      Quoted(FontFile) + " draws its letters in its own pixels' colours");
+        if (Line.Align != TAlign::Left || Line.Wrap != 0 || Line.Source.find('\n') != std::string::npos)
+            LineFailed(Scene, I, "the line's rows and alignment need a TrueType or OpenType font: the glyph strip " +
+                                     Quoted(FontFile) + " sets its letters in cells of one size, one row");
+    }
     try {
         EncodeCp1251(Scene.Lines);
     } catch (const ETextProblem& Bad) {
         LineFailed(Scene, Bad.Line, Bad.what());
     }
     Scene.Typeface.reset();
+    for (TSceneLine& Line : Scene.Lines) Line.Places.reset();
 }
 
 } // namespace
@@ -861,9 +908,9 @@ void UseFont(TScene& Scene, const TFontRequest& Font) {
 // The manager is returned as it is made: it can be neither copied nor moved.
 TKelvraLines MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene) {
     if (!Scene.Typeface) return TKelvraLines(DXDraw, Scene.Font);
-    if (!Scene.Typeface->Strip)
+    if (!Scene.Typeface->Atlas)
         throw ESceneError(Scene.FileName + ": error: the scene's font has not been loaded (see UseFont)");
-    return TKelvraLines(DXDraw, *Scene.Typeface->Strip);
+    return TKelvraLines(DXDraw, *Scene.Typeface->Atlas, TKelvraLines::TPictures::Atlas);
 }
 
 std::string ESceneError::Summary() const {

@@ -4,6 +4,8 @@
 #include "BmpCheck.h"  // the check that guards Qt's reader, and the bounds it keeps
 #include "BmpDecode.h" // Qt's reader on the checked bytes
 
+#include <algorithm> // std::copy of a picture made in memory
+
 #include <QBuffer>      // lets the reader decode the bytes already checked, not a second read of the file
 #include <QImage>       // the decoded picture
 #include <QImageReader> // Qt's BMP decoder, forced whatever the content claims
@@ -75,6 +77,12 @@ void TDirectDrawSurface::LoadFromMemory(const std::string& FileName, const unsig
 }
 
 void TDirectDrawSurface::LoadFromPixels(const TPixelImage& Picture) {
+    LoadCoverage(Picture);
+    uint32_t* Out = Bits();
+    for (int64_t I = 0, N = int64_t(Width()) * Height(); I < N; ++I) Out[I] &= 0x00FFFFFFu;
+}
+
+void TDirectDrawSurface::LoadCoverage(const TPixelImage& Picture) {
     const int64_t Pixels = int64_t(Picture.Width) * Picture.Height;
     if (Picture.Width <= 0 || Picture.Height <= 0 || Pixels != int64_t(Picture.Pixels.size()))
         throw EDirectDrawSurfaceError("Cannot load a picture made in memory: its size does not match its pixels");
@@ -86,6 +94,6 @@ void TDirectDrawSurface::LoadFromPixels(const TPixelImage& Picture) {
     TDirectDrawSurface Loaded(*FDDraw);
     Loaded.SetSize(Picture.Width, Picture.Height);
     uint32_t* Out = Loaded.Bits();
-    for (std::size_t I = 0; I < Picture.Pixels.size(); ++I) Out[I] = Picture.Pixels[I] & 0x00FFFFFFu;
+    std::copy(Picture.Pixels.begin(), Picture.Pixels.end(), Out);
     *this = std::move(Loaded);
 }

@@ -245,7 +245,7 @@ void Render(const TOptions& Options) {
     for (const std::string& Warning : Scene.Warnings) std::fprintf(stderr, "%s\n", Warning.c_str());
     Stage::TStage Stage(Scene, Options.Rate);
     // Letters 0 pixels wide: the strip is narrower than its cells, and every frame will be empty.
-    if (Stage.Context().LetterWidth == 0)
+    if (!Scene.Typeface && Stage.Context().LetterWidth == 0)
         std::fprintf(stderr, "kelvra-render: %s\n", NarrowStripWarning(Scene.Font).c_str());
     if (!Options.ContactSheet.empty())
         return WriteContactSheet(Scene.Font, Options.Seed, Options.ContactSheet);
