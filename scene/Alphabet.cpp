@@ -11,8 +11,10 @@
 
 std::string CharacterUtf8(char32_t CodePoint) {
     utf8proc_uint8_t Bytes[4];
-    const utf8proc_ssize_t Length = utf8proc_encode_char(utf8proc_int32_t(CodePoint), Bytes);
-    return std::string(reinterpret_cast<const char*>(Bytes), std::size_t(Length));
+    const utf8proc_ssize_t Size = utf8proc_encode_char(utf8proc_int32_t(CodePoint), Bytes);
+    // A surrogate or a value past U+10FFFF has no UTF-8 form: shown as the replacement character.
+    if (Size <= 0 || (CodePoint >= 0xD800 && CodePoint < 0xE000)) return "\xEF\xBF\xBD";
+    return std::string(reinterpret_cast<const char*>(Bytes), std::size_t(Size));
 }
 
 std::string CharacterName(const std::string& Character, char32_t CodePoint) {
