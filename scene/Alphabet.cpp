@@ -7,7 +7,7 @@
 #include <utf8proc.h> // a character's UTF-8 bytes
 
 #include <cstdio>   // std::snprintf of a code point
-#include <optional> // the font, once it opens
+#include <map> // the fonts of a scene, opened once each
 
 std::string CharacterUtf8(char32_t CodePoint) {
     utf8proc_uint8_t Bytes[4];
@@ -59,38 +59,62 @@ std::shared_ptr<const TLinePlaces> PlacesOf(const TSetText& Set) {
 
 } // namespace
 
-std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File, std::vector<TSceneLine>& Lines) {
-    std::optional<TFontFace> Face;
+namespace {
+
+// A font of the scene, opened, and how messages name it.
+struct TOpened {
+    TFontFace Face;
+    std::string Name;
+};
+
+TOpened Open(const TSceneTypeface& Typeface, const std::string& File, const std::string& FontName) {
     try {
-        Face.emplace(Typeface.Family.empty() ? TFontFace::FromFile(File) : TFontFace::FromFamily(Typeface.Family));
+        TFontFace Face = Typeface.Family.empty() ? TFontFace::FromFile(File) : TFontFace::FromFamily(Typeface.Family);
+        std::string Name = Typeface.Family.empty() ? "the font file \"" + File + "\"" : "the font \"" + Face.Name() + "\"";
+        return {std::move(Face), std::move(Name)};
     } catch (const EFontError& Error) {
-        throw ETypefaceProblem(Error.what(), ETypefaceProblem::Font);
+        throw ETypefaceProblem(Error.what(), ETypefaceProblem::Font, FontName);
     }
+}
+
+} // namespace
+
+std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
+                        const std::map<std::string, TSceneTypeface>& Named, std::vector<TSceneLine>& Lines) {
     if (Typeface.Size < MinFontSize || Typeface.Size > MaxFontSize)
         throw ETypefaceProblem("the size is " + std::to_string(Typeface.Size) + "; a font's size is " +
                                    std::to_string(MinFontSize) + " to " + std::to_string(MaxFontSize) + " pixels",
                                ETypefaceProblem::Size);
-    const std::string FontName =
-        Typeface.Family.empty() ? "the font file \"" + File + "\"" : "the font \"" + Face->Name() + "\"";
-    const TFontFace* const Faces[] = {&*Face};
+    // Each font once, the scene's first; a named font only when a line names it.
+    std::map<std::string, TOpened> Opened;
+    Opened.emplace("", Open(Typeface, File, ""));
+    for (const TSceneLine& Line : Lines)
+        if (!Opened.count(Line.FontName)) {
+            const TSceneTypeface& Font = Named.at(Line.FontName);
+            Opened.emplace(Line.FontName, Open(Font, Font.File, Line.FontName));
+        }
     TGlyphAtlas Atlas;
     std::vector<std::shared_ptr<const TLinePlaces>> Places;
     for (std::size_t L = 0; L < Lines.size(); ++L) {
         const TSceneLine& Line = Lines[L];
+        const TSceneTypeface& Font = Line.FontName.empty() ? Typeface : Named.at(Line.FontName);
+        const TOpened& Face = Opened.at(Line.FontName);
         TTypeStyle Style;
-        Style.Size = Typeface.Size;
-        Style.Colours = Line.Colours.value_or(Typeface.Colours);
-        Style.LineHeight = Typeface.LineHeight;
+        Style.Size = Font.Size;
+        Style.Colours = Line.Colours.value_or(Font.Colours);
+        Style.LineHeight = Font.LineHeight;
         Style.Align = Line.Align;
         Style.Wrap = Line.Wrap;
+        const TFontFace* const Faces[] = {&Face.Face};
         try {
             Places.push_back(PlacesOf(SetText(Line.Source, Faces, Style, Atlas)));
         } catch (const EMissingGlyph& Missing) {
             const std::string Character = CharacterUtf8(Missing.CodePoint);
-            throw ETextProblem(FontName + " has no glyph for the character " + CharacterName(Character, Missing.CodePoint),
+            throw ETextProblem(Face.Name + " has no glyph for the character " + CharacterName(Character, Missing.CodePoint),
                                L, CharactersBefore(Line.Source, Missing.Byte), Character, Missing.CodePoint);
         } catch (const EFontError& Error) {
-            throw ETypefaceProblem("at size " + std::to_string(Typeface.Size) + " " + Error.what(), ETypefaceProblem::Size);
+            throw ETypefaceProblem("at size " + std::to_string(Font.Size) + " " + Error.what(), ETypefaceProblem::Size,
+                                   Line.FontName);
         }
     }
     Typeface.Atlas = std::make_shared<const TPixelImage>(Atlas.Image());
@@ -98,5 +122,5 @@ std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File, std::
         Lines[L].Text = Places[L]->Text;
         Lines[L].Places = std::move(Places[L]);
     }
-    return Face->File();
+    return Opened.at("").Face.File();
 }

@@ -39,11 +39,15 @@ void EncodeCp1251(std::vector<TSceneLine>& Lines);
 class ETypefaceProblem : public std::runtime_error {
 public:
     enum TPart { Font, Size };
-    ETypefaceProblem(const std::string& Cause, TPart Part) : std::runtime_error(Cause), Part(Part) {}
-    TPart Part; // the font cannot be found or read, or its letters at this size do not fit the atlas
+    ETypefaceProblem(const std::string& Cause, TPart Part, std::string FontName = "")
+        : std::runtime_error(Cause), Part(Part), FontName(std::move(FontName)) {}
+    TPart Part;           // the font cannot be found or read, or its letters at this size do not fit the atlas
+    std::string FontName; // the [fonts.NAME] at fault, "" for the scene's [font]
 };
 
-// Opens the font of Typeface (its Family, else the file File), sets every line's text in it, and puts the
-// letters' pictures into Typeface.Atlas and their places into each line. Returns the file the font was read
-// from. Throws ETypefaceProblem, and ETextProblem for a character that no installed font can draw.
-std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File, std::vector<TSceneLine>& Lines);
+// Opens the font of Typeface (its Family, else the file File) and those of Named that lines name, sets
+// every line's text in its font, and puts the letters' pictures into Typeface.Atlas and their places into
+// each line. Returns the file the scene's font was read from. Throws ETypefaceProblem, and ETextProblem for
+// a character that no installed font can draw.
+std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
+                        const std::map<std::string, TSceneTypeface>& Named, std::vector<TSceneLine>& Lines);

@@ -39,7 +39,8 @@
 
 #include <cstddef>     // line numbers and sizes
 #include <cstdint>     // positions, codes and frame numbers
-#include <memory>      // the strip rendered from a font, shared by copies of a scene
+#include <map>         // the named fonts
+#include <memory>      // the atlas of a font's letters, shared by copies of a scene
 #include <optional>    // a line's time, when it has one
 #include <span>        // the lines due in a frame
 #include <stdexcept>   // ESceneError derives from std::runtime_error
@@ -58,6 +59,8 @@ struct TSceneLine {
     std::string Source = {};  // the text as the scene gives it, UTF-8
     // Its own colours (with a font that is not a glyph strip only); its letters are drawn in them.
     std::optional<TGlyphColours> Colours = {};
+    // With a font: the [fonts.NAME] its letters are set in, "" for the scene's [font].
+    std::string FontName = {};
     // With a font: how its rows stand to X, and the width it is broken into rows at (0: only at "\n").
     TAlign Align = TAlign::Left;
     int32_t Wrap = 0;
@@ -74,8 +77,10 @@ constexpr double DefaultLineHeight = 1.2;
 
 // A TrueType/OpenType font that a scene's letters are set in when it is read.
 struct TSceneTypeface {
-    // The installed family it was named by, or "" when it was named by its file (TScene::Font).
+    // The installed family it was named by, or "" when it was named by its file: TScene::Font for the
+    // scene's [font], File for a [fonts.NAME] (joined to the scene file's folder).
     std::string Family;
+    std::string File = {};
     int32_t Size = DefaultFontSize; // a row's height in pixels
     TGlyphColours Colours = ShippedColours;
     double LineHeight = DefaultLineHeight;
@@ -83,6 +88,10 @@ struct TSceneTypeface {
     // named (ReadSceneText).
     std::shared_ptr<const TPixelImage> Atlas;
 };
+
+// The drawing area of a scene that names none: the window's.
+constexpr int32_t DefaultCanvasWidth = 673;
+constexpr int32_t DefaultCanvasHeight = 345;
 
 struct TScene {
     // Where the scene came from, as given: the name its messages start with.
@@ -93,8 +102,8 @@ struct TScene {
     // font is loaded). A watch on the scene watches this file.
     std::string Font;
     // The drawing area: its size in pixels and the colour each frame is cleared to (0x00RRGGBB).
-    int32_t Width = 673;
-    int32_t Height = 345;
+    int32_t Width = DefaultCanvasWidth;
+    int32_t Height = DefaultCanvasHeight;
     uint32_t Background = 0;
     // Whether the background is to be left transparent in the output (`background = "transparent"`).
     bool Transparent = false;
@@ -102,6 +111,9 @@ struct TScene {
     std::vector<TSceneLine> Lines = {};
     // Set when the letters are drawn from a TrueType/OpenType font rather than a glyph strip file.
     std::optional<TSceneTypeface> Typeface = {};
+    // The fonts [fonts.NAME] names beside it, for lines that name them; their letters go into Typeface's
+    // atlas.
+    std::map<std::string, TSceneTypeface> Fonts = {};
     // What is odd but playable, each "FILE:LINE:COLUMN: warning: cause" with the source line and the
     // caret, as gcc prints it: the programs print them on stderr and go on. Found once the font's letter
     // size is known, so only ReadScene gives them.

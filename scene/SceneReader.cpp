@@ -17,6 +17,7 @@
 #include <cstdio>     // std::snprintf of a code point
 #include <filesystem> // the font's path next to the scene file
 #include <limits>     // the 32-bit range of positions
+#include <map>        // where each named font is described
 #include <optional>   // a text's first control character, when it has one
 #include <utility>    // the pairs of the escape and control tables
 
@@ -32,8 +33,9 @@ constexpr const char* DefaultFont = "Font.bmp";
 // more dots than this outside strings and comments is refused before it is parsed.
 constexpr std::size_t MaxDotsOnALine = 256;
 
-constexpr std::array<std::string_view, 5> SceneKeys{"font", "width", "height", "background", "line"};
-constexpr std::array<std::string_view, 9> LineKeys{"x", "y", "text", "effect", "then", "at", "color", "align", "wrap"};
+constexpr std::array<std::string_view, 6> SceneKeys{"font", "fonts", "width", "height", "background", "line"};
+constexpr std::array<std::string_view, 10> LineKeys{"x",     "y",     "text", "effect", "then",
+                                                    "at",    "color", "font", "align",  "wrap"};
 constexpr std::array<std::string_view, 5> FontKeys{"family", "file", "size", "color", "line_height"};
 // The widest a line may be wrapped at, and the rows a font's line height may set apart.
 constexpr int64_t MaxWrap = 1 << 20;
@@ -282,6 +284,11 @@ bool NamesFontFile(const std::string& Name) {
     return Extension == ".ttf" || Extension == ".otf" || Extension == ".ttc" || Extension == ".otc";
 }
 
+// Where a font's table names the font and gives its size, for the problems found when it is loaded.
+struct TFontSpots {
+    TSourceSpot Name, Size;
+};
+
 // Reads one scene's text; the font is named, not loaded.
 class TSceneReader {
 public:
@@ -303,6 +310,8 @@ public:
             const std::string_view Name = Key->str();
             if (Name == "font")
                 ReadFont(*Node, Scene);
+            else if (Name == "fonts")
+                ReadFonts(*Node, Scene);
             else if (Name == "width")
                 Scene.Width = Side(Name, *Node, "wide");
             else if (Name == "height")
@@ -313,9 +322,10 @@ public:
                 Scene.Lines = ReadLines(*Node);
             else
                 UnknownKey(*Key, SceneKeys, "",
-                           "a scene has font, width, height, background and [[line]] tables");
+                           "a scene has font, fonts, width, height, background and [[line]] tables");
         }
         if (Scene.Lines.empty()) FSource.Fail({}, "the scene has no lines; add a [[line]] table");
+        CheckFontNames(Scene);
         if (!Given.Name.empty()) UseGiven(Scene, Given);
         return Scene;
     }
@@ -324,10 +334,14 @@ public:
     // described, or at the first use of the character that has no glyph.
     TFontCheck LoadTypeface(TScene& Scene) const {
         try {
-            Scene.Font = LayOutLines(*Scene.Typeface, Scene.Font, Scene.Lines);
+            Scene.Font = LayOutLines(*Scene.Typeface, Scene.Font, Scene.Fonts, Scene.Lines);
         } catch (const ETextProblem& Bad) {
             FSource.Fail(CharacterSpot(FSource, FTextRegions.at(Bad.Line), TextCharacter(Bad)), Bad.what());
         } catch (const ETypefaceProblem& Problem) {
+            if (!Problem.FontName.empty()) {
+                const TFontSpots& Spots = FNamedSpots.at(Problem.FontName);
+                FSource.Fail(Problem.Part == ETypefaceProblem::Font ? Spots.Name : Spots.Size, Problem.what());
+            }
             if (FGiven) throw ESceneError(ProgramName() + ": error: " + Problem.what());
             FSource.Fail(Problem.Part == ETypefaceProblem::Font ? FFontNameSpot : FFontSizeSpot, Problem.what());
         }
@@ -459,21 +473,46 @@ private:
     }
 
     void ReadFontTable(const toml::table& Table, TScene& Scene) {
+        TFontSpots Spots{FFontNameSpot, FFontSizeSpot};
+        Scene.Typeface = ReadTypeface(Table, Scene.Font, Spots, "the font");
+        FFontNameSpot = Spots.Name;
+        FFontSizeSpot = Spots.Size;
+    }
+
+    // [fonts.NAME] tables: fonts that lines name with `font = "NAME"`.
+    void ReadFonts(const toml::node& Node, TScene& Scene) {
+        const toml::table* Table = Node.as_table();
+        if (!Table) WrongType(Node, "\"fonts\" must hold tables of fonts, [fonts.NAME]");
+        for (const auto& [Key, Font] : InFileOrder(*Table)) {
+            const toml::table* Described = Font->as_table();
+            if (!Described) WrongType(*Font, "a named font must be a table, [fonts." + std::string(Key->str()) + "]");
+            TFontSpots Spots{SpotOf(Font->source()), SpotOf(Font->source())};
+            std::string File;
+            TSceneTypeface Typeface = ReadTypeface(*Described, File, Spots, "the font " + Quoted(Key->str()));
+            Typeface.File = File;
+            FNamedSpots[std::string(Key->str())] = Spots;
+            Scene.Fonts[std::string(Key->str())] = std::move(Typeface);
+        }
+    }
+
+    // A font's table: family or file, size, colours, line height. A file goes to File, joined to the scene
+    // file's folder; Spots take the places of its name and size.
+    TSceneTypeface ReadTypeface(const toml::table& Table, std::string& File, TFontSpots& Spots, const std::string& What) {
         TSceneTypeface Typeface;
         const toml::key* Named = nullptr;
         for (const auto& [Key, Node] : InFileOrder(Table)) {
             const std::string_view Name = Key->str();
             if ((Name == "family" || Name == "file") && Named)
-                FSource.Fail(SpotOf(Key->source()), "\"family\" and \"file\" both name the font; give one of them");
+                FSource.Fail(SpotOf(Key->source()), "\"family\" and \"file\" both name " + What + "; give one of them");
             if (Name == "family") {
                 Typeface.Family = NonEmptyString(Name, *Node);
                 Named = Key;
             } else if (Name == "file") {
-                Scene.Font = (FFolder / NonEmptyString(Name, *Node)).string();
+                File = (FFolder / NonEmptyString(Name, *Node)).string();
                 Named = Key;
             } else if (Name == "size") {
                 Typeface.Size = FontSize(*Node);
-                FFontSizeSpot = SpotOf(Node->source());
+                Spots.Size = SpotOf(Node->source());
                 continue;
             } else if (Name == "color") {
                 Typeface.Colours = Colours(*Node);
@@ -482,14 +521,29 @@ private:
                 Typeface.LineHeight = LineHeight(*Node);
                 continue;
             } else {
-                UnknownKey(*Key, FontKeys, " in the font", "a font has family or file, size, color and line_height");
+                UnknownKey(*Key, FontKeys, " in " + What, "a font has family or file, size, color and line_height");
             }
-            FFontNameSpot = SpotOf(Node->source());
+            Spots.Name = SpotOf(Node->source());
         }
         if (!Named)
-            Fail(Table, "the font needs \"family\" (an installed font family) or \"file\" (a TrueType or "
-                        "OpenType font file)");
-        Scene.Typeface = std::move(Typeface);
+            Fail(Table, What + " needs \"family\" (an installed font family) or \"file\" (a TrueType or OpenType font file)");
+        return Typeface;
+    }
+
+    // Every line's `font` names a [fonts.NAME].
+    void CheckFontNames(const TScene& Scene) const {
+        std::vector<std::string_view> Names;
+        for (const auto& [Name, Font] : Scene.Fonts) Names.push_back(Name);
+        for (std::size_t I = 0; I < Scene.Lines.size(); ++I) {
+            const std::string& Name = Scene.Lines[I].FontName;
+            if (Name.empty() || Scene.Fonts.count(Name)) continue;
+            const std::string_view Suggestion = Nearest(Name, Names);
+            FSource.Fail(FLineFontSpots.at(I),
+                         "no font is named " + Quoted(Name) +
+                             (Names.empty() ? "; a [fonts." + Name + "] table names one"
+                              : Suggestion.empty() ? "; the named fonts are " + QuotedList(Names)
+                                                   : "; did you mean " + Quoted(Suggestion) + "?"));
+        }
     }
 
     std::string NonEmptyString(std::string_view Name, const toml::node& Node) const {
@@ -623,17 +677,20 @@ private:
                 Line.At = Time(*Node);
             else if (Name == "color")
                 Line.Colours = LineColours(*Node);
+            else if (Name == "font")
+                Line.FontName = LineFont(*Node);
             else if (Name == "align")
                 Line.Align = Align(*Node);
             else if (Name == "wrap")
                 Line.Wrap = Wrap(*Node);
             else
-                UnknownKey(*Key, LineKeys, " in a line", "a line has x, y, text, effect, then, at, color, align and wrap");
+                UnknownKey(*Key, LineKeys, " in a line", "a line has x, y, text, effect, then, at, color, font, align and wrap");
             Seen.push_back(Name);
         }
         for (const std::string_view Required : RequiredLineKeys)
             if (std::find(Seen.begin(), Seen.end(), Required) == Seen.end())
                 Fail(Table, "missing key " + Quoted(Required) + " in this line");
+        FLineFontSpots.push_back(Table["font"] ? SpotOf(Table["font"].node()->source()) : TSourceSpot{});
         FTextSpots.push_back(SpotOf(Table["text"].node()->source()));
         FTextRegions.push_back(Table["text"].node()->source());
         FPlaceSpots.push_back({SpotOf(Table["x"].node()->source()), SpotOf(Table["y"].node()->source())});
@@ -676,6 +733,14 @@ private:
         if (FStrip)
             Fail(Node, "a line's " + Quoted(Key) + " needs a TrueType or OpenType font (a [font] table): a glyph "
                        "strip sets its letters in cells of one size, one row");
+    }
+
+    std::string LineFont(const toml::node& Node) const {
+        const toml::value<std::string>* Value = Node.as_string();
+        if (!Value) WrongType(Node, "a line's \"font\" must be the name of a [fonts.NAME] table");
+        NeedsFont(Node, "font");
+        if (Value->get().empty()) Fail(Node, "a line's \"font\" is empty; it names a [fonts.NAME] table");
+        return Value->get();
     }
 
     TAlign Align(const toml::node& Node) const {
@@ -765,6 +830,8 @@ private:
     bool FGiven = false;                 // the font was given in the scene's place
     bool FStrip = true;                  // the letters come from a glyph strip, in Windows-1251
     std::vector<TSourceSpot> FTextSpots; // where each line's text stands, for problems found with the font
+    std::vector<TSourceSpot> FLineFontSpots;            // where each line names its font, if it does
+    std::map<std::string, TFontSpots> FNamedSpots;      // where each [fonts.NAME] is named and sized
     std::vector<toml::source_region> FTextRegions; // the same, for finding a character in the text
     struct TPlaceSpots {
         TSourceSpot X, Y;
@@ -835,7 +902,7 @@ void CheckLineSurfaces(const TScene& Scene, const TFontCheck& Font) {
 // Scene's texts set in Typeface, read from File unless it names a family: every line laid out anew.
 void DrawTexts(TScene& Scene, TSceneTypeface Typeface, const std::string& File) {
     try {
-        Scene.Font = LayOutLines(Typeface, File, Scene.Lines);
+        Scene.Font = LayOutLines(Typeface, File, Scene.Fonts, Scene.Lines);
     } catch (const ETextProblem& Bad) {
         LineFailed(Scene, Bad.Line, Bad.what());
     } catch (const ETypefaceProblem& Problem) {
@@ -860,6 +927,9 @@ void UseStripTexts(TScene& Scene, const std::string& FontFile) {
         if (Line.Colours)
             LineFailed(Scene, I, "a line's \"color\" needs a TrueType or OpenType font: the glyph strip " +
                                      Quoted(FontFile) + " draws its letters in its own pixels' colours");
+        if (!Line.FontName.empty())
+            LineFailed(Scene, I, "the line's \"font\" needs a TrueType or OpenType font in the scene's place: the "
+                                 "glyph strip " + Quoted(FontFile) + " draws every line");
         if (Line.Align != TAlign::Left || Line.Wrap != 0 || Line.Source.find('\n') != std::string::npos)
             LineFailed(Scene, I, "the line's rows and alignment need a TrueType or OpenType font: the glyph strip " +
                                      Quoted(FontFile) + " sets its letters in cells of one size, one row");

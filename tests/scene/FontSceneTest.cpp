@@ -443,6 +443,19 @@ const TBadScene BadScenes[] = {
      "(16777216) of the glyph atlas; use a smaller size or fewer distinct letters\n"
      "    3 | size = 512\n"
      "      |        ^~~"},
+    {"UnknownFontName", MonoFont + "[fonts.title]\nfamily = \"DejaVu Sans\"\n" + Line("Hi", 0, "font = \"titel\"\n"),
+     "scene.toml:10:8: error: no font is named \"titel\"; did you mean \"title\"?\n"
+     "   10 | font = \"titel\"\n"
+     "      |        ^~~~~~~"},
+    {"FontNameWithoutNamedFonts", MonoFont + Line("Hi", 0, "font = \"title\"\n"),
+     "scene.toml:8:8: error: no font is named \"title\"; a [fonts.title] table names one\n"
+     "    8 | font = \"title\"\n"
+     "      |        ^~~~~~~"},
+    {"NamedFontNotFound", MonoFont + "[fonts.title]\nfamily = \"DejaVu Sanz\"\n" + Line("Hi", 0, "font = \"title\"\n"),
+     "scene.toml:4:10: error: no installed font family is named \"DejaVu Sanz\"; the nearest are \"DejaVu Sans\", "
+     "\"DejaVu Sans Mono\" and \"WenQuanYi Micro Hei\"\n"
+     "    4 | family = \"DejaVu Sanz\"\n"
+     "      |          ^~~~~~~~~~~~~"},
     {"LineColourWithAStrip", "font = \"Font.bmp\"\n" + Line("Hi", 0, "color = \"#ffffff\"\n"),
      "scene.toml:7:9: error: a line's \"color\" needs a TrueType or OpenType font (a [font] table): a glyph "
      "strip draws its letters in its own pixels' colours\n"

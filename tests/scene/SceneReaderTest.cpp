@@ -112,7 +112,7 @@ const TBadScene BadScenes[] = {
      "    6 | efect = 4\n"
      "      | ^~~~~"},
     {"UnknownLineKeyNearNone", Line + "speed = 4\n",
-     "scene.toml:6:1: error: unknown key \"speed\" in a line; a line has x, y, text, effect, then, at, color, align and wrap\n"
+     "scene.toml:6:1: error: unknown key \"speed\" in a line; a line has x, y, text, effect, then, at, color, font, align and wrap\n"
      "    6 | speed = 4\n"
      "      | ^~~~~"},
     {"UnknownSceneKeyNearAKnownOne", "[[lines]]\nx = 1\n",
@@ -125,7 +125,7 @@ const TBadScene BadScenes[] = {
      "    1 | title = \"Show\"\n"
      "      | ^~~~~"},
     {"ControlCharactersOfAKeyAreEscaped", Line + "\"a\\nb\" = 1\n",
-     "scene.toml:6:1: error: unknown key \"a\\x0Ab\" in a line; a line has x, y, text, effect, then, at, color, align and wrap\n"
+     "scene.toml:6:1: error: unknown key \"a\\x0Ab\" in a line; a line has x, y, text, effect, then, at, color, font, align and wrap\n"
      "    6 | \"a\\nb\" = 1\n"
      "      | ^~~~~~"},
     // toml++ keeps a table's keys sorted: the first problem in the file is the one reported.

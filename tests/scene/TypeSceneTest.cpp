@@ -162,4 +162,22 @@ TEST_F(TypeScene, PlaysEveryEffectOnLettersOfTheirOwnWidthsOnTwoRows) {
     }
 }
 
+// A title and a subtitle in two families and sizes: each line's letters are set in its own font, and both
+// fonts' pictures lie in the scene's one atlas.
+TEST_F(TypeScene, SetsEachLineInTheFontItNames) {
+    const TScene Named = Scene(Font(DejaVu, "#ffffff", 48) +
+                               "[fonts.small]\nfamily = \"WenQuanYi Micro Hei\"\nsize = 20\ncolor = \"#80c0ff\"\n"
+                               "[[line]]\nx = 10\ny = 10\ntext = \"Title\"\neffect = \"typewriter\"\n"
+                               "[[line]]\nx = 10\ny = 80\ntext = \"Title 日本\"\neffect = \"typewriter\"\nfont = \"small\"\n");
+    const TLetterPlace& Big = Named.Lines[0].Places->Letters[0];
+    const TLetterPlace& Small = Named.Lines[1].Places->Letters[0];
+    EXPECT_GT(Big.Picture.Height(), 2 * Small.Picture.Height()) << "the T of each size";
+    EXPECT_FALSE(Named.Lines[1].Places->Letters[6].Picture.Empty()) << "the subtitle's font has the ideographs";
+    const TPixelImage& Atlas = *Named.Typeface->Atlas;
+    EXPECT_EQ(Atlas.Pixels[std::size_t(Small.Picture.Top + Small.Picture.Height() / 2) * Atlas.Width + Small.Picture.Left +
+                           Small.Picture.Width() / 2] & 0xFFFFFF,
+              0x80C0FFu)
+        << "the subtitle's colour in the middle of its T";
+}
+
 } // namespace
