@@ -120,8 +120,8 @@ const TBadScene BadScenes[] = {
      "    1 | [[lines]]\n"
      "      |   ^~~~~"},
     {"UnknownSceneKeyNearNone", "title = \"Show\"\n" + Line,
-     "scene.toml:1:1: error: unknown key \"title\"; a scene has font, width, height, background and [[line]] "
-     "tables\n"
+     "scene.toml:1:1: error: unknown key \"title\"; a scene has font, fonts, width, height, background and "
+     "[[line]] tables\n"
      "    1 | title = \"Show\"\n"
      "      | ^~~~~"},
     {"ControlCharactersOfAKeyAreEscaped", Line + "\"a\\nb\" = 1\n",
