@@ -18,6 +18,7 @@ struct TFontFace::TState {
         if (Library) FT_Done_FreeType(Library);
     }
     FT_UInt Index(char32_t Character) const { return FT_Get_Char_Index(Face, Character); }
-    double Scale(double PixelSize) const { return PixelSize / Face->units_per_EM; }
+    // A face of bitmaps only has no em: nothing of it scales.
+    double Scale(double PixelSize) const { return Face->units_per_EM ? PixelSize / Face->units_per_EM : 0; }
 };
 

@@ -81,7 +81,8 @@ TFontFace TFontFace::FromFile(const std::string& File, int32_t FaceIndex) {
     if (FT_Init_FreeType(&State->Library) != 0) throw EFontError("FreeType cannot start");
     if (FT_New_Memory_Face(State->Library, State->Bytes.data(), static_cast<FT_Long>(State->Bytes.size()),
                            FaceIndex, &State->Face) != 0 ||
-        !FT_IS_SCALABLE(State->Face) || State->Face->units_per_EM == 0)
+        !(FT_IS_SCALABLE(State->Face) ? State->Face->units_per_EM != 0
+                                       : FT_HAS_FIXED_SIZES(State->Face) && FT_HAS_COLOR(State->Face)))
         throw EFontError("\"" + File + "\" is not a font file FreeType can read");
     TFontFace Face(std::move(State));
     Face.FFile = File;
@@ -110,13 +111,29 @@ std::optional<TGlyphInk> TFontFace::Ink(char32_t Character, double PixelSize) co
     return TGlyphInk{Box.xMin * S, -Box.yMax * S, Box.xMax * S, -Box.yMin * S};
 }
 
-double TFontFace::Ascent(double PixelSize) const { return FState->Face->ascender * FState->Scale(PixelSize); }
+namespace {
+// A face of colour bitmaps only (Noto Color Emoji) has no em to scale from: its first strike's ascent and
+// descent, in pixels to its own em, stand in.
+double StrikeMetric(FT_Face Face, bool Ascender) {
+    FT_Select_Size(Face, 0);
+    const double Em = std::max<FT_Pos>(1, Face->size->metrics.y_ppem);
+    return (Ascender ? double(Face->size->metrics.ascender) : -double(Face->size->metrics.descender)) / 64 / Em;
+}
+} // namespace
+
+double TFontFace::Ascent(double PixelSize) const {
+    if (!FT_IS_SCALABLE(FState->Face)) return StrikeMetric(FState->Face, true) * PixelSize;
+    return FState->Face->ascender * FState->Scale(PixelSize);
+}
 
 double TFontFace::Descent(double PixelSize) const {
+    if (!FT_IS_SCALABLE(FState->Face)) return StrikeMetric(FState->Face, false) * PixelSize;
     return -FState->Face->descender * FState->Scale(PixelSize);
 }
 
 double TFontFace::PixelSizeForHeight(int32_t CellHeight) const {
+    if (!FT_IS_SCALABLE(FState->Face))
+        return CellHeight / std::max(1e-6, StrikeMetric(FState->Face, true) + StrikeMetric(FState->Face, false));
     // Some fonts leave their ascent and descent at 0; their box of all glyphs stands in.
     const FT_Face F = FState->Face;
     const double Units = F->ascender - F->descender > 0 ? F->ascender - F->descender : F->bbox.yMax - F->bbox.yMin;

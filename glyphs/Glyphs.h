@@ -92,6 +92,23 @@ private:
 
 // The families of the installed fonts, each once, as fontconfig names them.
 std::vector<std::string> InstalledFamilies();
+
+// Fonts found by the characters they hold, as a desktop finds them through fontconfig: the installed font
+// that matches a regular face best among those with the character, each file opened once and kept while
+// this lives. A build without fontconfig (a browser's) gives its fonts as bytes in their place.
+class TSystemFallback {
+public:
+    TSystemFallback();
+    ~TSystemFallback();
+    TSystemFallback(const TSystemFallback&) = delete;
+    TSystemFallback& operator=(const TSystemFallback&) = delete;
+    // A face that has a glyph for Character, or null when no installed font has one.
+    const TFontFace* Find(char32_t Character);
+
+private:
+    std::vector<std::unique_ptr<TFontFace>> FOpened;
+    std::vector<std::string> FFiles; // of FOpened, with the face's index
+};
 // The three (or fewer) of Installed nearest to Family by edit distance, ignoring case, nearest first; ties
 // in Installed's order. The work is bounded by the longest installed name, however long Family is.
 std::vector<std::string> NearestFamilies(const std::string& Family, const std::vector<std::string>& Installed);

@@ -14,6 +14,7 @@
 #include <cmath>     // std::floor, std::lround
 #include <memory>    // the raqm object's owner
 #include <mutex>     // libunibreak's tables are made once
+#include <optional>  // a colour glyph's picture, when it has one
 
 namespace {
 
@@ -62,6 +63,15 @@ uint32_t Mix(const TGlyphColours& Colours, double T) {
     return Pixel;
 }
 
+// Premultiplied Top laid over premultiplied Under.
+uint32_t Over(uint32_t Top, uint32_t Under) {
+    const uint32_t Left = 255 - (Top >> 24);
+    uint32_t Pixel = 0;
+    for (int Shift : {24, 16, 8, 0})
+        Pixel |= std::min<uint32_t>(255, (Top >> Shift & 0xFF) + ((Under >> Shift & 0xFF) * Left + 127) / 255) << Shift;
+    return Pixel;
+}
+
 uint32_t Premultiplied(uint32_t Colour, uint32_t Coverage) {
     uint32_t Pixel = Coverage << 24;
     for (int Shift : {16, 8, 0}) Pixel |= ((Colour >> Shift & 0xFF) * Coverage + 127) / 255 << Shift;
@@ -98,7 +108,7 @@ public:
         FAscent = std::lround(First.Ascent(FPixelSize));
         FRowPitch = std::lround(Style.LineHeight * Style.Size);
         ChooseFaces();
-        for (const TFontFace* Face : FUsed) FT_Set_Char_Size(Face->State().Face, 0, Fixed(FPixelSize), 72, 72);
+        for (const TFontFace* Face : FUsed) Size(Face->State().Face);
     }
 
     TSetText Set() {
@@ -122,6 +132,31 @@ public:
     }
 
 private:
+    // Sizes a face to the rows' pixels to the em. A face of colour bitmaps only (Noto Color Emoji) has
+    // strikes of a few sizes: the smallest at least as large is taken, or the largest, and its glyphs'
+    // places and pictures are scaled to the size.
+    void Size(FT_Face Face) {
+        double Scale = 1;
+        if (FT_IS_SCALABLE(Face)) {
+            FT_Set_Char_Size(Face, 0, Fixed(FPixelSize), 72, 72);
+        } else {
+            int Best = 0;
+            for (int K = 0; K < Face->num_fixed_sizes; ++K) {
+                const FT_Pos Have = Face->available_sizes[K].y_ppem, Chosen = Face->available_sizes[Best].y_ppem;
+                const FT_Pos Need = Fixed(FPixelSize);
+                if ((Chosen < Need && Have > Chosen) || (Have >= Need && Have < Chosen)) Best = K;
+            }
+            FT_Select_Size(Face, Best);
+            Scale = FPixelSize / (Face->available_sizes[Best].y_ppem / 64.0);
+        }
+        FScales[Face] = Scale;
+    }
+
+    FT_Pos Scaled(FT_Pos Value, FT_Face Face) const {
+        const double Scale = FScales.at(Face);
+        return Scale == 1 ? Value : FT_Pos(std::lround(double(Value) * Scale));
+    }
+
     // A font for every grapheme cluster: the first that has its first character, given or found.
     void ChooseFaces() {
         for (std::size_t G = 0; G + 1 < FGraphemes.size(); ++G) {
@@ -194,9 +229,10 @@ private:
                                                              [](std::size_t B, const TRowLetter& L) { return B < L.Begin; }));
             if (!Letter.Placed) Letter.Pen = Pen;
             Letter.Placed = true;
-            Letter.Advance += G.x_advance;
-            Letter.Glyphs.push_back({G.ftface, G.index, Pen + G.x_offset, -G.y_offset});
-            Pen += G.x_advance;
+            const FT_Pos Advance = Scaled(G.x_advance, G.ftface);
+            Letter.Advance += Advance;
+            Letter.Glyphs.push_back({G.ftface, G.index, Pen + Scaled(G.x_offset, G.ftface), -Scaled(G.y_offset, G.ftface)});
+            Pen += Advance;
         }
         return Letters;
     }
@@ -273,25 +309,69 @@ private:
         }
     }
 
-    // Draws a letter's glyphs into one picture, each filled by its coverage and the brightest kept where
-    // two overlap, coloured from the top of its row (RowTop, from y) to the row's bottom.
+    // A colour glyph's picture (premultiplied BGRA from FreeType), or nothing for a glyph of outlines.
+    struct TColourGlyph {
+        int64_t Left = 0, Top = 0; // from (x, y), at the rows' size
+        int32_t Width = 0, Height = 0;
+        std::vector<uint32_t> Pixels; // 0xAARRGGBB, premultiplied, at the rows' size
+    };
+
+    std::optional<TColourGlyph> LoadColour(const TPlacedGlyph& Glyph) const {
+        if (FT_IS_SCALABLE(Glyph.Face) || FT_Load_Glyph(Glyph.Face, Glyph.Index, FT_LOAD_COLOR) != 0) return std::nullopt;
+        const FT_GlyphSlot Slot = Glyph.Face->glyph;
+        const FT_Bitmap& Bitmap = Slot->bitmap;
+        if (Bitmap.pixel_mode != FT_PIXEL_MODE_BGRA || Bitmap.width == 0 || Bitmap.rows == 0) return std::nullopt;
+        // Scaled by the box filter: each target pixel the mean of the strike's pixels under it.
+        const double Scale = FScales.at(Glyph.Face);
+        TColourGlyph Colour;
+        Colour.Width = std::max(1, int32_t(std::lround(Bitmap.width * Scale)));
+        Colour.Height = std::max(1, int32_t(std::lround(Bitmap.rows * Scale)));
+        Colour.Left = FloorPixel(Glyph.X) + std::lround(Slot->bitmap_left * Scale);
+        Colour.Top = FloorPixel(Glyph.Y) - std::lround(Slot->bitmap_top * Scale);
+        Colour.Pixels.assign(std::size_t(Colour.Width) * Colour.Height, 0);
+        for (int32_t Y = 0; Y < Colour.Height; ++Y)
+            for (int32_t X = 0; X < Colour.Width; ++X) {
+                const unsigned X0 = unsigned(X * double(Bitmap.width) / Colour.Width), X1 = std::max(X0 + 1, unsigned((X + 1) * double(Bitmap.width) / Colour.Width));
+                const unsigned Y0 = unsigned(Y * double(Bitmap.rows) / Colour.Height), Y1 = std::max(Y0 + 1, unsigned((Y + 1) * double(Bitmap.rows) / Colour.Height));
+                uint64_t Sum[4] = {0, 0, 0, 0};
+                for (unsigned V = Y0; V < Y1 && V < Bitmap.rows; ++V)
+                    for (unsigned U = X0; U < X1 && U < Bitmap.width; ++U) {
+                        const unsigned char* P = Bitmap.buffer + std::ptrdiff_t(V) * Bitmap.pitch + 4 * U; // B, G, R, A
+                        for (int C = 0; C < 4; ++C) Sum[C] += P[C];
+                    }
+                const uint64_t N = uint64_t(Y1 - Y0) * (X1 - X0);
+                const auto Mean = [&](int C) { return uint32_t((Sum[C] + N / 2) / N); };
+                Colour.Pixels[std::size_t(Y) * Colour.Width + X] = Mean(3) << 24 | Mean(2) << 16 | Mean(1) << 8 | Mean(0);
+            }
+        return Colour;
+    }
+
+    // Draws a letter's glyphs into one picture: outlines filled by their coverage, the brightest kept where
+    // two overlap, coloured from the top of its row (RowTop, from y) to the row's bottom; colour glyphs laid
+    // over them in their own colours.
     void Draw(const std::vector<TPlacedGlyph>& Glyphs, int64_t RowTop, TSetLetter& Letter) const {
         int64_t Left = INT64_MAX, Top = INT64_MAX, Right = INT64_MIN, Bottom = INT64_MIN;
+        const auto Extend = [&](int64_t L, int64_t T, int64_t R, int64_t B) {
+            Left = std::min(Left, L), Top = std::min(Top, T), Right = std::max(Right, R), Bottom = std::max(Bottom, B);
+        };
+        std::vector<TColourGlyph> Colours;
         for (const TPlacedGlyph& Glyph : Glyphs) {
+            if (std::optional<TColourGlyph> Colour = LoadColour(Glyph)) {
+                Extend(Colour->Left, Colour->Top, Colour->Left + Colour->Width, Colour->Top + Colour->Height);
+                Colours.push_back(std::move(*Colour));
+                continue;
+            }
             FT_Outline* Outline = Load(Glyph);
             if (!Outline) continue;
             FT_BBox Box;
             FT_Outline_Get_CBox(Outline, &Box);
-            Left = std::min(Left, FloorPixel(Box.xMin));
-            Right = std::max(Right, CeilPixel(Box.xMax));
-            Top = std::min(Top, -CeilPixel(Box.yMax));
-            Bottom = std::max(Bottom, -FloorPixel(Box.yMin));
+            Extend(FloorPixel(Box.xMin), -CeilPixel(Box.yMax), CeilPixel(Box.xMax), -FloorPixel(Box.yMin));
         }
         if (Left >= Right || Top >= Bottom) return;
         const int32_t Width = int32_t(Right - Left), Height = int32_t(Bottom - Top);
         std::vector<unsigned char> Coverage(std::size_t(Width) * Height, 0), One(Coverage.size());
         for (const TPlacedGlyph& Glyph : Glyphs) {
-            FT_Outline* Outline = Load(Glyph);
+            FT_Outline* Outline = FT_IS_SCALABLE(Glyph.Face) ? Load(Glyph) : nullptr;
             if (!Outline) continue;
             FT_Outline_Translate(Outline, -64 * Left, 64 * Bottom);
             std::fill(One.begin(), One.end(), 0);
@@ -305,7 +385,6 @@ private:
             FT_Outline_Get_Bitmap(FFaces.front()->State().Library, Outline, &Target);
             for (std::size_t I = 0; I < One.size(); ++I) Coverage[I] = std::max(Coverage[I], One[I]);
         }
-        if (std::all_of(Coverage.begin(), Coverage.end(), [](unsigned char C) { return C == 0; })) return;
         std::vector<uint32_t> Pixels(Coverage.size());
         for (int32_t Y = 0; Y < Height; ++Y) {
             const double T = std::clamp((double(Top + Y) + 0.5 - double(RowTop)) / FStyle.Size, 0.0, 1.0);
@@ -315,6 +394,13 @@ private:
                 Pixels[I] = Coverage[I] ? Premultiplied(Colour, Coverage[I]) : 0;
             }
         }
+        for (const TColourGlyph& Colour : Colours)
+            for (int32_t Y = 0; Y < Colour.Height; ++Y)
+                for (int32_t X = 0; X < Colour.Width; ++X) {
+                    uint32_t& Under = Pixels[std::size_t(Colour.Top - Top + Y) * Width + std::size_t(Colour.Left - Left + X)];
+                    Under = Over(Colour.Pixels[std::size_t(Y) * Colour.Width + X], Under);
+                }
+        if (std::all_of(Pixels.begin(), Pixels.end(), [](uint32_t P) { return (P >> 24) == 0; })) return;
         Letter.Blank = false;
         Letter.Left = int32_t(Left);
         Letter.Top = int32_t(Top);
@@ -339,6 +425,7 @@ private:
     const TFallbackFinder& FFallback;
     std::vector<const TFontFace*> FFaceOf; // per grapheme cluster
     std::vector<const TFontFace*> FUsed;
+    std::map<FT_Face, double> FScales; // of each face's strike to the rows' size; 1 for outlines
     double FPixelSize = 0;
     int64_t FAscent = 0, FRowPitch = 0;
 };

@@ -85,14 +85,23 @@ std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
         throw ETypefaceProblem("the size is " + std::to_string(Typeface.Size) + "; a font's size is " +
                                    std::to_string(MinFontSize) + " to " + std::to_string(MaxFontSize) + " pixels",
                                ETypefaceProblem::Size);
-    // Each font once, the scene's first; a named font only when a line names it.
+    // Each font once, the scene's first; a named font only when a line names it. Then each font's own
+    // fallbacks, and the installed fonts for what none of those has.
     std::map<std::string, TOpened> Opened;
-    Opened.emplace("", Open(Typeface, File, ""));
+    std::map<std::string, std::vector<TFontFace>> Fallbacks;
+    const auto OpenWithFallbacks = [&](const std::string& Name, const TSceneTypeface& Font, const std::string& FontFile) {
+        Opened.emplace(Name, Open(Font, FontFile, Name));
+        std::vector<TFontFace>& Faces = Fallbacks[Name];
+        for (const std::string& Family : Font.Fallback) Faces.push_back(Open(TSceneTypeface{Family}, "", Name).Face);
+    };
+    OpenWithFallbacks("", Typeface, File);
     for (const TSceneLine& Line : Lines)
         if (!Opened.count(Line.FontName)) {
             const TSceneTypeface& Font = Named.at(Line.FontName);
-            Opened.emplace(Line.FontName, Open(Font, Font.File, Line.FontName));
+            OpenWithFallbacks(Line.FontName, Font, Font.File);
         }
+    TSystemFallback Installed;
+    const TFallbackFinder Find = [&Installed](char32_t C) { return Installed.Find(C); };
     TGlyphAtlas Atlas;
     std::vector<std::shared_ptr<const TLinePlaces>> Places;
     for (std::size_t L = 0; L < Lines.size(); ++L) {
@@ -105,12 +114,14 @@ std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
         Style.LineHeight = Font.LineHeight;
         Style.Align = Line.Align;
         Style.Wrap = Line.Wrap;
-        const TFontFace* const Faces[] = {&Face.Face};
+        std::vector<const TFontFace*> Faces{&Face.Face};
+        for (const TFontFace& Fallback : Fallbacks.at(Line.FontName)) Faces.push_back(&Fallback);
         try {
-            Places.push_back(PlacesOf(SetText(Line.Source, Faces, Style, Atlas)));
+            Places.push_back(PlacesOf(SetText(Line.Source, Faces, Style, Atlas, Find)));
         } catch (const EMissingGlyph& Missing) {
             const std::string Character = CharacterUtf8(Missing.CodePoint);
-            throw ETextProblem(Face.Name + " has no glyph for the character " + CharacterName(Character, Missing.CodePoint),
+            throw ETextProblem("no installed font has a glyph for the character " +
+                                   CharacterName(Character, Missing.CodePoint) + ", nor has " + Face.Name,
                                L, CharactersBefore(Line.Source, Missing.Byte), Character, Missing.CodePoint);
         } catch (const EFontError& Error) {
             throw ETypefaceProblem("at size " + std::to_string(Font.Size) + " " + Error.what(), ETypefaceProblem::Size,

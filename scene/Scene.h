@@ -84,6 +84,9 @@ struct TSceneTypeface {
     int32_t Size = DefaultFontSize; // a row's height in pixels
     TGlyphColours Colours = ShippedColours;
     double LineHeight = DefaultLineHeight;
+    // Installed families that give, in this order, the glyphs the font lacks; then any installed font that
+    // has them, as fontconfig finds it.
+    std::vector<std::string> Fallback = {};
     // The pictures of every letter of the scene, their coverage as alpha, or null while the font is only
     // named (ReadSceneText).
     std::shared_ptr<const TPixelImage> Atlas;

@@ -36,7 +36,7 @@ constexpr std::size_t MaxDotsOnALine = 256;
 constexpr std::array<std::string_view, 6> SceneKeys{"font", "fonts", "width", "height", "background", "line"};
 constexpr std::array<std::string_view, 10> LineKeys{"x",     "y",     "text", "effect", "then",
                                                     "at",    "color", "font", "align",  "wrap"};
-constexpr std::array<std::string_view, 5> FontKeys{"family", "file", "size", "color", "line_height"};
+constexpr std::array<std::string_view, 6> FontKeys{"family", "file", "size", "color", "line_height", "fallback"};
 // The widest a line may be wrapped at, and the rows a font's line height may set apart.
 constexpr int64_t MaxWrap = 1 << 20;
 constexpr double MinLineHeight = 0.5, MaxLineHeight = 10;
@@ -520,8 +520,11 @@ private:
             } else if (Name == "line_height") {
                 Typeface.LineHeight = LineHeight(*Node);
                 continue;
+            } else if (Name == "fallback") {
+                Typeface.Fallback = Families(*Node);
+                continue;
             } else {
-                UnknownKey(*Key, FontKeys, " in " + What, "a font has family or file, size, color and line_height");
+                UnknownKey(*Key, FontKeys, " in " + What, "a font has family or file, size, color, line_height and fallback");
             }
             Spots.Name = SpotOf(Node->source());
         }
@@ -560,6 +563,15 @@ private:
             Fail(Node, "\"size\" is " + std::to_string(Value->get()) + "; a font's size, the height of its letters, "
                        "is " + std::to_string(MinFontSize) + " to " + std::to_string(MaxFontSize) + " pixels");
         return static_cast<int32_t>(Value->get());
+    }
+
+    // A font's fallback: installed families, in the order they are asked for glyphs.
+    std::vector<std::string> Families(const toml::node& Node) const {
+        const toml::array* List = Node.as_array();
+        if (!List) WrongType(Node, "\"fallback\" must be an array of installed families, [\"Noto Sans CJK JP\", ...]");
+        std::vector<std::string> Names;
+        for (const toml::node& Family : *List) Names.push_back(NonEmptyString("fallback", Family));
+        return Names;
     }
 
     double LineHeight(const toml::node& Node) const {

@@ -132,13 +132,13 @@ font)
         sleep 0.05
     done
     [ -n "$shown" ] || fail "the first line of the scene in DejaVu Sans Mono does not show"
-    printf '[font]\nfamily = "DejaVu Sans Mono"\n[[line]]\nx = 0\ny = 0\ntext = "ok 日本"\neffect = 1\n' \
+    printf '[font]\nfamily = "DejaVu Sans Mono"\n[[line]]\nx = 0\ny = 0\ntext = "ok \\uE000"\neffect = 1\n' \
         > "$work/cjk.toml"
     status=0
     (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$demo" --scene cjk.toml) \
         2> "$work/err.txt" || status=$?
     [ "$status" = 2 ] || fail "a letter the font lacks ended with status $status, not 2"
-    [ "$(head -n 1 "$work/err.txt")" = 'cjk.toml:6:12: error: the font "DejaVu Sans Mono" has no glyph for the character "日" (U+65E5)' ] ||
+    [ "$(head -n 1 "$work/err.txt")" = "cjk.toml:6:12: error: no installed font has a glyph for the character \"$(printf '\uE000')\" (U+E000), nor has the font \"DejaVu Sans Mono\"" ] ||
         fail "a letter the font lacks: $(cat "$work/err.txt")"
     echo "PASS: a scene in a font by family shows its first line, and a letter no font has is refused"
     ;;

@@ -9,7 +9,8 @@
 #include <hb-ft.h> // HarfBuzz on a FreeType face, as the typesetter's shaper uses it
 #include <hb.h>
 
-#include <cmath>  // std::lround
+#include <algorithm> // std::max and std::min of a pixel's channels
+#include <cmath>     // std::lround
 #include <map>    // HarfBuzz's pen at each cluster
 #include <string> // texts
 
@@ -216,6 +217,54 @@ TEST(Typeset, RefusesACharacterNoFontHasAndTakesItFromTheFallback) {
     });
     EXPECT_EQ(Asked, (std::vector<char32_t>{U'日', U'本'}));
     EXPECT_FALSE(Set.Letters[3].Blank);
+}
+
+// A colour emoji from Noto Color Emoji's bitmaps: an emoji and a ZWJ sequence one letter each, drawn in
+// colour, scaled from the strike to the rows' size, and advancing the pen by the strike's advance, scaled
+// alike.
+TEST(Typeset, SetsColourEmojiScaledToTheSize) {
+    const TFontFace Face = TFontFace::FromFile(DejaVu);
+    const TFontFace Emoji = TFontFace::FromFile(Noto + "NotoColorEmoji.ttf");
+    const TFontFace* const Faces[] = {&Face, &Emoji};
+    TGlyphAtlas Atlas;
+    TTypeStyle Style;
+    Style.Size = 40;
+    const std::string Text = "a\U0001F389\U0001F469\u200D\U0001F469\u200D\U0001F467b";
+    const TSetText Set = SetText(Text, Faces, Style, Atlas);
+    ASSERT_EQ(Set.Letters.size(), 4u);
+
+    // The strike's own advance of the glyph, as FreeType loads it, scaled from the strike to the size.
+    const FT_Face Strike = Emoji.State().Face;
+    FT_Select_Size(Strike, 0);
+    const double Scale = Face.PixelSizeForHeight(Style.Size) / Strike->size->metrics.y_ppem;
+    ASSERT_EQ(FT_Load_Char(Strike, 0x1F389, FT_LOAD_COLOR), 0);
+    const double Advance = Strike->glyph->advance.x / 64.0 * Scale;
+    EXPECT_NEAR(Set.Letters[1].Advance, Advance, 0.5);
+    EXPECT_NEAR(Set.Letters[2].PenX, Set.Letters[1].PenX + Set.Letters[1].Advance, 1e-9);
+
+    const TPixelImage Image = Atlas.Image();
+    const TRect& Party = Set.Letters[1].Picture;
+    EXPECT_NEAR(Party.Height(), Face.PixelSizeForHeight(Style.Size), Style.Size / 4) << "scaled to the size";
+    int32_t Coloured = 0;
+    for (int32_t Y = Party.Top; Y < Party.Bottom; ++Y)
+        for (int32_t X = Party.Left; X < Party.Right; ++X) {
+            const uint32_t P = Image.Pixels[std::size_t(Y) * Image.Width + X];
+            const int R = P >> 16 & 0xFF, G = P >> 8 & 0xFF, B = P & 0xFF;
+            Coloured += std::max({R, G, B}) - std::min({R, G, B}) > 80;
+        }
+    EXPECT_GT(Coloured, 50) << "drawn in its own colours";
+}
+
+// The installed fonts give what the text's font lacks, as a desktop finds them.
+TEST(Typeset, FindsAMissingGlyphAmongTheInstalledFonts) {
+    const TFontFace Face = TFontFace::FromFile(DejaVu);
+    const TFontFace* const Faces[] = {&Face};
+    TGlyphAtlas Atlas;
+    TSystemFallback Installed;
+    const std::string Text = "Tokyo 東京 नमस्ते";
+    const TSetText Set = SetText(Text, Faces, {}, Atlas, [&](char32_t C) { return Installed.Find(C); });
+    EXPECT_EQ(Set.Letters.size(), 13u) << "with न, म, स् and ते, as HarfBuzz clusters them";
+    for (const TSetLetter& Letter : Set.Letters) EXPECT_EQ(Letter.Blank, Text[Letter.Begin] == ' ') << Letter.Begin;
 }
 
 } // namespace

@@ -396,14 +396,17 @@ const TBadScene BadScenes[] = {
      "not an integer\n"
      "    3 | color = 16777215\n"
      "      |         ^~~~~~~~"},
-    {"MissingGlyph", MonoFont + Line("Hi 日本"),
-     "scene.toml:6:12: error: the font file \"" + Mono + "\" has no glyph for the character \"日\" (U+65E5)\n"
-     "    6 | text = \"Hi 日本\"\n"
-     "      |            ^"},
-    {"MissingGlyphInAFamily", "[font]\nfamily = \"DejaVu Sans\"\n" + Line("ok") + Line("Tokyo 東京", 40),
-     "scene.toml:11:15: error: the font \"DejaVu Sans\" has no glyph for the character \"東\" (U+6771)\n"
-     "   11 | text = \"Tokyo 東京\"\n"
-     "      |               ^"},
+    // A character of the private use area, which no installed font draws; 日 and 東 are found in another.
+    {"MissingGlyph", MonoFont + Line("Hi 日本 \\uE000"),
+     "scene.toml:6:15: error: no installed font has a glyph for the character \"\uE000\" (U+E000), nor has the font "
+     "file \"" + Mono + "\"\n"
+     "    6 | text = \"Hi 日本 \\uE000\"\n"
+     "      |               ^~~~~~"},
+    {"MissingGlyphInAFamily", "[font]\nfamily = \"DejaVu Sans\"\n" + Line("ok") + Line("Tokyo 東京\uE000", 40),
+     "scene.toml:11:17: error: no installed font has a glyph for the character \"\uE000\" (U+E000), nor has the "
+     "font \"DejaVu Sans\"\n"
+     "   11 | text = \"Tokyo 東京\uE000\"\n"
+     "      |                 ^"},
     // Control characters are refused with a font as with a strip, and the first problem in a text is told.
     {"ControlCharacter", MonoFont + Line("Zu\\u0308rich\\t!"),
      "scene.toml:6:21: error: control character U+0009 (tab) in the text; a line's text holds only characters "
@@ -500,10 +503,11 @@ const TBadGiven BadGivenFonts[] = {
      "the nearest are \"DejaVu Sans\", \"DejaVu Sans Mono\" and \"WenQuanYi Micro Hei\""},
     {"MissingFile", Hi, {"NoSuch.otf"},
      std::string(program_invocation_short_name) + ": error: cannot load the font file \"NoSuch.otf\": no such file"},
-    {"MissingGlyphAtItsPlace", Line("Ok") + Line("日本", 40), {"DejaVu Sans"},
-     "scene.toml:9:9: error: the font \"DejaVu Sans\" has no glyph for the character \"日\" (U+65E5)\n"
-     "    9 | text = \"日本\"\n"
-     "      |         ^"},
+    {"MissingGlyphAtItsPlace", Line("Ok") + Line("日本\uE000", 40), {"DejaVu Sans"},
+     "scene.toml:9:11: error: no installed font has a glyph for the character \"\uE000\" (U+E000), nor has the "
+     "font \"DejaVu Sans\"\n"
+     "    9 | text = \"日本\uE000\"\n"
+     "      |           ^"},
     {"LineColourWithAStripGiven", "[font]\nfamily = \"DejaVu Sans\"\n" + Line("Hi", 0, "color = \"#ffffff\"\n"),
      {"Font.bmp"},
      "scene.toml:8:9: error: a line's \"color\" needs a TrueType or OpenType font (a [font] table): a glyph "
