@@ -3,6 +3,7 @@
 
 #include <algorithm> // std::find_if over the table, std::clamp of far-off positions
 #include <array>     // the table of effect codes
+#include <cmath>     // std::llround of an eased share of the steps
 #include <cstdint>   // INT32_MIN and INT32_MAX, the limits of a position and of a line's width
 
 namespace {
@@ -20,19 +21,32 @@ template <class TKind> std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw, const T
     return std::make_unique<TKind>(DDraw, Context);
 }
 
+// The steps of a walk kind, counted by walking a copy of its letters to the end.
+template <TSkipRoutine Skip> int64_t WalkSteps(const TLetterDataArray& Letters, const std::string& Text) {
+    TLetterDataArray Copy = Letters;
+    return Skip(Copy, Text, TKelvraContext{}, INT64_MAX);
+}
+
+// round(Steps x ease(Frame / Frames)); for linear exactly, in whole numbers, halves rounded up.
+int64_t StepsDue(int64_t Steps, int64_t Frame, int64_t Frames, TEase Ease) {
+    if (Ease == TEase::Linear)
+        return static_cast<int64_t>((__int128(Steps) * Frame * 2 + Frames) / (__int128(Frames) * 2));
+    return std::llround(double(Steps) * Eased(Ease, double(Frame) / double(Frames)));
+}
+
 // clang-format off
 const std::array EffectKinds{
-    TEffectKind{1,  "typewriter",    Make<TKelvraPrint>,       StepPrint},
-    TEffectKind{2,  "fade in",       Make<TKelvraAlpha>,       StepFade},
-    TEffectKind{4,  "grow in",       Make<TKelvraScaleUp>,     StepScale},
-    TEffectKind{5,  "shrink in",     Make<TKelvraScale>,       StepScale},
-    TEffectKind{6,  "drop in",       Make<TKelvraMoveDown>,    StepMove},
-    TEffectKind{7,  "rise in",       Make<TKelvraMoveUp>,      StepMove},
-    TEffectKind{8,  "random reveal", Make<TKelvraShowRandom>,  StepRandom},
-    TEffectKind{9,  "shrink away",   Make<TKelvraUnScaleUp>,   StepScale},
-    TEffectKind{10, "grow away",     Make<TKelvraUnScaleDown>, StepScale},
-    TEffectKind{11, "fade out",      Make<TKelvraUnAlpha>,     StepFade},
-    TEffectKind{12, "random hide",   Make<TKelvraHideRandom>,  StepRandom},
+    TEffectKind{1,  "typewriter",    Make<TKelvraPrint>,       StepPrint,  SkipPrint,  WalkSteps<SkipPrint>},
+    TEffectKind{2,  "fade in",       Make<TKelvraAlpha>,       StepFade,   SkipFade,   WalkSteps<SkipFade>},
+    TEffectKind{4,  "grow in",       Make<TKelvraScaleUp>,     StepScale,  SkipScale,  WalkSteps<SkipScale>},
+    TEffectKind{5,  "shrink in",     Make<TKelvraScale>,       StepScale,  SkipScale,  WalkSteps<SkipScale>},
+    TEffectKind{6,  "drop in",       Make<TKelvraMoveDown>,    StepMove,   SkipMove,   WalkSteps<SkipMove>},
+    TEffectKind{7,  "rise in",       Make<TKelvraMoveUp>,      StepMove,   SkipMove,   WalkSteps<SkipMove>},
+    TEffectKind{8,  "random reveal", Make<TKelvraShowRandom>,  StepRandom, SkipRandom, RandomSteps},
+    TEffectKind{9,  "shrink away",   Make<TKelvraUnScaleUp>,   StepScale,  SkipScale,  WalkSteps<SkipScale>},
+    TEffectKind{10, "grow away",     Make<TKelvraUnScaleDown>, StepScale,  SkipScale,  WalkSteps<SkipScale>},
+    TEffectKind{11, "fade out",      Make<TKelvraUnAlpha>,     StepFade,   SkipFade,   WalkSteps<SkipFade>},
+    TEffectKind{12, "random hide",   Make<TKelvraHideRandom>,  StepRandom, SkipRandom, RandomSteps},
 };
 // clang-format on
 
@@ -85,9 +99,36 @@ void TKelvra::Prepare(const TDirectDrawSurface& FontSurface) {
 
 void TKelvra::SetEffect(uint8_t Code) {
     FEffect = Code;
-    if (const TEffectKind* Kind = FindEffectKind(Code)) FStep = Kind->Step;
+    if (const TEffectKind* Kind = FindEffectKind(Code)) {
+        FStep = Kind->Step;
+        FSkip = Kind->Skip;
+    }
     if (Code == 6) InitMove(-FContext.LetterHeight, FY, +1);
     if (Code == 7) InitMove(Clamped(int64_t(FContext.AreaHeight) + FContext.LetterHeight), FY, -1);
+}
+
+void TKelvra::SetTime(const TLineTime& Time) {
+    FTime = Time;
+    FPaceFrame = FTaken = 0;
+    const TEffectKind* Kind = FindEffectKind(FEffect);
+    FSteps = Time.Pace.Plain() || !Kind ? 0 : Kind->Steps(FLetters, FText);
+}
+
+void TKelvra::Step() {
+    if (FTime.Pace.Plain()) return FStep(FLetters, FText, FContext);
+    const int64_t Frames = FTime.Pace.Frames != 0 ? FTime.Pace.Frames : FSteps;
+    // An effect done from the start has no steps to spread.
+    if (Frames == 0 || FTaken >= FSteps) return;
+    FPaceFrame = std::min(FPaceFrame + 1, Frames);
+    const int64_t Due = StepsDue(FSteps, FPaceFrame, Frames, FTime.Pace.Ease);
+    if (Due > FTaken) FSkip(FLetters, FText, FContext, Due - FTaken);
+    FTaken = std::max(FTaken, Due);
+}
+
+bool TKelvra::Stays() {
+    if (FEndedAt == 0) FEndedAt = FLife;
+    const bool Held = FTime.Hold == HoldForEver || FLife - FEndedAt < FTime.Hold;
+    return Held || FLife + 1 < FTime.Until;
 }
 
 void TKelvra::InitMove(int32_t Offset, int32_t Target, int32_t Delta) {
