@@ -3,9 +3,6 @@
 
 #include "scene/Transparency.h" // the pixels solved from the two plays of a transparent show
 
-#include <algorithm> // std::max of the closing second's frames
-#include <cmath>     // std::lround of the rate, std::ceil of a day's frames
-
 namespace Stage {
 
 TStage::TStage(const TScene& Scene, double Rate)
@@ -37,21 +34,9 @@ bool TStagePlay::Next(int64_t Frames, int64_t AtMost) {
     return true;
 }
 
-int64_t LengthBound(const TScenePlayer& Player) {
-    int64_t Last = 1;
-    for (std::size_t I = 0; I < Player.Scene().Lines.size(); ++I) Last = std::max(Last, Player.StartFrame(I));
-    return Last + static_cast<int64_t>(std::ceil(MaxLineTime * Player.Rate()));
-}
-
-int64_t DefaultLength(TStage& Stage, uint32_t Seed, const std::function<void(int64_t Frame)>& Counted) {
-    const int64_t Second = std::max<int64_t>(1, std::lround(Stage.Rate()));
-    const int64_t Bound = LengthBound(Stage.Player());
-    TSeen Seen;
-    if (Counted)
-        Seen = [&](int64_t Frame, const TDirectDrawSurface&, const TChangedRects&) { Counted(Frame); };
-    const int64_t Frames = Stage.Play(Seed, 0, Seen, Bound);
-    if (!Stage.Ended()) throw TEndless{Frames};
-    return Frames + Second;
+// The picks change no effect's length: the seed does not change the count.
+int64_t DefaultLength(TStage& Stage, uint32_t, const std::function<void(int64_t Frame)>& Counted) {
+    return SceneFrames(Stage.Player().Scene(), Stage.Rate(), Counted);
 }
 
 int64_t PlayTransparent(TStage& OverBlack, TStage& OverWhite, uint32_t Seed, int64_t Frames,

@@ -81,17 +81,13 @@ private:
     int64_t FFrame = 0;
 };
 
-// A show that has not ended within its last line's start and a day more at its rate: it is not played
-// further to find its length (a move from two billion pixels away would take hours of counting).
-struct TEndless {
-    int64_t Counted; // the frames played
-};
+// The scene layer's count of a show's length (see SceneFrames), as the exporter names it.
+using TEndless = TEndlessShow;
+using ::LengthBound;
 
-// The most frames counted for a show's length: its last line's start frame, and a day at its rate.
-int64_t LengthBound(const TScenePlayer& Player);
-
-// The length of a show when none is given: until every line has ended, plus one second's frames.
-// Counted is told of each frame played. Throws TEndless beyond LengthBound.
+// The length of a show when none is given: its scene's length, or until every line has ended (or is
+// held for ever), plus one second's frames. Counted is told of each frame played. Throws TEndless beyond
+// LengthBound.
 int64_t DefaultLength(TStage& Stage, uint32_t Seed,
                       const std::function<void(int64_t Frame)>& Counted = nullptr);
 
