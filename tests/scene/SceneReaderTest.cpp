@@ -10,7 +10,7 @@
 
 #include <cerrno>     // program_invocation_short_name, which starts messages that belong to no file
 #include <filesystem> // folders beside the scene
-#include <fstream>    // writes the scene files, and reads the README's banner
+#include <fstream>    // writes the scene files, and reads the guides' banner
 #include <iterator>   // the banner's text read whole
 #include <string>     // texts and messages
 #include <vector>     // expected lines
@@ -487,7 +487,7 @@ TEST(SceneReader, RefusesATextWhoseSurfaceWouldTakeTooManyPixelsWithItsFont) {
     EXPECT_EQ(Scene.Font, "Font.bmp");
 }
 
-// The scene the README shows, with the shipped strip beside it in the tree: five timed lines, one for
+// The café scene the guides show, with the shipped strip beside it in the tree: five timed lines, one for
 // the button.
 TEST(SceneReader, ReadsTheExampleSceneOfTheReadme) {
     const TScene Scene = ReadScene(KELVRA_EXAMPLE_SCENE);
@@ -496,7 +496,7 @@ TEST(SceneReader, ReadsTheExampleSceneOfTheReadme) {
     EXPECT_EQ(Scene.Lines[5].At, std::nullopt);
 }
 
-// The README's banner, on a canvas of its own.
+// The banner scene of the guides, on a canvas of its own.
 TEST(SceneReader, ReadsTheBannerSceneOfTheReadme) {
     std::ifstream File(KELVRA_BANNER_SCENE, std::ios::binary);
     const std::string Text((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
