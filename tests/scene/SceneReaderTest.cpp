@@ -86,11 +86,28 @@ const TBadScene BadScenes[] = {
      "scene.toml:2:13: error: while parsing key-value pair: expected a comment or whitespace, saw 'x'\n"
      "    2 | text = \"Hi\" x\n"
      "      |             ^"},
+    // A string left open is shown where it opens, not where the parser stumbles at the end of the line.
     {"UnterminatedString", "font = \"Font.bmp\n",
-     "scene.toml:1:17: error: while parsing string: unescaped control characters other than TAB (U+0009) are "
-     "explicitly prohibited\n"
+     "scene.toml:1:8: error: the string is not closed: its closing \" is missing before the end of the line\n"
      "    1 | font = \"Font.bmp\n"
-     "      |                 ^"},
+     "      |        ^"},
+    {"UnterminatedStringEndingInAnEscapedQuote", "# a \"quote\" in a comment\n" + Line + "then = \"fade out\\\"\n",
+     "scene.toml:7:8: error: the string is not closed: its closing \" is missing before the end of the line\n"
+     "    7 | then = \"fade out\\\"\n"
+     "      |        ^"},
+    {"UnterminatedLiteralString", "[[line]]\nx = 16\ny = 0\ntext = 'Hi\neffect = 1\n",
+     "scene.toml:4:8: error: the string is not closed: its closing ' is missing before the end of the line\n"
+     "    4 | text = 'Hi\n"
+     "      |        ^"},
+    {"UnterminatedMultiLineString", "[[line]]\nx = 16\ny = 0\ntext = \"\"\"Hi\neffect = 1\n",
+     "scene.toml:4:8: error: the string is not closed: its closing \"\"\" is missing before the end of the file\n"
+     "    4 | text = \"\"\"Hi\n"
+     "      |        ^~~"},
+    // A string closed with quotes to spare, and a syntax error after it: the parser's own message stands.
+    {"SyntaxErrorAfterClosedStrings", "a = \"\"\"x\"\"\"\"\"\nb = '' c\n",
+     "scene.toml:2:8: error: while parsing key-value pair: expected a comment or whitespace, saw 'c'\n"
+     "    2 | b = '' c\n"
+     "      |        ^"},
     {"RedefinedKey", Line + "x = 17\n",
      "scene.toml:6:5: error: while parsing key-value pair: cannot redefine existing integer 'x'\n"
      "    6 | x = 17\n"
