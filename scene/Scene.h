@@ -39,7 +39,7 @@
 // characters of right-to-left scripts and marks that stay apart after NFC are refused.
 //
 // Reading refuses every problem before anything plays, with one message in the form gcc uses (see
-// ESceneError). Nothing here opens a window: the unit needs the engine, toml++ and Qt Core's resources.
+// ESceneError). Nothing here opens a window: the unit needs the engine, toml++ and utf8proc, no Qt.
 #pragma once
 
 #include "effects/Ease.h"       // how an effect's steps are spread over its duration
@@ -48,7 +48,6 @@
 
 #include <cstddef>     // line numbers and sizes
 #include <cstdint>     // positions, codes and frame numbers
-#include <functional>  // what is told of each frame counted
 #include <memory>      // the strip rendered from a font, shared by copies of a scene
 #include <optional>    // a line's time, when it has one
 #include <span>        // the lines due in a frame
@@ -180,7 +179,27 @@ TScene ReadScene(const std::string& FileName, const TFontRequest& Font);
 // Reads a scene from Text as if it had been read from FileName: every check, but the font is only named,
 // not loaded. For callers that hold the text already, and for tests and fuzzing.
 TScene ReadSceneText(const std::string& FileName, std::string_view Text);
-// The built-in seven-line show that the window plays without options, read from the program's resources.
+// Reads a scene from Text as ReadScene reads a file named FileName holding it: the same checks, the same
+// font given in the scene's place, the font loaded.
+TScene ReadSceneText(const std::string& FileName, std::string_view Text, const TFontRequest& Font);
+
+// The name the reader's messages of no file start with on this thread: a TMessageSource's, else the
+// program's.
+std::string MessageSourceName();
+
+// While one lives, the messages of no file that the reader gives on this thread start with Name (a
+// library's own), not with the program's: "Name: error: cause".
+class TMessageSource {
+public:
+    explicit TMessageSource(const char* Name);
+    ~TMessageSource();
+    TMessageSource(const TMessageSource&) = delete;
+    TMessageSource& operator=(const TMessageSource&) = delete;
+
+private:
+    const char* FPrevious;
+};
+// The built-in seven-line show that the window plays without options, compiled into the program.
 // Its font is "Font.bmp" in the working directory and is not loaded here: the window reports a missing
 // Font.bmp when "Создать" is pressed, as it always has. Call UseFont to check a font before playing.
 TScene ReadBuiltInScene();
@@ -201,6 +220,15 @@ void UseSceneFont(TScene& Scene);
 // strip rendered from its font. Throws what the line manager throws, and ESceneError for a font not
 // loaded yet.
 TKelvraLines MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene);
+
+// Makes Line.Text from Line.Source, a text in UTF-8 added by hand to a show of Scene whose letters have
+// Metrics, as the reader makes a scene's text: refused when it is empty, holds a control character, a
+// character its font cannot draw, or more letters than a line's surface may take. With a font, Typeface
+// is the show's alphabet: characters new to it take cells of their own while the strip has room and are
+// as wide as its letters, and its strip is rendered anew (returns true then). Throws ESceneError with the
+// reader's cause alone, without a place.
+bool EncodeAddedText(TSceneLine& Line, const TScene& Scene, std::optional<TSceneTypeface>& Typeface,
+                     const TKelvraContext& Metrics);
 
 // Why Name is no effect's name: `unknown effect "Name"; did you mean "NAME"?` with the nearest name, or with
 // the list of the names when none is near; the cause a scene's message gives.
@@ -273,6 +301,8 @@ public:
     TScenePlayer* Player() { return FPlayer ? &*FPlayer : nullptr; }
     const TScenePlayer* Player() const { return FPlayer ? &*FPlayer : nullptr; }
 
+    // Counts the timed lines with Player from now on (one made from this show's scene).
+    void SetPlayer(TScenePlayer Player) { FPlayer.emplace(std::move(Player)); }
     // The rate the show's times count at: its player's, or the buttons'.
     double Rate() const { return FPlayer ? FPlayer->Rate() : FButtonRate; }
     // The frames drawn since Start.
@@ -306,18 +336,3 @@ private:
     int64_t FFrame = 0;
 };
 
-// A show that has not come to rest within its last line's start and a day more at its rate: it is not
-// played further to find its length (a move from two billion pixels away would take hours of counting).
-struct TEndlessShow {
-    int64_t Counted; // the frames played
-};
-
-// The most frames counted for a show's length: its last line's start frame, and a day at its rate.
-int64_t LengthBound(const TScenePlayer& Player);
-
-// How many frames Scene lasts when it plays by itself at Rate, as kelvra-render writes it unless told,
-// and the library tells it: round(length x Rate) frames (at least 1) when it gives its length; otherwise
-// until every timed line has started and every line has ended or is held for ever, and one second's
-// frames more, counted by playing it on a canvas of its own (it has its font loaded). Counted is told
-// of each frame played. Throws TEndlessShow beyond LengthBound, and what the line manager throws.
-int64_t SceneFrames(const TScene& Scene, double Rate, const std::function<void(int64_t Frame)>& Counted = {});

@@ -1,8 +1,6 @@
 // The player of a self-playing scene, and the show every player plays a scene with.
 #include "Scene.h"
 
-#include "effects/KelvraRandom.h" // the seeded picks of a show played to count its frames
-
 #include <algorithm> // std::stable_sort of the schedule
 #include <cmath>     // std::floor, std::llround and std::isfinite of frame times
 #include <limits>    // the largest frame number
@@ -114,30 +112,3 @@ bool TShow::Ended() const {
 
 bool TShow::AtRest() const { return (!FPlayer || FPlayer->AllStarted()) && FLines.AtRest(); }
 
-int64_t LengthBound(const TScenePlayer& Player) {
-    int64_t Last = 1;
-    for (std::size_t I = 0; I < Player.Scene().Lines.size(); ++I) Last = std::max(Last, Player.StartFrame(I));
-    return Last + static_cast<int64_t>(std::ceil(MaxLineTime * Player.Rate()));
-}
-
-int64_t SceneFrames(const TScene& Scene, double Rate, const std::function<void(int64_t Frame)>& Counted) {
-    if (Scene.Length) return std::max<int64_t>(1, FramesOf(*Scene.Length, Rate));
-    // Declared before the surfaces and the show made on its device, so that it goes last.
-    THeadlessDXDraw DXDraw(Scene.Height);
-    TDirectDrawSurface Back(DXDraw.FDevice);
-    Back.SetSize(Scene.Width, Scene.Height);
-    TSeededRandom Picks(1);
-    TShow Show(DXDraw, Scene, Rate);
-    // The random kinds' picks change no effect's length; seeded, the count never depends on the clock.
-    Show.Lines().SetRandom(&Picks);
-    Show.Start();
-    const int64_t Bound = LengthBound(*Show.Player());
-    int64_t Frames = 0;
-    do {
-        Show.Frame(Back);
-        ++Frames;
-        if (Counted) Counted(Frames);
-    } while (!Show.Ended() && !Show.AtRest() && Frames < Bound);
-    if (!Show.Ended() && !Show.AtRest()) throw TEndlessShow{Frames};
-    return Frames + std::max<int64_t>(1, std::lround(Rate));
-}
