@@ -219,9 +219,10 @@ void TForm1::DXTimerTimer(QObject*, int32_t) {
 void TForm1::Button1Click(QObject*) {
     Show.reset();
     // A fresh show, whose manager loads the font again: a missing font is reported by every press. A
-    // self-playing one starts from its beginning, its timed lines counted at the frame timer's rate.
+    // self-playing one starts from its beginning, its timed lines counted at the frame timer's rate; the
+    // lines' durations, holds and untils count at it in every show.
     const std::optional<double> Rate = FPlay.AutoPlay ? std::optional<double>(DXTimer->Rate()) : std::nullopt;
-    Show = std::make_unique<TShow>(*DXDraw, FScene, Rate);
+    Show = std::make_unique<TShow>(*DXDraw, FScene, Rate, DXTimer->Rate());
     Show->Start();
     Button3->setEnabled(true);
 }
@@ -245,7 +246,7 @@ void TForm1::Button3Click(QObject* Sender) {
 }
 
 void TForm1::AddScriptLine(int32_t Index) {
-    AddSceneLine(Show->Lines(), FScene.Lines.at(static_cast<size_t>(Index)));
+    Show->Add(FScene.Lines.at(static_cast<size_t>(Index)));
 }
 
 void TForm1::WatchScene() {

@@ -18,6 +18,7 @@
 
 #include <filesystem> // scene files saved by renaming, as editors do
 #include <fstream>    // scene files written in place
+#include <cmath>      // a hold for ever, the frames of a length
 #include <optional>   // lines with and without a time
 
 namespace {
@@ -164,6 +165,26 @@ TEST_F(SceneWindow, LoopStartsTheShowAgainOnceEveryLineHasEnded) {
     EXPECT_EQ(FirstRound.front(), std::vector<std::string>{"ab"});
     EXPECT_TRUE(FirstRound.back().empty()) << "a round ends when its last line has ended";
     EXPECT_EQ(RoundStarts[2] - RoundStarts[1], RoundStarts[1] - RoundStarts[0]);
+}
+
+// A looping show with a length starts again after it, even with a line held for as long as it runs.
+TEST_F(SceneWindow, LoopStartsAShowWithALengthAgainAfterIt) {
+    TScene Scene = Typed({"ab"});
+    Scene.Lines[0].Hold = INFINITY;
+    Scene.Length = 0.5;
+    Show(Scene, SelfPlaying(true));
+    Frames(1);
+    const int64_t Length = std::llround(0.5 * Form->DXTimer->Rate());
+    std::vector<int32_t> RoundStarts{1};
+    for (int32_t Frame = 2; Frame <= 3 * Length + 1; ++Frame) {
+        const bool Held = Texts() == std::vector<std::string>{"ab"};
+        Frames(1);
+        if (Form->Player()->Frame() == 1) {
+            RoundStarts.push_back(Frame);
+            EXPECT_TRUE(Held) << "the line is held to the round's last frame";
+        }
+    }
+    EXPECT_EQ(RoundStarts, (std::vector<int32_t>{1, int32_t(Length) + 1, 2 * int32_t(Length) + 1, 3 * int32_t(Length) + 1}));
 }
 
 // The frame timer idles once nothing can change, but not while a self-playing show has timed lines to

@@ -182,6 +182,35 @@ TError ErrorOf(const TAnimation& Picture, const TDirectDrawSurface& Frame) {
 
 enum class TKind { WebP, Gif, Png };
 
+// Lines with times of their own: durations and eases, a hold and an until, on entrances and successors.
+constexpr const char* TimedScene = R"(
+[[line]]
+x = 16
+y = 0
+text = "Kelvra"
+effect = { name = "drop in", duration = 0.4, ease = "ease-out" }
+hold = 0.3
+then = { name = "random hide", duration = 0.5 }
+
+[[line]]
+x = 16
+y = 48
+text = "ab cd"
+effect = { name = "random reveal", ease = "ease-in-out" }
+until = 1.5
+then = "fade out"
+at = 0.2
+
+[[line]]
+x = 320
+y = 120
+text = "Текст"
+effect = "typewriter"
+hold = 0.25
+then = { name = "grow away", duration = 0.3, ease = "ease-in" }
+at = 0.1
+)";
+
 struct TFormatCase {
     const char* Name;
     TKind Kind;
@@ -190,6 +219,7 @@ struct TFormatCase {
     uint32_t Seed;
     QStringList Extra;    // more options
     bool BuiltIn = false; // the built-in scene instead of the test scene
+    const char* Scene = TestScene;
     friend std::ostream& operator<<(std::ostream& Out, const TFormatCase& C) { return Out << C.Name; }
 };
 
@@ -214,6 +244,7 @@ class Render : public testing::TestWithParam<TFormatCase> {};
 TEST_P(Render, EachPictureIsTheEnginesFrameOnScreenAtItsTime) {
     const TFormatCase& C = GetParam();
     const TStageDir Dir;
+    WriteText("scene.toml", C.Scene);
     QStringList Arguments{C.BuiltIn ? "-" : "scene.toml", "-o", C.Output, "--rate", QString::number(C.Rate)};
     if (C.Seed != Stage::DefaultSeed) Arguments << "--seed" << QString::number(C.Seed);
     Arguments << C.Extra;
@@ -277,6 +308,8 @@ const TFormatCase FormatCases[] = {
     {"GifAt12PicturesASecond", TKind::Gif, "SHOW.GIF", 60, 7, {"--fps", "12"}},
     {"PngFrames", TKind::Png, "frames/", 60, Stage::DefaultSeed, {}},
     {"PngFramesIntoAnEmptyFolder", TKind::Png, "empty/", 30, Stage::DefaultSeed, {"--frames", "40"}},
+    {"PngFramesOfTimedLines", TKind::Png, "frames/", 60, 7, {}, false, TimedScene},
+    {"WebPOfTimedLinesAt50Hz", TKind::WebP, "show.webp", 50, Stage::DefaultSeed, {}, false, TimedScene},
 };
 // clang-format on
 
@@ -291,6 +324,42 @@ std::set<std::string> FilesIn(const fs::path& Folder) {
         Names.insert(fs::relative(Entry.path(), Folder).string());
     return Names;
 }
+
+struct TLengthCase {
+    const char* Name;
+    std::string Scene;
+    double Rate;
+    size_t Frames; // written without --frames
+    friend std::ostream& operator<<(std::ostream& Out, const TLengthCase& C) { return Out << C.Name; }
+};
+
+class RenderLength : public testing::TestWithParam<TLengthCase> {};
+
+TEST_P(RenderLength, WritesTheFramesTheSceneLasts) {
+    const TStageDir Dir;
+    WriteText("scene.toml", GetParam().Scene);
+    const TRun Run = RunTool({"scene.toml", "-o", "frames/", "--rate", QString::number(GetParam().Rate)});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+    EXPECT_EQ(FilesIn("frames").size(), GetParam().Frames);
+}
+
+// "Hi" typed in takes 10 frames, its fade out 58 steps.
+const std::string TypedHi = "[[line]]\nx = 0\ny = 0\ntext = 'Hi'\n";
+// clang-format off
+const TLengthCase LengthCases[] = {
+    {"TheScenesLength",                 "length = 0.75\n" + TypedHi + "effect = 'typewriter'\n",  60, 45},
+    {"TheScenesLengthRoundedAtItsRate", "length = 0.75\n" + TypedHi + "effect = 'typewriter'\n",  30, 23},
+    {"ALengthCutsTheLinesShort",        "length = 0.1\n" + TypedHi + "effect = 'typewriter'\nhold = 5\n", 60, 6},
+    // Without a length: until the show has come to rest, and a second more.
+    {"AHoldForEverComesToRest",         TypedHi + "effect = 'typewriter'\nhold = inf\n",          60, 70},
+    // Typed in 57 frames (the last of its 10 steps due in frame 57 of 60), held 30, faded out in 30 and
+    // its frame at the end, and a second more.
+    {"DurationsAndAHold",               TypedHi + "effect = { name = 'typewriter', duration = 1 }\nhold = 0.5\n"
+                                        "then = { name = 'fade out', duration = 0.5 }\n",           60, 178},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Scenes, RenderLength, testing::ValuesIn(LengthCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // A scene's canvas is the size of every format's pictures, and its background their ground: the PNG
 // frames are the engine's frames on that canvas, pixel for pixel.
