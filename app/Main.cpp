@@ -13,6 +13,7 @@
 #include <QPainter>         // renders the icon's pictures
 #include <QScreen>          // the room a large canvas must fit into
 #include <QStringList>      // the running lines' texts
+#include <QShortcut>        // Esc and Q end a sign
 #include <QSvgRenderer>     // the icon is an SVG
 
 #include <algorithm> // std::min and std::max of the layout
@@ -79,18 +80,25 @@ QPushButton* MakeButton(QWidget* Parent, const QString& Caption, int X, int Y, i
     return Button;
 }
 
-// The size a canvas is shown at: its own, or scaled down evenly until the window around it fits Room.
-// In whole numbers, so that the side that limits the scale fills its room exactly.
-QSize ShownSize(QSize Canvas, const QRect& Room) {
-    const int64_t MostWidth = std::max(1, Room.width() - FrameRoom - AreaMargin - RightMargin);
-    const int64_t MostHeight = std::max(1, Room.height() - TitleRoom - AreaMargin - BottomMargin);
+// Canvas scaled evenly, up or down, to the largest size within Room. In whole numbers, so that the side
+// that limits the scale fills its room exactly.
+QSize FittedSize(QSize Canvas, QSize Room) {
+    const int64_t MostWidth = std::max(1, Room.width()), MostHeight = std::max(1, Room.height());
     const int64_t Width = Canvas.width(), Height = Canvas.height();
-    if ((Width <= MostWidth && Height <= MostHeight) || (Width <= BuiltInWidth && Height <= BuiltInHeight))
-        return Canvas;
     // The smaller of the two scales, MostWidth / Width and MostHeight / Height.
     if (MostWidth * Height <= MostHeight * Width)
         return {int(MostWidth), int(std::max<int64_t>(1, Height * MostWidth / Width))};
     return {int(std::max<int64_t>(1, Width * MostHeight / Height)), int(MostHeight)};
+}
+
+// The size a canvas is shown at: its own, or scaled down evenly until the window around it fits Room.
+QSize ShownSize(QSize Canvas, const QRect& Room) {
+    const QSize Most(Room.width() - FrameRoom - AreaMargin - RightMargin,
+                     Room.height() - TitleRoom - AreaMargin - BottomMargin);
+    if ((Canvas.width() <= Most.width() && Canvas.height() <= Most.height()) ||
+        (Canvas.width() <= BuiltInWidth && Canvas.height() <= BuiltInHeight))
+        return Canvas;
+    return FittedSize(Canvas, Most);
 }
 
 } // namespace
@@ -141,11 +149,43 @@ TForm1::TForm1(TScene Scene, TPlayOptions Play, QWidget* Parent)
         Guarded([&] { DXTimerTimer(Sender, LagCount); });
     };
     if (FPlay.Watch) WatchScene();
-    LayOut(ShownArea());
+    if (FPlay.FullScreen) MakeSign();
+    Arrange();
     FormCreate(this);
     if (FPlay.AutoPlay) FPendingCreate = TPendingCreate::Start;
     DXTimer->SetIdle(!FramesNeeded());
     DXTimer->SetEnabled(true);
+}
+
+void TForm1::MakeSign() {
+    for (QWidget* Part : std::initializer_list<QWidget*>{Button1, Button2, Button3, Bevel1, StatusText})
+        if (Part) Part->hide();
+    setAutoFillBackground(true);
+    setCursor(Qt::BlankCursor);
+    for (const QKeySequence Key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Q)})
+        connect(new QShortcut(Key, this), &QShortcut::activated, this, &QWidget::close);
+}
+
+void TForm1::Arrange() {
+    if (FPlay.FullScreen)
+        LayOutSign();
+    else
+        LayOut(ShownArea());
+}
+
+void TForm1::LayOutSign() {
+    // The screen round the canvas is its background.
+    QPalette Ground = palette();
+    Ground.setColor(QPalette::Window, QColor::fromRgb(FScene.Background));
+    setPalette(Ground);
+    const QSize Area = FittedSize({FScene.Width, FScene.Height}, size());
+    DXDraw->setFixedSize(Area);
+    DXDraw->move((width() - Area.width()) / 2, (height() - Area.height()) / 2);
+}
+
+void TForm1::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    if (FPlay.FullScreen) LayOutSign();
 }
 
 QSize TForm1::ShownArea() const {
@@ -276,7 +316,7 @@ void TForm1::ReloadScene() {
         Show.reset();
         ShowRunningText();
         DXDraw->SetArea(FScene.Width, FScene.Height, FScene.Background);
-        LayOut(ShownArea());
+        Arrange();
     }
     // The new scene may name another font.
     FWatch->Watch({FScene.FileName, FScene.Font});

@@ -36,6 +36,9 @@ struct TPlayOptions {
     TFontRequest Font() const { return {FontFile, FontSize, FontColours}; }
     // Frames a second in place of the screen's refresh rate; 0 follows the screen.
     double Rate = 0;
+    // With AutoPlay: a sign on the whole screen, the canvas alone scaled evenly to fit and centred on its
+    // background, with no buttons, bevel or frame and the pointer hidden; Esc or Q ends the program.
+    bool FullScreen = false;
 };
 
 class TForm1 final : public QWidget {
@@ -90,6 +93,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     // Runs a handler; an exception that leaves it is shown in a stop box, and the program goes on.
@@ -106,6 +110,9 @@ private:
     void AddScriptLine(int32_t Index);
     // Makes the status text and the watch that calls ReloadScene.
     void WatchScene();
+    // Makes the window a sign: hides the buttons, the bevel and the pointer, and lets Esc and Q end the
+    // program.
+    void MakeSign();
     // Whether a looping show has ended, so that the next frame starts it again.
     bool LoopDue() const;
     void ShowStatus(const QString& Text);
@@ -113,6 +120,11 @@ private:
     QSize ShownArea() const;
     // Sizes the window around a drawing area shown at Area's size, as the built-in one around its own.
     void LayOut(QSize Area);
+    // The window laid out for its canvas: around it, or on the whole screen as a sign.
+    void Arrange();
+    // A sign: the drawing area alone, scaled evenly to fit the window and centred in it on the scene's
+    // background.
+    void LayOutSign();
 
     TScene FScene;
     TPlayOptions FPlay;

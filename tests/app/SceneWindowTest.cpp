@@ -187,6 +187,31 @@ TEST_F(SceneWindow, LoopStartsAShowWithALengthAgainAfterIt) {
     EXPECT_EQ(RoundStarts, (std::vector<int32_t>{1, int32_t(Length) + 1, 2 * int32_t(Length) + 1, 3 * int32_t(Length) + 1}));
 }
 
+// A sign: the canvas alone, scaled evenly to fit the window and centred on its background, the pointer
+// hidden, and Esc or Q closes it.
+TEST_F(SceneWindow, ASignShowsTheCanvasAloneScaledToFitAndEndsAtEscOrQ) {
+    for (const Qt::Key Key : {Qt::Key_Escape, Qt::Key_Q}) {
+        TScene Scene = Typed({"ab"});
+        Scene.Width = 200;
+        Scene.Height = 100;
+        Scene.Background = 0x203040;
+        TPlayOptions Play = SelfPlaying();
+        Play.FullScreen = true;
+        Show(Scene, Play);
+        Form->resize(1000, 800);
+        EXPECT_EQ(Form->DXDraw->geometry(), QRect(0, 150, 1000, 500)) << "twice as large, in the middle";
+        for (QWidget* Part : std::initializer_list<QWidget*>{Form->Button1, Form->Button2, Form->Button3, Form->Bevel1})
+            EXPECT_FALSE(Part->isVisible());
+        EXPECT_EQ(Form->cursor().shape(), Qt::BlankCursor);
+        EXPECT_EQ(Form->palette().color(QPalette::Window), QColor(0x20, 0x30, 0x40));
+        Frames(5);
+        EXPECT_FALSE(Texts().empty()) << "it plays by itself";
+        Form->activateWindow();
+        QTest::keyClick(Form.get(), Key);
+        EXPECT_FALSE(Form->isVisible()) << QKeySequence(Key).toString().toStdString() << " ends the sign";
+    }
+}
+
 // The frame timer idles once nothing can change, but not while a self-playing show has timed lines to
 // come with none running, nor once a looping show has ended: that frame starts it again.
 TEST_F(SceneWindow, TheFrameTimerRunsWhileTimedLinesAreToComeAndIdlesOnceTheShowHasEnded) {
