@@ -149,6 +149,7 @@ TForm1::TForm1(TScene Scene, TPlayOptions Play, QWidget* Parent)
         Guarded([&] { DXTimerTimer(Sender, LagCount); });
     };
     if (FPlay.Watch) WatchScene();
+    if (FPlay.AutoPlay) MakeAuthoringKeys();
     if (FPlay.FullScreen) MakeSign();
     Arrange();
     FormCreate(this);
@@ -234,7 +235,7 @@ void TForm1::FormClose(QObject*) { Show.reset(); }
 
 void TForm1::DXTimerTimer(QObject*, int32_t) {
     // LagCount is not used: each frame is one step of every animation, however long it took.
-    if (!DXDraw->CanDraw()) return;
+    if (!DXDraw->CanDraw() || FPaused) return;
     const TPendingCreate Pending = std::exchange(FPendingCreate, TPendingCreate::None);
     const bool Create = Pending != TPendingCreate::None || LoopDue();
     if (Create) {
@@ -289,9 +290,55 @@ void TForm1::AddScriptLine(int32_t Index) {
     Show->Add(FScene.Lines.at(static_cast<size_t>(Index)));
 }
 
-void TForm1::WatchScene() {
+void TForm1::MakeStatusText() {
+    if (StatusText) return;
     // The strip below the buttons, in the window's font; the layout above it stays as it is.
     StatusText = new QLabel(this);
+}
+
+void TForm1::MakeAuthoringKeys() {
+    MakeStatusText();
+    // Shortcuts, so that they work wherever the focus is; Space and Enter still press the focused button.
+    const std::pair<Qt::Key, void (TForm1::*)()> Keys[] = {
+        {Qt::Key_P, &TForm1::PauseClick}, {Qt::Key_Right, &TForm1::StepClick}, {Qt::Key_Home, &TForm1::RestartClick}};
+    for (const auto& [Key, Handler] : Keys)
+        connect(new QShortcut(QKeySequence(Key), this), &QShortcut::activated, this,
+                [this, Handler] { Guarded([&] { (this->*Handler)(); }); });
+}
+
+void TForm1::PauseClick() {
+    FPaused = !FPaused;
+    ShowPlayStatus();
+}
+
+void TForm1::StepClick() {
+    if (!FPaused) return;
+    FPaused = false;
+    DXTimerTimer(DXTimer, 0);
+    FPaused = true;
+    ShowPlayStatus();
+}
+
+void TForm1::RestartClick() {
+    FPendingCreate = TPendingCreate::Start;
+    // A paused show is shown at its first frame, and stays paused there.
+    if (FPaused) StepClick();
+}
+
+void TForm1::ShowPlayStatus() {
+    if (!StatusText) return;
+    if (!FPaused) return ShowStatus(FReloadProblem);
+    const int64_t Frame = Show ? Show->FrameCount() : 0;
+    const double Rate = Show ? Show->Rate() : DXTimer->Rate();
+    // Frame N is on the screen from (N - 1) / rate seconds after the start, as a line's time counts.
+    const double Seconds = Frame > 0 ? double(Frame - 1) / Rate : 0;
+    ShowStatus(QStringLiteral("Paused at %1 s, frame %2: P goes on, → draws the next frame, Home starts again")
+                   .arg(Seconds, 0, 'f', 3)
+                   .arg(Frame));
+}
+
+void TForm1::WatchScene() {
+    MakeStatusText();
     FWatch = std::make_unique<TSceneWatch>();
     FWatch->OnChange = [this] { Guarded([this] { ReloadScene(); }); };
     FWatch->Watch({FScene.FileName, FScene.Font});
@@ -305,11 +352,13 @@ void TForm1::ReloadScene() {
     } catch (const ESceneError& Error) {
         // No box: it would stop the show until someone closes it.
         std::cerr << Error.what() << '\n';
-        ShowStatus(StatusLine(Error, FScene.FileName));
+        FReloadProblem = StatusLine(Error, FScene.FileName);
+        ShowPlayStatus();
         return;
     }
     for (const std::string& Warning : FScene.Warnings) std::cerr << Warning << '\n';
-    ShowStatus({});
+    FReloadProblem.clear();
+    ShowPlayStatus();
     // The new scene may have another canvas: the lines on the old one go with it.
     if (DXDraw->AreaWidth() != FScene.Width || DXDraw->AreaHeight() != FScene.Height ||
         DXDraw->Background() != FScene.Background) {
@@ -353,6 +402,7 @@ template <class THandler> void TForm1::Guarded(THandler&& Handler) {
 // and once a looping one has ended, for the frame that starts it again. After that the drawing area stays
 // black until a press adds lines.
 bool TForm1::FramesNeeded() const {
+    if (FPaused) return false;
     // A pending "Создать" waits for the frame in which the drawing component first has its device.
     if (FPendingCreate != TPendingCreate::None) return true;
     if (!DXDraw->CanDraw()) return false;

@@ -5,6 +5,7 @@
 #include "support/BoxCloser.h"   // closes the wait message and tells what it said
 #include "support/TestSupport.h" // the scratch directory and a small glyph strip
 
+#include <QApplication>    // the widget with the focus, which the keys are typed into
 #include <QBackingStore>   // what the window shows under the offscreen platform
 #include <QFontMetrics>    // the width of the status line's text
 #include <QGuiApplication> // whether the application is the active one, and the screen a canvas is fitted to
@@ -185,6 +186,50 @@ TEST_F(SceneWindow, LoopStartsAShowWithALengthAgainAfterIt) {
         }
     }
     EXPECT_EQ(RoundStarts, (std::vector<int32_t>{1, int32_t(Length) + 1, 2 * int32_t(Length) + 1, 3 * int32_t(Length) + 1}));
+}
+
+// P pauses a self-playing show and goes on, the Right arrow draws one frame while paused, Home starts
+// the show again; while paused the status line tells the time and the frame. Typed with the focus on a
+// button, they press none.
+TEST_F(SceneWindow, AuthoringKeysPauseStepAndRestartTheShow) {
+    TScene Scene = Typed({"ab", "cd"});
+    Scene.Lines[1].At = 0;
+    Show(Scene, SelfPlaying());
+    Frames(3);
+    ASSERT_EQ(QApplication::focusWidget(), Form->Button1);
+    const auto Type = [&](Qt::Key Key) { QTest::keyClick(QApplication::focusWidget(), Key); };
+    const auto Status = [&] { return Form->StatusText->text().toStdString(); };
+    const double Rate = Form->DXTimer->Rate();
+    const auto PausedAt = [&](int64_t Frame) {
+        return "Paused at " + QString::number(double(Frame - 1) / Rate, 'f', 3).toStdString() + " s, frame " +
+               std::to_string(Frame);
+    };
+    Type(Qt::Key_P);
+    EXPECT_TRUE(Form->Paused());
+    EXPECT_TRUE(Form->DXTimer->Idle()) << "no frame is due while paused";
+    EXPECT_EQ(Status().rfind(PausedAt(3), 0), 0u) << Status();
+    Frames(5);
+    EXPECT_EQ(Form->Show->FrameCount(), 3) << "the timer's frames draw nothing while paused";
+    Type(Qt::Key_Right);
+    EXPECT_EQ(Form->Show->FrameCount(), 4);
+    EXPECT_EQ(Form->Lines()->FList[0]->FLetters[0].Counter, 4) << "one frame drawn";
+    EXPECT_EQ(Status().rfind(PausedAt(4), 0), 0u) << Status();
+    Type(Qt::Key_Home);
+    EXPECT_EQ(Form->Show->FrameCount(), 1) << "the show from its start, its first frame drawn";
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"ab", "cd"}));
+    EXPECT_EQ(Status().rfind(PausedAt(1), 0), 0u) << Status();
+    EXPECT_TRUE(Form->Paused());
+    Type(Qt::Key_P);
+    EXPECT_FALSE(Form->Paused());
+    EXPECT_EQ(Status(), "");
+    Frames(2);
+    EXPECT_EQ(Form->Show->FrameCount(), 3);
+    Type(Qt::Key_Right);
+    EXPECT_EQ(Form->Show->FrameCount(), 3) << "the Right arrow steps only while paused";
+    Type(Qt::Key_Home);
+    Frames(1);
+    EXPECT_EQ(Form->Show->FrameCount(), 1) << "Home starts a running show again too";
+    EXPECT_EQ(Form->LineIndex, 0) << "no button was pressed";
 }
 
 // A sign: the canvas alone, scaled evenly to fit the window and centred on its background, the pointer
