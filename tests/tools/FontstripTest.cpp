@@ -250,8 +250,8 @@ TEST(Fontstrip, VersionPrintsItsNameAndVersion) {
         ASSERT_TRUE(Tool.waitForFinished());
         EXPECT_EQ(Tool.exitCode(), 0) << Option;
         const QString Out = QString::fromLocal8Bit(Tool.readAllStandardOutput());
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^fontstrip \\d+\\.\\d+\\.\\d+\\n$")).match(Out).hasMatch())
-            << Option << ": " << Out.toStdString();
+        const QRegularExpression VersionLine(QStringLiteral("^fontstrip \\d+\\.\\d+\\.\\d+\\n$"));
+        EXPECT_TRUE(VersionLine.match(Out).hasMatch()) << Option << ": " << Out.toStdString();
         EXPECT_TRUE(Tool.readAllStandardError().isEmpty()) << Option;
     }
 }
