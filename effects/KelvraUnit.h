@@ -225,6 +225,11 @@ public:
 
     [[noreturn]] static void Error(const std::string& Text);
 
+    // Puts Strip in place of the glyph strip for the lines added from now on; the lines running keep the
+    // letters they copied. Strip must have the strip's size, so that the metrics stay (it is a strip of
+    // the same font with cells filled that were blank); on failure nothing changes.
+    void ReplaceStrip(const TPixelImage& Strip);
+
     // The metrics and the generator this manager's effects share.
     const TKelvraContext& Context() const { return FContext; }
     // Installs Generator for this manager's random effects (not owned; it must outlive its use); null

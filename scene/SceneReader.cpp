@@ -314,8 +314,11 @@ std::string SurfaceProblem(std::size_t Letters, const TFontCheck& Font) {
            " letters with this font)";
 }
 
-// The name a program's own messages start with, as GNU tools print it.
-std::string ProgramName() { return program_invocation_short_name; }
+// The name messages of no file start with on this thread while a TMessageSource lives; null: the program's.
+thread_local const char* MessageSource = nullptr;
+
+// The name a program's own messages start with, as GNU tools print it; a library's own while it reads.
+std::string ProgramName() { return MessageSource ? MessageSource : program_invocation_short_name; }
 
 // Whether Name ends in the extension of a TrueType or OpenType font file or collection, in any case.
 bool NamesFontFile(const std::string& Name) {
@@ -800,12 +803,22 @@ TScene ReadScene(const std::string& FileName, const std::string& FontFile) {
     return ReadScene(FileName, TFontRequest{FontFile});
 }
 
+std::string MessageSourceName() { return ProgramName(); }
+
+TMessageSource::TMessageSource(const char* Name) : FPrevious(MessageSource) { MessageSource = Name; }
+TMessageSource::~TMessageSource() { MessageSource = FPrevious; }
+
 TScene ReadScene(const std::string& FileName, const TFontRequest& Font) {
     const TFileBytes File = ReadRegularFile(FileName, MaxSceneFileSize);
     if (File.Problem != TFileProblem::None)
         throw ESceneError(FileName + ": error: cannot read the scene: " + File.Cause);
-    TSceneReader Reader(
-        FileName, std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()));
+    return ReadSceneText(FileName,
+                         std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()),
+                         Font);
+}
+
+TScene ReadSceneText(const std::string& FileName, std::string_view Text, const TFontRequest& Font) {
+    TSceneReader Reader(FileName, Text);
     TScene Scene = Reader.Read(Font);
     if (Font.Name.empty() || Scene.Typeface) {
         const TFontCheck Checked = Reader.CheckFont(Scene);
@@ -916,6 +929,62 @@ TKelvraLines MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene) {
     if (!Scene.Typeface->Strip)
         throw ESceneError(Scene.FileName + ": error: the scene's font has not been loaded (see UseFont)");
     return TKelvraLines(DXDraw, *Scene.Typeface->Strip);
+}
+
+namespace {
+
+// A font's text in the show's alphabet: characters new to it in cells of their own, the strip rendered anew.
+bool EncodeTypefaceText(TSceneLine& Line, const TScene& Scene, std::optional<TSceneTypeface>& Typeface) {
+    std::vector<TSceneLine> Alone{Line};
+    TAlphabet Alphabet;
+    try {
+        Alphabet = EncodeAlphabet(Alone, Typeface->Colours,
+                                  {Typeface->Cells, std::vector<TFirstUse>(Typeface->Cells.size())});
+    } catch (const ETextProblem& Bad) {
+        throw ESceneError(Bad.what());
+    }
+    Line.Text = Alone.front().Text;
+    if (Alphabet.Cells.size() == Typeface->Cells.size()) return false;
+    TSceneTypeface Grown = *Typeface;
+    Grown.Cells = std::move(Alphabet.Cells);
+    try {
+        RenderTypeface(Grown, Scene.Font);
+    } catch (const ETypefaceProblem& Problem) {
+        throw ESceneError(Problem.what());
+    }
+    // A wider character would widen every cell, and the letters of the lines running would move.
+    if (Grown.Strip->Width != Typeface->Strip->Width) {
+        const char32_t C = Grown.Cells.back().Character;
+        throw ESceneError("the character " + CharacterName(CharacterUtf8(C), C) +
+                          " is wider than the letters of the show's font, whose width its scene's characters "
+                          "set; put it in the scene to have the letters made wide enough for it");
+    }
+    Typeface = std::move(Grown);
+    return true;
+}
+
+} // namespace
+
+bool EncodeAddedText(TSceneLine& Line, const TScene& Scene, std::optional<TSceneTypeface>& Typeface,
+                     const TKelvraContext& Metrics) {
+    if (Line.Source.empty()) throw ESceneError("the text is empty; a line needs at least one letter");
+    const std::optional<TTextCharacter> Control = FirstControl(Line.Source);
+    bool Grown = false;
+    if (!Typeface) {
+        try {
+            Line.Text = EncodeCp1251(Line.Source, 0);
+        } catch (const ETextProblem& Bad) {
+            // The first problem in the text is the one told, as the reader tells it.
+            if (!Control || Bad.Index < Control->Index) throw ESceneError(Bad.what());
+        }
+    } else if (!Control) {
+        Grown = EncodeTypefaceText(Line, Scene, Typeface);
+    }
+    if (Control) throw ESceneError(ControlCause(*Control));
+    const std::string Problem =
+        SurfaceProblem(Line.Text.size(), {"", Metrics.LetterWidth, Metrics.LetterHeight});
+    if (!Problem.empty()) throw ESceneError(Problem);
+    return Grown;
 }
 
 std::string ESceneError::Summary() const {
