@@ -42,6 +42,53 @@ TSourceSpot SpotOf(const toml::source_region& Region) {
     return {Region.begin.line, Region.begin.column, OneLine ? Region.end.column - Region.begin.column : 1};
 }
 
+// A string of the file that is not closed: its opening quotes, one or three, at Offset.
+struct TOpenString {
+    std::size_t Offset;
+    std::string_view Quotes;
+};
+
+// The first string that is not closed: a basic or literal string still open at the end of its line, or a
+// multi-line one at the end of the file. Comments and closed strings, escapes and all, are passed over.
+std::optional<TOpenString> UnclosedString(std::string_view Text) {
+    std::size_t I = 0;
+    while (I < Text.size()) {
+        const char C = Text[I];
+        if (C == '#') {
+            I = Text.find('\n', I);
+            if (I == std::string_view::npos) break;
+            continue;
+        }
+        if (C != '"' && C != '\'') {
+            ++I;
+            continue;
+        }
+        const std::string_view Three = C == '"' ? "\"\"\"" : "'''";
+        const std::string_view Quotes = Text.substr(I, 3) == Three ? Three : Three.substr(0, 1);
+        const bool OneLine = Quotes.size() == 1;
+        const std::size_t Open = I;
+        I += Quotes.size();
+        bool Closed = false;
+        while (I < Text.size() && !Closed) {
+            if (OneLine && Text[I] == '\n') break;
+            if (C == '"' && Text[I] == '\\') {
+                // An escape takes the character after it, but not the end of a one-line string's line.
+                if (OneLine && I + 1 < Text.size() && Text[I + 1] == '\n') break;
+                I += 2;
+            } else if (Text.substr(I, Quotes.size()) == Quotes) {
+                I += Quotes.size();
+                Closed = true;
+                // Up to two more quotes right after a multi-line string's close belong to the string.
+                for (int Extra = 0; !OneLine && Extra < 2 && I < Text.size() && Text[I] == C; ++Extra) ++I;
+            } else {
+                ++I;
+            }
+        }
+        if (!Closed) return TOpenString{Open, Quotes};
+    }
+    return std::nullopt;
+}
+
 std::string TypeName(const toml::node& Node) {
     switch (Node.type()) {
     case toml::node_type::string:
@@ -420,6 +467,17 @@ private:
             std::string Cause(Error.description());
             if (Cause.rfind("Error while", 0) == 0) Cause.erase(0, 6);
             if (!Cause.empty() && Cause[0] >= 'A' && Cause[0] <= 'Z') Cause[0] = char(Cause[0] - 'A' + 'a');
+            // A string left open makes the parser stumble where it ends, over the line's end or the
+            // file's: the place to point at is where it opens.
+            const std::size_t At = FSource.Offset(Error.source().begin.line, Error.source().begin.column);
+            if (const std::optional<TOpenString> Open = UnclosedString(FSource.Text());
+                Open && Open->Offset <= At) {
+                TSourceSpot Spot = FSource.SpotOf(Open->Offset);
+                Spot.Length = static_cast<uint32_t>(Open->Quotes.size());
+                FSource.Fail(Spot, "the string is not closed: its closing " + std::string(Open->Quotes) +
+                                       " is missing before the end of the " +
+                                       (Open->Quotes.size() == 1 ? "line" : "file"));
+            }
             FSource.Fail(SpotOf(Error.source()), Cause);
         }
     }

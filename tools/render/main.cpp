@@ -17,8 +17,10 @@
 #include <csignal>     // an interrupted run removes its temporary file before it ends
 #include <cstdio>      // messages on stderr
 #include <memory>      // owns the writer
+#include <new>         // std::bad_alloc, told as "out of memory"
 #include <string>      // names and messages
 #include <string_view> // the scene's text
+#include <system_error> // a thread that cannot be started
 #include <type_traits> // whole numbers and others parsed alike
 
 namespace {
@@ -285,6 +287,16 @@ int main(int argc, char** argv) {
         // The temporary file is gone; end as the signal would have ended the program.
         std::signal(Interrupted, SIG_DFL);
         std::raise(Interrupted);
+        return ExitFailure;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "kelvra-render: error: out of memory\n");
+        return ExitFailure;
+    } catch (const std::system_error& Error) {
+        // A thread that cannot be started: the system has no memory for its stack, or no more threads.
+        if (Error.code() == std::errc::resource_unavailable_try_again)
+            std::fprintf(stderr, "kelvra-render: error: out of memory or threads: cannot start a thread\n");
+        else
+            std::fprintf(stderr, "kelvra-render: error: %s\n", Error.what());
         return ExitFailure;
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "kelvra-render: error: %s\n", Error.what());
