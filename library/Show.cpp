@@ -173,9 +173,9 @@ Show Show::FromText(const std::string& Toml, const std::string& BaseDir, const s
 Show Show::FromText(const std::string& Toml, const std::string& BaseDir, const FontOptions& Font) {
     const TFontRequest Request = RequestOf(Font);
     return Rethrown([&] {
-        TScene Scene = ReadSceneText((std::filesystem::path(BaseDir) / "<text>").string(), Toml);
-        Request.Name.empty() ? UseSceneFont(Scene) : UseFont(Scene, Request);
-        return Show(std::make_unique<TState>(std::move(Scene)));
+        // Read as a file of the same text is read: its mistakes, the font's included, at their places.
+        return Show(std::make_unique<TState>(
+            ReadSceneText((std::filesystem::path(BaseDir) / "<text>").string(), Toml, Request)));
     });
 }
 

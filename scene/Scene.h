@@ -156,6 +156,9 @@ TScene ReadScene(const std::string& FileName, const TFontRequest& Font);
 // Reads a scene from Text as if it had been read from FileName: every check, but the font is only named,
 // not loaded. For callers that hold the text already, and for tests and fuzzing.
 TScene ReadSceneText(const std::string& FileName, std::string_view Text);
+// Reads a scene from Text as ReadScene reads a file, its font (or Font in its place) loaded and every
+// problem with it told at its place in the text.
+TScene ReadSceneText(const std::string& FileName, std::string_view Text, const TFontRequest& Font);
 // The built-in seven-line show that the window plays without options, read from the program's resources.
 // Its font is "Font.bmp" in the working directory and is not loaded here: the window reports a missing
 // Font.bmp when "Создать" is pressed, as it always has. Call UseFont to check a font before playing.

@@ -746,8 +746,13 @@ TScene ReadScene(const std::string& FileName, const TFontRequest& Font) {
     const TFileBytes File = ReadRegularFile(FileName, MaxSceneFileSize);
     if (File.Problem != TFileProblem::None)
         throw ESceneError(FileName + ": error: cannot read the scene: " + File.Cause);
-    TSceneReader Reader(
-        FileName, std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()));
+    return ReadSceneText(FileName,
+                         std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()),
+                         Font);
+}
+
+TScene ReadSceneText(const std::string& FileName, std::string_view Text, const TFontRequest& Font) {
+    TSceneReader Reader(FileName, Text);
     TScene Scene = Reader.Read(Font);
     if (Font.Name.empty() || Scene.Typeface) {
         const TFontCheck Checked = Reader.CheckFont(Scene);
