@@ -13,7 +13,8 @@ cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan -L 'unit|window|soak' -j "$(nproc)"
 
-# The BMP loader's fuzz target (clang and libFuzzer), for a bounded time.
+# Every fuzz target (clang and libFuzzer): the BMP loader, the scene reader and the library's shows, each
+# for a bounded time, some two and a half minutes in all.
 cmake --preset fuzz
 cmake --build --preset fuzz
 ctest --preset fuzz
