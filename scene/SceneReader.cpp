@@ -8,8 +8,6 @@
 
 #include <toml++/toml.h> // the TOML parser
 
-#include <QFile> // the built-in scene in the program's resources
-
 #include <algorithm>  // std::sort of a table's entries into file order
 #include <array>      // the known keys
 #include <cctype>     // std::isxdigit of a background's digits
@@ -21,6 +19,9 @@
 #include <limits>     // the 32-bit range of positions
 #include <optional>   // a text's first control character, when it has one
 #include <utility>    // the pairs of the escape and control tables
+
+// The built-in scene's bytes, compiled in from scene/BuiltIn.toml (the generated BuiltInScene.cpp).
+std::string_view BuiltInSceneText();
 
 namespace {
 
@@ -764,14 +765,7 @@ TScene ReadSceneText(const std::string& FileName, std::string_view Text) {
     return TSceneReader(FileName, Text).Read();
 }
 
-TScene ReadBuiltInScene() {
-    QFile File(BuiltInFile);
-    if (!File.open(QIODevice::ReadOnly))
-        throw ESceneError(std::string(BuiltInFile) + ": error: the program was built without its scene");
-    const QByteArray Text = File.readAll();
-    return ReadSceneText(BuiltInFile,
-                         std::string_view(Text.constData(), static_cast<std::size_t>(Text.size())));
-}
+TScene ReadBuiltInScene() { return ReadSceneText(BuiltInFile, BuiltInSceneText()); }
 
 namespace {
 
