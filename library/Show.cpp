@@ -128,7 +128,8 @@ struct Show::TState {
             Changed.Rects[Changed.Count++] = {0, 0, Width(), Height()};
             SolvedOnce = true;
         }
-        Unmix(Back, WhiteBack, Changed, 0xFF000000u, Solved.data());
+        Unmix(Back, WhiteBack, std::span<const TRect>(Changed.begin(), Changed.end()), 0xFF000000u,
+              Solved.data());
         return Changed;
     }
     // The canvas the caller's pixels are copied from: 0x00RRGGBB, or a transparent show's 0xAARRGGBB.

@@ -183,6 +183,44 @@ class Kelvra {
     }
 }
 
+// Counts frames at a rate against a display's refresh times (requestAnimationFrame's), so that a show
+// runs as fast on a 144 Hz screen as on a 60 Hz one: due(now) is how many frames to draw at that refresh.
+export class FrameClock {
+    // More frames behind than this (a long stall of the page) and the clock starts again from now rather
+    // than drawing them all at once.
+    static MaxCatchUp = 8;
+
+    #period;
+    #next = null; // when the next frame is due, in the refresh times' milliseconds
+
+    constructor(rate = 60) { this.rate = rate; }
+
+    get rate() { return 1000 / this.#period; }
+    set rate(value) {
+        const rate = Number(value);
+        if (!(rate > 0) || !Number.isFinite(rate)) throw new RangeError(`kelvra: a rate must be a positive number, not ${value}`);
+        this.#period = 1000 / rate;
+    }
+
+    // Forgets the time: the next due() draws one frame, and the time between does not count (a pause).
+    reset() { this.#next = null; }
+
+    due(now) {
+        if (this.#next === null) this.#next = now;
+        // A frame is drawn from half a period before its time: a refresh close to it draws that frame,
+        // rather than none at one refresh and two at the next when the refreshes jitter.
+        const ahead = now - this.#next + this.#period / 2;
+        if (ahead < 0) return 0;
+        let frames = Math.floor(ahead / this.#period) + 1;
+        if (frames > FrameClock.MaxCatchUp) {
+            this.#next = now;
+            frames = 1;
+        }
+        this.#next += frames * this.#period;
+        return frames;
+    }
+}
+
 // Loads the engine: kelvra.wasm beside this file, or options.wasm (a URL, a path relative to this file,
 // the bytes, or a compiled WebAssembly.Module).
 export async function loadKelvra(options = {}) {

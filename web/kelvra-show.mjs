@@ -4,15 +4,11 @@
 //
 //   <script type="module" src="kelvra-show.mjs"></script>
 //   <kelvra-show src="scene.toml" strip="Font.bmp" font-dejavu-sans="DejaVuSans.ttf" loop autoplay></kelvra-show>
-import { loadKelvra } from './kelvra.mjs';
+import { FrameClock, loadKelvra } from './kelvra.mjs';
 
 // One engine for every element of the page.
 let engine = null;
 const kelvra = () => (engine ??= loadKelvra());
-
-// More frames behind than this (a long pause of the page's thread) and the clock is set to now instead of
-// drawing them all at once.
-const MaxCatchUp = 8;
 
 // A family from an attribute's name: HTML lowercases names and allows no spaces, so font-dejavu-sans
 // stands for "dejavu sans", which finds "DejaVu Sans" (families are matched without regard to case).
@@ -50,7 +46,7 @@ export class KelvraShowElement extends HTMLElement {
     #visible = true; // the page is shown
     #inView = true; // the element is on screen
     #request = 0; // the animation frame asked for
-    #clock = null; // the time the frame after #frame is due
+    #clock = new FrameClock(); // the frames due at each refresh
     #error = null;
 
     constructor() {
@@ -85,6 +81,7 @@ export class KelvraShowElement extends HTMLElement {
         this.intersection.observe(this);
         this.resize.observe(this.#canvas);
         if (this.hasAttribute('autoplay')) this.#wanted = true;
+        this.#clock.rate = this.rate;
         this.#load();
     }
 
@@ -101,7 +98,7 @@ export class KelvraShowElement extends HTMLElement {
     attributeChangedCallback(name, before, after) {
         if (before === after || !this.isConnected) return;
         if (name === 'rate') {
-            this.#clock = null;
+            this.#clock.rate = this.rate;
             return;
         }
         this.#load();
@@ -152,7 +149,7 @@ export class KelvraShowElement extends HTMLElement {
             this.#frame++;
         }
         if (pixels) this.#present(pixels);
-        this.#clock = null;
+        this.#clock.reset();
     }
 
     #load() {
@@ -247,29 +244,15 @@ export class KelvraShowElement extends HTMLElement {
         if (this.#request) cancelAnimationFrame(this.#request);
         this.#request = 0;
         // The time spent resting does not count: the next frame is due when it runs again.
-        this.#clock = null;
+        this.#clock.reset();
     }
 
     // One display refresh: draws the frames that have come due at `rate` since the last, and shows the
     // last of them.
     #tick(now) {
         this.#request = 0;
-        const period = 1000 / this.rate;
-        if (this.#clock === null) this.#clock = now;
-        // A frame is drawn from half a period before it is due: a refresh close to a frame's time draws
-        // that frame, rather than none on one refresh and two on the next.
-        const early = now - this.#clock + period / 2;
-        let due = early < 0 ? 0 : Math.floor(early / period) + 1;
-        if (due > MaxCatchUp) {
-            this.#clock = now;
-            due = 1;
-        }
         let pixels = null;
-        for (let i = 0; i < due && this.#wanted; i++) {
-            this.#clock += period;
-            pixels = this.#step() ?? pixels;
-            if (!this.#wanted) break;
-        }
+        for (let due = this.#clock.due(now); due > 0 && this.#wanted; due--) pixels = this.#step() ?? pixels;
         if (pixels) this.#present(pixels);
         this.#schedule();
     }
