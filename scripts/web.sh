@@ -142,3 +142,8 @@ build_configure() {
 # The letters' layout: FriBiDi for the order of mixed directions.
 fribidi=$(fetch_source fribidi libfribidi-dev)
 build_configure fribidi "$fribidi" --disable-deprecated
+
+# The engine and the web module over these libraries, into build/web/.
+cmake --preset web >"$deps/configure-web.log" 2>&1 || { tail -30 "$deps/configure-web.log"; exit 1; }
+cmake --build --preset web -j "$jobs"
+gzip -9c build/web/kelvra.wasm | wc -c | awk '{ printf "build/web/kelvra.wasm: %d bytes gzip-compressed\n", $1 }'

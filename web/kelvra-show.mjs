@@ -166,7 +166,7 @@ export class KelvraShowElement extends HTMLElement {
                 if (attribute.startsWith(FontPrefix)) fontUrls[familyOf(attribute)] = this.getAttribute(attribute);
             const fileUrls = urlMap(this, 'files');
             const named = async (map) => Object.fromEntries(await Promise.all(
-                Object.entries(map).map(async ([name, address]) => [name, await fetched(url(address))]))));
+                Object.entries(map).map(async ([name, address]) => [name, await fetched(url(address))])));
             const [core, toml, stripBytes, fonts, files] = await Promise.all([
                 kelvra(),
                 src ? fetched(url(src), 'text') : null,
