@@ -120,10 +120,14 @@ void EncodeCp1251(std::vector<TSceneLine>& Lines) {
     for (std::size_t I = 0; I < Lines.size(); ++I) Lines[I].Text = EncodeCp1251(Lines[I].Source, I);
 }
 
-TAlphabet EncodeAlphabet(std::vector<TSceneLine>& Lines, const TGlyphColours& Colours) {
-    TAlphabet Alphabet;
+TAlphabet EncodeAlphabet(std::vector<TSceneLine>& Lines, const TGlyphColours& Colours, TAlphabet From) {
+    TAlphabet Alphabet = std::move(From);
     std::map<TCellKey, std::size_t> CellOf;
-    std::size_t Distinct = 0;
+    for (std::size_t K = 0; K < Alphabet.Cells.size(); ++K)
+        CellOf.emplace(TCellKey{Alphabet.Cells[K].Character, Alphabet.Cells[K].Colours.Top,
+                                Alphabet.Cells[K].Colours.Bottom},
+                       K);
+    std::size_t Distinct = Alphabet.Cells.size();
     bool LineColours = false;
     std::optional<ETextProblem> FirstOutside;
     for (std::size_t L = 0; L < Lines.size(); ++L) {
