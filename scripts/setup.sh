@@ -33,6 +33,10 @@ test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-util
                libsdl2-dev libpng-dev clang libclang-rt-14-dev file dpkg-dev lintian appstream
                desktop-file-utils dbus-daemon at-spi2-core weston webp qt6-base-private-dev
                fonts-wqy-microhei fonts-noto-core clang-format)
+# The web player's browser tests run in Debian's Chromium (chromium), driven by playwright-core from npm:
+# Debian's npm, unless the installed node brings its own (which then conflicts with Debian's).
+test_packages+=(chromium)
+command -v npm >/dev/null || test_packages+=(npm)
 # The bare-root check makes roots and clones (it builds inside the roots) and looks for the demo's window
 # on an X server of its own.
 bare_check_packages=(debootstrap git xvfb xdotool)

@@ -7,6 +7,12 @@ scripts/setup.sh test
 scripts/check-format.sh
 ctest --preset default -j "$(nproc)"
 
+# The web player: built by emscripten (its libraries kept in build/web-deps between runs), its module's
+# tests in node and its browser tests in Chromium, both against the native library's frames (frame_sums of
+# the default build).
+bash scripts/web.sh
+(cd web/tests && npm ci --no-audit --no-fund --loglevel=error && node --test module.test.mjs browser.test.mjs)
+
 # Under AddressSanitizer and UndefinedBehaviorSanitizer: the unit and window tests, and the soak of the
 # window, whose end LeakSanitizer checks.
 cmake --preset asan
