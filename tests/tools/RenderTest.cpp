@@ -437,10 +437,8 @@ TEST_P(RenderFailure, SaysWhyAndLeavesNothingBehind) {
         fs::create_directory("full");
         WriteFile("full/mine.txt", {'x'});
     }
-    if (Setup == "folder named like the output") {
-        fs::create_directory("folder.webp");
-        fs::create_directory("folder.webm");
-    }
+    if (Setup == "folder named like the output")
+        for (const char* Folder : {"folder.webp", "folder.webm", "folder.gif", "folder.mp4"}) fs::create_directory(Folder);
     if (Setup == "endless moves") {
         WriteText("drop.toml", "[[line]]\nx = 16\ny = 2147483647\ntext = \"Kelvra\"\neffect = \"drop in\"\n");
         WriteText("rise.toml",
@@ -511,6 +509,14 @@ const TFailureCase FailureCases[] = {
     {"Mp4InNoSuchFolder", {"-o", "nowhere/show.mp4"}, 1, "nowhere/show.mp4: error: cannot write: "},
     {"WebMOverAFolder", {"-o", "folder.webm", "--frames", "5"}, 1, "folder.webm: error: cannot write: Is a directory",
      "folder named like the output"},
+    // A folder where the file would go reads the same for every format.
+    {"WebPOverAFolder", {"-o", "folder.webp", "--frames", "5"}, 1, "folder.webp: error: cannot write: Is a directory\n",
+     "folder named like the output"},
+    {"GifOverAFolder", {"-o", "folder.gif", "--frames", "5"}, 1, "folder.gif: error: cannot write: Is a directory\n",
+     "folder named like the output"},
+    {"Mp4OverAFolder", {"-o", "folder.mp4", "--frames", "5"}, 1, "folder.mp4: error: cannot write: Is a directory\n",
+     "folder named like the output"},
+    {"PngFramesOverAFile", {"-o", "Font.bmp/", "--frames", "5"}, 1, "Font.bmp/: error: cannot write: Not a directory\n"},
 };
 // clang-format on
 
@@ -545,6 +551,25 @@ TEST(RenderWarning, ALineEndingOutsideTheAreaIsToldAndPlayed) {
     EXPECT_TRUE(fs::exists("show.webp"));
 }
 
+// Starts a run of the tool that writes Output without end, and returns once its output is open: its
+// temporary file or folder, which may have no name at all (Linux's O_TMPFILE), is among its descriptors.
+void StartWriting(QProcess& Tool, const char* Output) {
+    Tool.start(QStringLiteral(RENDER_EXE), {"-o", Output, "--frames", "10000000"});
+    ASSERT_TRUE(Tool.waitForStarted());
+    const fs::path Descriptors = "/proc/" + std::to_string(Tool.processId()) + "/fd";
+    const std::string Here = fs::current_path().string();
+    bool Writing = false;
+    for (int I = 0; I < 600 && !Writing; ++I) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::error_code Error;
+        for (const fs::directory_entry& Fd : fs::directory_iterator(Descriptors, Error)) {
+            const std::string File = fs::read_symlink(Fd.path(), Error).string();
+            Writing |= File.rfind(Here + "/", 0) == 0 && File.find("Font.bmp") == std::string::npos;
+        }
+    }
+    EXPECT_TRUE(Writing) << "the output was never opened";
+}
+
 struct TInterruptedCase {
     const char* Name;
     const char* Output;
@@ -558,22 +583,7 @@ TEST_P(RenderInterrupted, LeavesNothingBehind) {
     const TStageDir Dir;
     const std::set<std::string> Before = FilesIn(".");
     QProcess Tool;
-    Tool.start(QStringLiteral(RENDER_EXE), {"-o", GetParam().Output, "--frames", "10000000"});
-    ASSERT_TRUE(Tool.waitForStarted());
-    // The output is open once the show's frames are being encoded: its temporary file, which may have no
-    // name at all (Linux's O_TMPFILE), is among the tool's descriptors.
-    const fs::path Descriptors = "/proc/" + std::to_string(Tool.processId()) + "/fd";
-    const std::string Here = fs::current_path().string();
-    bool Writing = false;
-    for (int I = 0; I < 600 && !Writing; ++I) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::error_code Error;
-        for (const fs::directory_entry& Fd : fs::directory_iterator(Descriptors, Error)) {
-            const std::string File = fs::read_symlink(Fd.path(), Error).string();
-            Writing |= File.rfind(Here + "/", 0) == 0 && File.find("Font.bmp") == std::string::npos;
-        }
-    }
-    EXPECT_TRUE(Writing) << "the output was never opened";
+    StartWriting(Tool, GetParam().Output);
     kill(pid_t(Tool.processId()), SIGTERM);
     ASSERT_TRUE(Tool.waitForFinished(60000));
     EXPECT_EQ(Tool.exitStatus(), QProcess::CrashExit) << "it ends as the signal ends a program";
@@ -590,6 +600,48 @@ INSTANTIATE_TEST_SUITE_P(Formats, RenderInterrupted, testing::ValuesIn(Interrupt
                          [](const testing::TestParamInfo<TInterruptedCase>& Info) {
                              return std::string(Info.param.Name);
                          });
+
+class RenderKilled : public testing::TestWithParam<TInterruptedCase> {};
+
+// SIGKILL gives no chance to clean up: a single file has no name until it is whole, so nothing is left.
+TEST_P(RenderKilled, LeavesNothingBehind) {
+    const TStageDir Dir;
+    const std::set<std::string> Before = FilesIn(".");
+    QProcess Tool;
+    StartWriting(Tool, GetParam().Output);
+    kill(pid_t(Tool.processId()), SIGKILL);
+    ASSERT_TRUE(Tool.waitForFinished(60000));
+    EXPECT_EQ(FilesIn("."), Before) << "the run left files behind";
+}
+
+const TInterruptedCase KilledCases[] = {
+    {"WebP", "long.webp"},
+    {"Gif", "long.gif"},
+    {"Mp4", "long.mp4"},
+    {"WebM", "long.webm"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, RenderKilled, testing::ValuesIn(KilledCases),
+                         [](const testing::TestParamInfo<TInterruptedCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+// The PNG frames of a killed run stay in their hidden folder: the next run into the same output removes
+// them, and leaves its own frames alone there.
+TEST(RenderKilledFrames, AreRemovedByTheNextRunIntoTheSameFolder) {
+    const TStageDir Dir;
+    QProcess Tool;
+    StartWriting(Tool, "frames/");
+    kill(pid_t(Tool.processId()), SIGKILL);
+    ASSERT_TRUE(Tool.waitForFinished(60000));
+    const TRun Run = RunTool({"-o", "frames/", "--frames", "3"});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+    std::set<std::string> Hidden;
+    for (const fs::directory_entry& Entry : fs::directory_iterator("."))
+        if (Entry.path().filename().string()[0] == '.') Hidden.insert(Entry.path().filename().string());
+    EXPECT_EQ(Hidden, std::set<std::string>{}) << "the killed run's frames are still there";
+    EXPECT_EQ(FilesIn("frames"), (std::set<std::string>{"frame_00001.png", "frame_00002.png", "frame_00003.png"}));
+}
 
 // Runs the tool with stderr on a terminal of its own; Screen gets what it showed there.
 TRun RunOnTerminal(const QStringList& Arguments, std::string& Screen) {
