@@ -1,5 +1,5 @@
 // The fades: each letter in turn blends in to full strength, or out to nothing.
-#include "KelvraUnit.h" // the kinds and the step routine defined here
+#include "KelvraUnit.h" // the step and draw routines defined here
 
 #include "Walk.h" // the shared walk of the step routines
 
@@ -14,28 +14,33 @@ bool Done(const TLetterData& Letter) { return Letter.Value >= FadeDone; }
 
 } // namespace
 
-void StepFade(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext&) {
-    Walk(
-        Letters, Text, Done, [](const TLetterData&) { return FadeDone; },
-        [](TLetterData& L) { L.Value += FadeStep; });
+int64_t SkipFade(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext&, int64_t Steps) {
+    return Walk(
+        Letters, Text, Steps, Done, [](const TLetterData&) { return FadeDone; },
+        [](const TLetterData& L) { return int64_t(FadeDone - L.Value + FadeStep - 1) / FadeStep; },
+        [](TLetterData& L, int64_t M) { L.Value += static_cast<int32_t>(M) * FadeStep; });
 }
 
-void TKelvraAlpha::Draw(TDirectDrawSurface& Surface) {
-    FinishThenStep(LastLetterDone(Done));
-    for (size_t I = 0; I < FLetters.size(); ++I) {
-        const int32_t Value = FLetters[I].Value;
+void StepFade(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context) {
+    SkipFade(Letters, Text, Context, 1);
+}
+
+void DrawFadeIn(TKelvra& Effect, TDirectDrawSurface& Surface) {
+    Effect.FinishThenStep(Effect.LastLetterDone(Done));
+    for (size_t I = 0; I < Effect.FLetters.size(); ++I) {
+        const int32_t Value = Effect.FLetters[I].Value;
         if (Value >= FadeDone)
-            DrawLetter(Surface, I, FY);
+            Effect.DrawLetter(Surface, I, Effect.FY);
         else
-            DrawBlended(Surface, I, Value);
+            Effect.DrawBlended(Surface, I, Value);
     }
 }
 
-void TKelvraUnAlpha::Draw(TDirectDrawSurface& Surface) {
-    FinishThenStep(LastLetterDone(Done));
-    for (size_t I = 0; I < FLetters.size(); ++I) {
-        const int32_t Value = FLetters[I].Value;
+void DrawFadeOut(TKelvra& Effect, TDirectDrawSurface& Surface) {
+    Effect.FinishThenStep(Effect.LastLetterDone(Done));
+    for (size_t I = 0; I < Effect.FLetters.size(); ++I) {
+        const int32_t Value = Effect.FLetters[I].Value;
         if (Value < FadeDone)
-            DrawBlended(Surface, I, FadeDone - Value);
+            Effect.DrawBlended(Surface, I, FadeDone - Value);
     }
 }

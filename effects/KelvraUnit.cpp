@@ -1,8 +1,9 @@
-// The effect object shared by every kind and the table of effect codes.
+// The effect object shared by every kind and the table of effect kinds.
 #include "KelvraUnit.h"
 
 #include <algorithm> // std::find_if over the table, std::clamp of far-off positions
-#include <array>     // the table of effect codes
+#include <array>     // the table of effect kinds
+#include <cmath>     // std::llround of an eased share of the steps
 #include <cstdint>   // INT32_MIN and INT32_MAX, the limits of a position and of a line's width
 
 namespace {
@@ -16,23 +17,54 @@ int32_t Clamped(int64_t Position) {
     return static_cast<int32_t>(std::clamp<int64_t>(Position, INT32_MIN, INT32_MAX));
 }
 
-template <class TKind> std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw, const TKelvraContext& Context) {
-    return std::make_unique<TKind>(DDraw, Context);
+template <TDrawRoutine DrawKind>
+std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw, const TKelvraContext& Context) {
+    return std::make_unique<TKelvraKind<DrawKind>>(DDraw, Context);
 }
 
+// The steps of a walk kind, counted by walking a copy of its letters to the end.
+template <TSkipRoutine Skip> int64_t WalkSteps(const TLetterDataArray& Letters, const std::string& Text) {
+    TLetterDataArray Copy = Letters;
+    return Skip(Copy, Text, TKelvraContext{}, INT64_MAX);
+}
+
+// round(Steps x ease(Frame / Frames)); for linear exactly, in whole numbers, halves rounded up.
+int64_t StepsDue(int64_t Steps, int64_t Frame, int64_t Frames, TEase Ease) {
+    if (Ease == TEase::Linear)
+        return static_cast<int64_t>((__int128(Steps) * Frame * 2 + Frames) / (__int128(Frames) * 2));
+    return std::llround(double(Steps) * Eased(Ease, double(Frame) / double(Frames)));
+}
+
+// A row of the table; the kind's class is the one its draw routine makes.
+template <TDrawRoutine DrawKind>
+constexpr TEffectKind Kind(uint8_t Code, const char* Name, TStepRoutine Step, TSkipRoutine Skip,
+                           TStepsRoutine Steps, TLetterStart Start, bool EndsVisible, int32_t Reach,
+                           const char* PictureText) {
+    return {Code, Name, Step, Skip, Steps, DrawKind, Make<DrawKind>, Start, EndsVisible, Reach, PictureText};
+}
+
+constexpr TLetterStart InPlace = TLetterStart::InPlace;
+constexpr TLetterStart FromAbove = TLetterStart::FromAbove;
+constexpr TLetterStart FromBelow = TLetterStart::FromBelow;
+constexpr bool Shown = true, Gone = false;
+constexpr const char* Pechat = "\xCF\xE5\xF7\xE0\xF2\xFC"; // "Печать" in Windows-1251
+constexpr const char* Effekt = "\xDD\xF4\xF4\xE5\xEA\xF2"; // "Эффект" in Windows-1251
+
+// Every effect kind, in the order of the codes. Code 3 has never had a kind.
 // clang-format off
-const std::array EffectKinds{
-    TEffectKind{1,  "typewriter",    Make<TKelvraPrint>,       StepPrint},
-    TEffectKind{2,  "fade in",       Make<TKelvraAlpha>,       StepFade},
-    TEffectKind{4,  "grow in",       Make<TKelvraScaleUp>,     StepScale},
-    TEffectKind{5,  "shrink in",     Make<TKelvraScale>,       StepScale},
-    TEffectKind{6,  "drop in",       Make<TKelvraMoveDown>,    StepMove},
-    TEffectKind{7,  "rise in",       Make<TKelvraMoveUp>,      StepMove},
-    TEffectKind{8,  "random reveal", Make<TKelvraShowRandom>,  StepRandom},
-    TEffectKind{9,  "shrink away",   Make<TKelvraUnScaleUp>,   StepScale},
-    TEffectKind{10, "grow away",     Make<TKelvraUnScaleDown>, StepScale},
-    TEffectKind{11, "fade out",      Make<TKelvraUnAlpha>,     StepFade},
-    TEffectKind{12, "random hide",   Make<TKelvraHideRandom>,  StepRandom},
+constexpr std::array EffectKinds{
+//       draw routine         code name            step        skip        steps                 start      ends   reach      picture's line
+    Kind<DrawTypewriter>     (1,  "typewriter",    StepPrint,  SkipPrint,  WalkSteps<SkipPrint>, InPlace,   Shown, 0,         Pechat),
+    Kind<DrawFadeIn>         (2,  "fade in",       StepFade,   SkipFade,   WalkSteps<SkipFade>,  InPlace,   Shown, 0,         "Kelvra"),
+    Kind<DrawGrowIn>         (4,  "grow in",       StepScale,  SkipScale,  WalkSteps<SkipScale>, InPlace,   Shown, FullScale, Effekt),
+    Kind<DrawShrinkIn>       (5,  "shrink in",     StepScale,  SkipScale,  WalkSteps<SkipScale>, InPlace,   Shown, FullScale, "Kelvra"),
+    Kind<DrawDropIn>         (6,  "drop in",       StepMove,   SkipMove,   WalkSteps<SkipMove>,  FromAbove, Shown, 0,         Effekt),
+    Kind<DrawRiseIn>         (7,  "rise in",       StepMove,   SkipMove,   WalkSteps<SkipMove>,  FromBelow, Shown, 0,         "Kelvra"),
+    Kind<DrawRandomReveal>   (8,  "random reveal", StepRandom, SkipRandom, RandomSteps,          InPlace,   Shown, 0,         Effekt),
+    Kind<DrawShrinkAway>     (9,  "shrink away",   StepScale,  SkipScale,  WalkSteps<SkipScale>, InPlace,   Gone,  FullScale, "Kelvra"),
+    Kind<DrawGrowAway>       (10, "grow away",     StepScale,  SkipScale,  WalkSteps<SkipScale>, InPlace,   Gone,  FullScale, Effekt),
+    Kind<DrawFadeOut>        (11, "fade out",      StepFade,   SkipFade,   WalkSteps<SkipFade>,  InPlace,   Gone,  0,         "Kelvra"),
+    Kind<DrawRandomHide>     (12, "random hide",   StepRandom, SkipRandom, RandomSteps,          InPlace,   Gone,  0,         Effekt),
 };
 // clang-format on
 
@@ -87,13 +119,48 @@ void TKelvra::Prepare(const TDirectDrawSurface& FontSurface) {
 
 void TKelvra::SetEffect(uint8_t Code) {
     FEffect = Code;
-    if (const TEffectKind* Kind = FindEffectKind(Code)) FStep = Kind->Step;
+    // A code without a kind is stored all the same, and the step routine stays as it was.
+    const TEffectKind* Kind = FindEffectKind(Code);
+    if (!Kind) return;
+    FStep = Kind->Step;
+    FSkip = Kind->Skip;
     // A drop starts with the letter's box just above the drawing area, a rise with it one box's height
     // below the area's bottom: for a strip's letters, which fill the line, a line's height above and
     // AreaHeight + LetterHeight below.
-    if (Code == 6) InitMove([](int64_t Top, int64_t Height, int64_t) { return -(Top + Height); }, +1);
-    if (Code == 7)
+    switch (Kind->Start) {
+    case TLetterStart::InPlace:
+        break;
+    case TLetterStart::FromAbove:
+        InitMove([](int64_t Top, int64_t Height, int64_t) { return -(Top + Height); }, +1);
+        break;
+    case TLetterStart::FromBelow:
         InitMove([](int64_t Top, int64_t Height, int64_t Area) { return Area + Height - Top; }, -1);
+        break;
+    }
+}
+
+void TKelvra::SetTime(const TLineTime& Time) {
+    FTime = Time;
+    FPaceFrame = FTaken = 0;
+    const TEffectKind* Kind = FindEffectKind(FEffect);
+    FSteps = Time.Pace.Plain() || !Kind ? 0 : Kind->Steps(FLetters, FText);
+}
+
+void TKelvra::Step() {
+    if (FTime.Pace.Plain()) return FStep(FLetters, FText, FContext);
+    const int64_t Frames = FTime.Pace.Frames != 0 ? FTime.Pace.Frames : FSteps;
+    // An effect done from the start has no steps to spread.
+    if (Frames == 0 || FTaken >= FSteps) return;
+    FPaceFrame = std::min(FPaceFrame + 1, Frames);
+    const int64_t Due = StepsDue(FSteps, FPaceFrame, Frames, FTime.Pace.Ease);
+    if (Due > FTaken) FSkip(FLetters, FText, FContext, Due - FTaken);
+    FTaken = std::max(FTaken, Due);
+}
+
+bool TKelvra::Stays() {
+    if (FEndedAt == 0) FEndedAt = FLife;
+    const bool Held = FTime.Hold == HoldForEver || FLife - FEndedAt < FTime.Hold;
+    return Held || FLife + 1 < FTime.Until;
 }
 
 template <class TStart> void TKelvra::InitMove(TStart StartOf, int32_t Delta) {
@@ -111,8 +178,8 @@ template <class TStart> void TKelvra::InitMove(TStart StartOf, int32_t Delta) {
 }
 
 void TKelvra::DrawSimple(TDirectDrawSurface& Surface) {
-    // Only the kinds that end with the whole line visible: 1, 2 and 4 to 8.
-    const bool EndsVisible = FEffect >= 1 && FEffect <= 8 && FEffect != 3;
+    const TEffectKind* Kind = FindEffectKind(FEffect);
+    const bool EndsVisible = Kind && Kind->EndsVisible;
     if (EndsVisible && FPlaces)
         for (size_t I = 0; I < FLetters.size(); ++I) DrawLetter(Surface, I, FY);
     else if (EndsVisible)

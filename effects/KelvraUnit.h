@@ -1,6 +1,7 @@
 // The text effect engine: the effect object, its eleven kinds, and the line manager that runs them.
 #pragma once
 
+#include "Ease.h"                          // how an effect given a number of frames spreads its steps
 #include "platform/surfaces/Surfaces.h" // surfaces, rectangles and the drawing component's device
 
 #include <cstdint>     // the engine's signed 32-bit pixels and 8-bit codes
@@ -72,6 +73,36 @@ using TLetterDataArray = std::vector<TLetterData>;
 // picks from the context's generator.
 using TStepRoutine = void (*)(TLetterDataArray& Letters, const std::string& Text,
                               const TKelvraContext& Context);
+// Takes Steps steps at once, exactly as that many calls of the kind's step routine would, and returns how
+// many of them changed anything (fewer once the effect is done).
+using TSkipRoutine = int64_t (*)(TLetterDataArray& Letters, const std::string& Text,
+                                 const TKelvraContext& Context, int64_t Steps);
+// How many steps the letters need until the effect is done, drawing nothing from any generator.
+using TStepsRoutine = int64_t (*)(const TLetterDataArray& Letters, const std::string& Text);
+
+// How an effect spreads its steps over its frames. Plain, it takes one step a frame, as it always has.
+// Otherwise, in frame K of its Frames (as many as it has steps when 0) it has taken round(S x ease(K /
+// Frames)) of its S steps, so that it ends on time whatever the canvas, the place or the text.
+struct TEffectPace {
+    int64_t Frames = 0;
+    TEase Ease = TEase::Linear;
+    bool Plain() const { return Frames == 0 && Ease == TEase::Linear; }
+};
+
+// A line's hold for ever: it stays until it is cleared.
+constexpr int64_t HoldForEver = INT64_MAX;
+
+// A line's time, in frames: the pace of each of its two effects, and how long it stays as the first left
+// it before the second starts (or, without one, before it goes). All 0: as a line always was.
+struct TLineTime {
+    TEffectPace Pace;     // the first effect's
+    TEffectPace NextPace; // the successor's
+    // Frames the line stays once its first effect has ended; HoldForEver, until it is cleared.
+    int64_t Hold = 0;
+    // The line's own frame (its first drawn is 1) in which its successor starts, or it goes, at the
+    // earliest: never before its first effect has ended. 0 for none.
+    int64_t Until = 0;
+};
 
 // Every failure of the engine: the message is "Error! " followed by the cause.
 class TKelvraExc : public std::runtime_error {
@@ -79,8 +110,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One line of text animated in one way. The kinds differ only in Draw; the step routine that advances
-// the letters is chosen by the effect code.
+// One line of text animated in one way. The kinds differ only in Draw, which runs the kind's draw routine;
+// the step routine that advances the letters is installed by the effect code. Both come from the kind's
+// row of the table of effect kinds below.
 class TKelvra {
 public:
     // Makes the effect's own surface on DDraw; keeps no reference to DDraw itself, but one to Context,
@@ -90,7 +122,8 @@ public:
     TKelvra(const TKelvra&) = delete;
     TKelvra& operator=(const TKelvra&) = delete;
 
-    // Set-up, always in this order: SetX, SetY, (SetPlaces,) SetText, Prepare, SetEffect, SetNextEffect.
+    // Set-up, always in this order: SetX, SetY, (SetPlaces,) SetText, Prepare, SetEffect, SetNextEffect,
+    // SetTime.
     void SetX(int32_t X) { FX = X; }
     // For a line set from a font: its letters' places, and the atlas their pictures lie in (not owned; its
     // manager's). Its text is then Places->Text, and the letters are drawn from the atlas by their coverage.
@@ -103,6 +136,8 @@ public:
     void Prepare(const TDirectDrawSurface& FontSurface);
     void SetEffect(uint8_t Code);
     void SetNextEffect(uint8_t Code) { FNextEffect = Code; }
+    // Counts the steps the letters need, for a pace that is not plain.
+    void SetTime(const TLineTime& Time);
     void SetActive(bool Flag) { FActive = Flag; }
 
     // One frame: the finish test, one step and the drawing of the letters onto Surface.
@@ -127,6 +162,21 @@ public:
     std::shared_ptr<const TLinePlaces> FPlaces;
     const TDirectDrawSurface* FAtlas = nullptr;
 
+    TSkipRoutine FSkip = nullptr;
+    TLineTime FTime;
+    int64_t FSteps = 0;     // the steps of the whole effect, counted by SetTime for a pace not plain
+    int64_t FPaceFrame = 0; // the frames of such a pace gone by
+    int64_t FTaken = 0;     // the steps taken in them
+    int64_t FLife = 0;      // the frames the line has been drawn in, its first included
+    int64_t FEndedAt = 0;   // the frame of FLife in which the effect ended; 0 while it runs
+
+    // Whether a line whose effect has ended stays in the list this frame: held, or waiting for its
+    // Until. Asked by the line manager once a frame, after Draw; the first time notes when it ended.
+    bool Stays();
+    // Whether the line has ended and stays until it is cleared: nothing it draws will change.
+    bool HeldForEver() const { return !FActive && FTime.Hold == HoldForEver; }
+
+    // What the kinds' draw routines build on.
     // Cell I of FSurface, the prepared glyph of letter I (a glyph strip's line).
     TRect Cell(size_t I) const;
     // Where letter I stands on the target at full size.
@@ -140,13 +190,14 @@ public:
     // coverage scaled by Alpha / 250.
     void DrawBlended(TDirectDrawSurface& Surface, size_t I, int32_t Alpha) const;
 
-protected:
     // Every kind but the typewriter tests for its end before the step, so the finished picture is drawn
     // once more in the frame in which the effect ends.
     void FinishThenStep(bool Finished) {
         if (Finished) SetActive(false);
-        FStep(FLetters, FText, FContext);
+        Step();
     }
+    // One frame's steps: one, or those the pace asks for in this frame.
+    void Step();
     // Whether the last letter has reached its end; an empty line has no letters and ends at once.
     template <class TDone> bool LastLetterDone(TDone Done) const {
         return FLetters.empty() || Done(FLetters.back());
@@ -166,40 +217,87 @@ private:
     }
 };
 
-// The kinds, one per effect code; each adds nothing to TKelvra but its Draw.
-#define KELVRA_EFFECT_KIND(Name)                                                                             \
-    class Name final : public TKelvra {                                                                      \
-    public:                                                                                                  \
-        using TKelvra::TKelvra;                                                                              \
-        void Draw(TDirectDrawSurface& Surface) override;                                                     \
-    }
-KELVRA_EFFECT_KIND(TKelvraPrint);       // 1: typewriter
-KELVRA_EFFECT_KIND(TKelvraAlpha);       // 2: fade in
-KELVRA_EFFECT_KIND(TKelvraScaleUp);     // 4: grow in
-KELVRA_EFFECT_KIND(TKelvraScale);       // 5: shrink in
-KELVRA_EFFECT_KIND(TKelvraMoveDown);    // 6: drop in from above
-KELVRA_EFFECT_KIND(TKelvraMoveUp);      // 7: rise in from below
-KELVRA_EFFECT_KIND(TKelvraShowRandom);  // 8: random reveal
-KELVRA_EFFECT_KIND(TKelvraUnScaleUp);   // 9: shrink away
-KELVRA_EFFECT_KIND(TKelvraUnScaleDown); // 10: grow away
-KELVRA_EFFECT_KIND(TKelvraUnAlpha);     // 11: fade out
-KELVRA_EFFECT_KIND(TKelvraHideRandom);  // 12: random hide
-#undef KELVRA_EFFECT_KIND
+// One frame of a kind, as its Draw: the finish test, one step and the drawing of the letters onto Surface.
+using TDrawRoutine = void (*)(TKelvra& Effect, TDirectDrawSurface& Surface);
 
-// The step routines, installed by SetEffect from the table of effect codes.
+// The class of every kind: it adds nothing to TKelvra but a Draw that runs the kind's draw routine, so
+// each draw routine makes a class of its own.
+template <TDrawRoutine DrawKind> class TKelvraKind final : public TKelvra {
+public:
+    using TKelvra::TKelvra;
+    void Draw(TDirectDrawSurface& Surface) override { DrawKind(*this, Surface); }
+};
+
+// The step routines, installed by SetEffect from the table of effect kinds.
 void StepPrint(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
 void StepFade(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
 void StepScale(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
 void StepMove(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
 void StepRandom(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
 
-// One row of the table of effect codes: the name scene files give it, the class the code makes and the
-// step routine it installs.
+int64_t SkipPrint(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context,
+                  int64_t Steps);
+int64_t SkipFade(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context,
+                 int64_t Steps);
+int64_t SkipScale(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context,
+                  int64_t Steps);
+int64_t SkipMove(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context,
+                 int64_t Steps);
+int64_t SkipRandom(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context,
+                   int64_t Steps);
+// The random kinds' steps: a pick every fifth, one per letter; the picks themselves do not change them.
+int64_t RandomSteps(const TLetterDataArray& Letters, const std::string& Text);
+
+// The draw routines, one for each kind, named after it.
+void DrawTypewriter(TKelvra& Effect, TDirectDrawSurface& Surface);   // PrintEffect.cpp
+void DrawFadeIn(TKelvra& Effect, TDirectDrawSurface& Surface);       // FadeEffects.cpp
+void DrawFadeOut(TKelvra& Effect, TDirectDrawSurface& Surface);      // FadeEffects.cpp
+void DrawGrowIn(TKelvra& Effect, TDirectDrawSurface& Surface);       // ScaleEffects.cpp
+void DrawShrinkIn(TKelvra& Effect, TDirectDrawSurface& Surface);     // ScaleEffects.cpp
+void DrawShrinkAway(TKelvra& Effect, TDirectDrawSurface& Surface);   // ScaleEffects.cpp
+void DrawGrowAway(TKelvra& Effect, TDirectDrawSurface& Surface);     // ScaleEffects.cpp
+void DrawDropIn(TKelvra& Effect, TDirectDrawSurface& Surface);       // MoveEffects.cpp
+void DrawRiseIn(TKelvra& Effect, TDirectDrawSurface& Surface);       // MoveEffects.cpp
+void DrawRandomReveal(TKelvra& Effect, TDirectDrawSurface& Surface); // RandomEffects.cpp
+void DrawRandomHide(TKelvra& Effect, TDirectDrawSurface& Surface);   // RandomEffects.cpp
+
+// The kinds' classes, by the names the engine has always given them.
+using TKelvraPrint = TKelvraKind<DrawTypewriter>;        // 1: typewriter
+using TKelvraAlpha = TKelvraKind<DrawFadeIn>;            // 2: fade in
+using TKelvraScaleUp = TKelvraKind<DrawGrowIn>;          // 4: grow in
+using TKelvraScale = TKelvraKind<DrawShrinkIn>;          // 5: shrink in
+using TKelvraMoveDown = TKelvraKind<DrawDropIn>;         // 6: drop in from above
+using TKelvraMoveUp = TKelvraKind<DrawRiseIn>;           // 7: rise in from below
+using TKelvraShowRandom = TKelvraKind<DrawRandomReveal>; // 8: random reveal
+using TKelvraUnScaleUp = TKelvraKind<DrawShrinkAway>;    // 9: shrink away
+using TKelvraUnScaleDown = TKelvraKind<DrawGrowAway>;    // 10: grow away
+using TKelvraUnAlpha = TKelvraKind<DrawFadeOut>;         // 11: fade out
+using TKelvraHideRandom = TKelvraKind<DrawRandomHide>;   // 12: random hide
+
+// A scale kind's letter takes this many steps, and moves its rectangle's edges by up to as many pixels.
+constexpr int32_t FullScale = 32;
+
+// Where a kind's letters stand before their first step; SetEffect puts them there.
+enum class TLetterStart : uint8_t {
+    InPlace,   // on the line, where they end
+    FromAbove, // top edge at -LetterHeight: the bottom row on the row just above the drawing area
+    FromBelow, // top edge at AreaHeight + LetterHeight: a whole letter height below the area
+};
+
+// One row of the table of effect kinds: everything that tells one kind from another.
 struct TEffectKind {
-    uint8_t Code;
-    const char* Name; // "typewriter", "fade in", ...: lower case, words apart
-    std::unique_ptr<TKelvra> (*Make)(TDirectDraw* DDraw, const TKelvraContext& Context);
-    TStepRoutine Step;
+    uint8_t Code;      // its code in scripts and scenes
+    const char* Name;  // "typewriter", "fade in", ...: lower case, words apart, as scenes name it
+    TStepRoutine Step; // advances the letters; SetEffect installs it
+    TSkipRoutine Skip; // takes many steps at once, for an effect given a number of frames
+    TStepsRoutine Steps; // counts the steps an effect needs, to spread them over its frames
+    TDrawRoutine Draw; // one frame; its class is TKelvraKind<Draw>
+    std::unique_ptr<TKelvra> (*Make)(TDirectDraw* DDraw, const TKelvraContext& Context); // of that class
+    TLetterStart Start; // where the letters stand before their first step
+    bool EndsVisible;   // ends with the whole line shown; DrawSimple draws only these kinds
+    int32_t Reach;      // how far beyond its cell a letter may be drawn, in pixels
+    // The line its pictures show, Windows-1251: docs/pictures/<Name, a hyphen for a space>-<frame>.png.
+    const char* PictureText;
 };
 // The row of Code, or null for a code without a kind (0, 3 and 13 to 255).
 const TEffectKind* FindEffectKind(uint8_t Code);
@@ -223,17 +321,30 @@ public:
     TKelvraLines(const TKelvraLines&) = delete;
     TKelvraLines& operator=(const TKelvraLines&) = delete;
 
-    // Starts a new effect at list position Index (-1 appends); on failure nothing changes. A manager of an
-    // atlas takes lines with their Places (whose Text is the line's), a manager of a glyph strip without.
+    // Starts a new effect at list position Index (-1 appends); on failure nothing changes.
     void AddAt(int32_t Index, int32_t X, int32_t Y, const std::string& Text, uint8_t Effect,
-               uint8_t NextEffect, std::shared_ptr<const TLinePlaces> Places = nullptr);
-    void Add(int32_t X, int32_t Y, const std::string& Text, uint8_t Effect, uint8_t NextEffect,
-             std::shared_ptr<const TLinePlaces> Places = nullptr);
-    // One frame: draws every effect, then retires the finished ones and starts their successors.
+               uint8_t NextEffect);
+    void Add(int32_t X, int32_t Y, const std::string& Text, uint8_t Effect, uint8_t NextEffect);
+    // The same with the line's time: its effects' paces, its hold or its until; and for a manager of an
+    // atlas, the line's Places (whose Text is the line's), which a manager of a glyph strip takes none of.
+    void AddAt(int32_t Index, int32_t X, int32_t Y, const std::string& Text, uint8_t Effect,
+               uint8_t NextEffect, const TLineTime& Time, std::shared_ptr<const TLinePlaces> Places = nullptr);
+    // One frame: draws every effect, then retires the finished ones that do not stay and starts their
+    // successors.
     void Update(TDirectDrawSurface& Surface);
     void Clear();
+    // Whether nothing drawn will change any more: every line listed has ended and is held for ever.
+    bool AtRest() const;
 
     [[noreturn]] static void Error(const std::string& Text);
+
+    // Puts Strip in place of the glyph strip for the lines added from now on; the lines running keep the
+    // letters they copied. Strip must have the strip's size, so that the metrics stay (it is a strip of
+    // the same font with cells filled that were blank); on failure nothing changes.
+    void ReplaceStrip(const TPixelImage& Strip);
+    // Puts Atlas in place of the atlas: one grown from it, whose pictures lie where they lay, for lines set
+    // anew; the lines running draw on from it. On failure nothing changes.
+    void ReplaceAtlas(const TPixelImage& Atlas);
 
     // The metrics and the generator this manager's effects share.
     const TKelvraContext& Context() const { return FContext; }

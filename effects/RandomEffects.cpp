@@ -1,7 +1,9 @@
 // The random reveal and the random hide: one letter picked at random every fifth frame.
-#include "KelvraUnit.h" // the kinds and the step routine defined here
+#include "KelvraUnit.h" // the step and draw routines defined here
 
 #include "KelvraRandom.h" // the generator the picks are drawn from
+
+#include <algorithm> // std::max of the steps before a pick
 
 void StepRandom(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context) {
     // The whole effect's state lives in the first letter: Counter counts towards the next pick, Delta
@@ -22,6 +24,33 @@ void StepRandom(TLetterDataArray& Letters, const std::string& Text, const TKelvr
     ++State.Delta;
 }
 
+int64_t SkipRandom(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context,
+                   int64_t Steps) {
+    const int32_t Count = static_cast<int32_t>(Text.size());
+    int64_t Taken = 0;
+    // The steps that only count are counted at once; each pick is made by the step routine itself, from
+    // the same generator in the same order.
+    while (Taken < Steps && !Letters.empty() && Letters[0].Delta < Count) {
+        TLetterData& State = Letters[0];
+        const int64_t ToPick = std::max<int64_t>(1, int64_t(State.Delay) - State.Counter);
+        if (Steps - Taken < ToPick) {
+            State.Counter += static_cast<int32_t>(Steps - Taken);
+            return Steps;
+        }
+        State.Counter = State.Delay - 1;
+        StepRandom(Letters, Text, Context);
+        Taken += ToPick;
+    }
+    return Taken;
+}
+
+int64_t RandomSteps(const TLetterDataArray& Letters, const std::string& Text) {
+    const int32_t Count = static_cast<int32_t>(Text.size());
+    if (Letters.empty() || Letters[0].Delta >= Count) return 0;
+    const TLetterData& State = Letters[0];
+    return std::max<int64_t>(1, int64_t(State.Delay) - State.Counter) + int64_t(Count - State.Delta - 1) * State.Delay;
+}
+
 namespace {
 
 bool AllPicked(const TKelvra& Effect) {
@@ -36,12 +65,12 @@ void DrawWithFlag(const TKelvra& Effect, TDirectDrawSurface& Surface, int32_t Fl
 
 } // namespace
 
-void TKelvraShowRandom::Draw(TDirectDrawSurface& Surface) {
-    FinishThenStep(AllPicked(*this));
-    DrawWithFlag(*this, Surface, 1);
+void DrawRandomReveal(TKelvra& Effect, TDirectDrawSurface& Surface) {
+    Effect.FinishThenStep(AllPicked(Effect));
+    DrawWithFlag(Effect, Surface, 1);
 }
 
-void TKelvraHideRandom::Draw(TDirectDrawSurface& Surface) {
-    FinishThenStep(AllPicked(*this));
-    DrawWithFlag(*this, Surface, 0);
+void DrawRandomHide(TKelvra& Effect, TDirectDrawSurface& Surface) {
+    Effect.FinishThenStep(AllPicked(Effect));
+    DrawWithFlag(Effect, Surface, 0);
 }

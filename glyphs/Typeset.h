@@ -38,6 +38,7 @@ public:
     TRect Place(int32_t Width, int32_t Height, std::vector<uint32_t> Pixels);
     // The pictures placed so far, in one picture at least 1 × 1.
     TPixelImage Image() const;
+    std::size_t Count() const { return FPictures.size(); }
 
 private:
     struct TPicture {

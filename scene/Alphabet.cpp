@@ -20,7 +20,9 @@ std::string CharacterUtf8(char32_t CodePoint) {
 std::string CharacterName(const std::string& Character, char32_t CodePoint) {
     char Code[16];
     std::snprintf(Code, sizeof Code, "U+%04X", static_cast<unsigned>(CodePoint));
-    return CodePoint >= 0xA0 ? "\"" + Character + "\" (" + Code + ")" : std::string(Code);
+    // A control character (C0, DEL, C1) has no picture, and would break the message's line.
+    const bool Control = CodePoint < 0x20 || (CodePoint >= 0x7F && CodePoint < 0xA0);
+    return Control ? std::string(Code) : "\"" + Character + "\" (" + Code + ")";
 }
 
 std::string EncodeCp1251(const std::string& Source, std::size_t Line) {
@@ -80,7 +82,8 @@ TOpened Open(const TSceneTypeface& Typeface, const std::string& File, const std:
 } // namespace
 
 std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
-                        const std::map<std::string, TSceneTypeface>& Named, std::vector<TSceneLine>& Lines) {
+                        const std::map<std::string, TSceneTypeface>& Named, std::vector<TSceneLine>& Lines,
+                        const TGlyphAtlas* From) {
     if (Typeface.Size < MinFontSize || Typeface.Size > MaxFontSize)
         throw ETypefaceProblem("the size is " + std::to_string(Typeface.Size) + "; a font's size is " +
                                    std::to_string(MinFontSize) + " to " + std::to_string(MaxFontSize) + " pixels",
@@ -102,7 +105,7 @@ std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
         }
     TSystemFallback Installed;
     const TFallbackFinder Find = [&Installed](char32_t C) { return Installed.Find(C); };
-    TGlyphAtlas Atlas;
+    auto Atlas = std::make_shared<TGlyphAtlas>(From ? *From : TGlyphAtlas{});
     std::vector<std::shared_ptr<const TLinePlaces>> Places;
     for (std::size_t L = 0; L < Lines.size(); ++L) {
         const TSceneLine& Line = Lines[L];
@@ -117,7 +120,7 @@ std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
         std::vector<const TFontFace*> Faces{&Face.Face};
         for (const TFontFace& Fallback : Fallbacks.at(Line.FontName)) Faces.push_back(&Fallback);
         try {
-            Places.push_back(PlacesOf(SetText(Line.Source, Faces, Style, Atlas, Find)));
+            Places.push_back(PlacesOf(SetText(Line.Source, Faces, Style, *Atlas, Find)));
         } catch (const EMissingGlyph& Missing) {
             const std::string Character = CharacterUtf8(Missing.CodePoint);
             throw ETextProblem("no installed font has a glyph for the character " +
@@ -128,7 +131,8 @@ std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
                                    Line.FontName);
         }
     }
-    Typeface.Atlas = std::make_shared<const TPixelImage>(Atlas.Image());
+    Typeface.Atlas = std::make_shared<const TPixelImage>(Atlas->Image());
+    Typeface.Pictures = std::move(Atlas);
     for (std::size_t L = 0; L < Lines.size(); ++L) {
         Lines[L].Text = Places[L]->Text;
         Lines[L].Places = std::move(Places[L]);

@@ -26,7 +26,8 @@ public:
 // A character's UTF-8 bytes.
 std::string CharacterUtf8(char32_t CodePoint);
 
-// The character's own picture where it has one, and always its code point: "☺" (U+263A).
+// The character's own picture where it has one, and always its code point: "☺" (U+263A), "A" (U+0041);
+// a control character by its code point alone: U+0009.
 std::string CharacterName(const std::string& Character, char32_t CodePoint);
 
 // The Windows-1251 bytes of line Line's text Source. Throws ETextProblem for the first character
@@ -48,6 +49,8 @@ public:
 // Opens the font of Typeface (its Family, else the file File) and those of Named that lines name, sets
 // every line's text in its font, and puts the letters' pictures into Typeface.Atlas and their places into
 // each line. Returns the file the scene's font was read from. Throws ETypefaceProblem, and ETextProblem for
-// a character that no installed font can draw.
+// a character that no installed font can draw. Given the atlas From, it grows from it: its pictures stay
+// where they lie.
 std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
-                        const std::map<std::string, TSceneTypeface>& Named, std::vector<TSceneLine>& Lines);
+                        const std::map<std::string, TSceneTypeface>& Named, std::vector<TSceneLine>& Lines,
+                        const TGlyphAtlas* From = nullptr);

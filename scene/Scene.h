@@ -7,6 +7,7 @@
 //     width = 673                 # optional: the drawing area, 16 to 4096 pixels each way
 //     height = 345
 //     background = "#000000"      # optional: the colour each frame is cleared to, or "transparent"
+//     length = 12                 # optional: seconds the show lasts when it plays by itself, 0 to a day
 //
 //     [font]                      # optional, in place of font = "...": a TrueType/OpenType font
 //     family = "DejaVu Sans"      # an installed family, found through fontconfig; or:
@@ -22,7 +23,14 @@
 //     effect = "drop in"          # an effect's name or code
 //     then = "random hide"        # optional: the effect that takes over when the first ends
 //     at = 0.5                    # optional: seconds from the start, when the scene plays by itself
+//     hold = 2                    # optional: seconds the line stays once its effect has ended (or inf)
+//     until = 6                   # optional, not with hold: seconds from the start when `then` starts
 //     color = "#80c0ff"           # optional, with a [font] table only: this line's colour or gradient
+//
+// An effect may also be a table, `effect = { name = "drop in", duration = 1.2, ease = "ease-out" }`, and
+// `then` likewise: its duration in seconds (above 0, at most a day) spreads its steps over round(duration
+// x rate) frames, whatever the canvas, the place or the text; its ease (linear, ease-in, ease-out or
+// ease-in-out) says how, over its duration or, without one, over its own steps at one a frame.
 //
 // With a glyph strip, texts are drawn in Windows-1251. With a font, any character the font has a glyph for
 // will do: the texts are normalised to NFC and the scene's distinct characters other than the space (in
@@ -31,9 +39,10 @@
 // characters of right-to-left scripts and marks that stay apart after NFC are refused.
 //
 // Reading refuses every problem before anything plays, with one message in the form gcc uses (see
-// ESceneError). Nothing here opens a window: the unit needs the engine, toml++ and Qt Core's resources.
+// ESceneError). Nothing here opens a window: the unit needs the engine, toml++ and utf8proc, no Qt.
 #pragma once
 
+#include "effects/Ease.h"       // how an effect's steps are spread over its duration
 #include "effects/KelvraUnit.h" // the line manager the lines go to, and the back surface
 #include "glyphs/Typeset.h"     // fonts: the colours of letters, how rows are aligned
 
@@ -67,6 +76,17 @@ struct TSceneLine {
     // With a font, once it is loaded: where its letters stand and where their pictures lie in the
     // scene's atlas; Text is then Places->Text, one byte a letter. Null for a glyph strip.
     std::shared_ptr<const TLinePlaces> Places = {};
+    // How long each effect takes, in seconds (above 0, at most MaxLineTime); none: one step a frame.
+    std::optional<double> Duration = {}, NextDuration = {};
+    // How each effect spreads its steps over its duration, or over its own steps at one a frame.
+    TEase Ease = TEase::Linear, NextEase = TEase::Linear;
+    // Seconds the line stays as its first effect left it once that has ended, before its successor starts
+    // or it goes: 0 to any finite number, or infinity for as long as the show runs (until it is cleared,
+    // ends or starts again). None: not at all.
+    std::optional<double> Hold = {};
+    // Seconds from the show's start (0 to MaxLineTime) when its successor starts, or it goes; not before
+    // its first effect has ended, which then goes straight on. Not with Hold.
+    std::optional<double> Until = {};
 };
 
 // The cell height of a font given without a size.
@@ -88,8 +108,9 @@ struct TSceneTypeface {
     // has them, as fontconfig finds it.
     std::vector<std::string> Fallback = {};
     // The pictures of every letter of the scene, their coverage as alpha, or null while the font is only
-    // named (ReadSceneText).
+    // named (ReadSceneText); and the atlas they were placed in, which a text added to a show grows.
     std::shared_ptr<const TPixelImage> Atlas;
+    std::shared_ptr<const TGlyphAtlas> Pictures = {};
 };
 
 // The drawing area of a scene that names none: the window's.
@@ -112,6 +133,9 @@ struct TScene {
     bool Transparent = false;
     // At least one. The buttons walk through them in this order; line 0 is the one "Создать" adds.
     std::vector<TSceneLine> Lines = {};
+    // Seconds the show lasts when it plays by itself, 0 to MaxLineTime: kelvra-render writes that many
+    // frames and --loop starts it again after them. None: until its lines have ended.
+    std::optional<double> Length = {};
     // Set when the letters are drawn from a TrueType/OpenType font rather than a glyph strip file.
     std::optional<TSceneTypeface> Typeface = {};
     // The fonts [fonts.NAME] names beside it, for lines that name them; their letters go into Typeface's
@@ -180,7 +204,27 @@ TScene ReadScene(const std::string& FileName, const TFontRequest& Font);
 // Reads a scene from Text as if it had been read from FileName: every check, but the font is only named,
 // not loaded. For callers that hold the text already, and for tests and fuzzing.
 TScene ReadSceneText(const std::string& FileName, std::string_view Text);
-// The built-in seven-line show that the window plays without options, read from the program's resources.
+// Reads a scene from Text as ReadScene reads a file named FileName holding it: the same checks, the same
+// font given in the scene's place, the font loaded.
+TScene ReadSceneText(const std::string& FileName, std::string_view Text, const TFontRequest& Font);
+
+// The name the reader's messages of no file start with on this thread: a TMessageSource's, else the
+// program's.
+std::string MessageSourceName();
+
+// While one lives, the messages of no file that the reader gives on this thread start with Name (a
+// library's own), not with the program's: "Name: error: cause".
+class TMessageSource {
+public:
+    explicit TMessageSource(const char* Name);
+    ~TMessageSource();
+    TMessageSource(const TMessageSource&) = delete;
+    TMessageSource& operator=(const TMessageSource&) = delete;
+
+private:
+    const char* FPrevious;
+};
+// The built-in seven-line show that the window plays without options, compiled into the program.
 // Its font is "Font.bmp" in the working directory and is not loaded here: the window reports a missing
 // Font.bmp when "Создать" is pressed, as it always has. Call UseFont to check a font before playing.
 TScene ReadBuiltInScene();
@@ -202,12 +246,27 @@ void UseSceneFont(TScene& Scene);
 // loaded yet.
 TKelvraLines MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene);
 
+// Makes Line.Text from Line.Source, a text in UTF-8 added by hand to a show of Scene whose letters have
+// Metrics, as the reader makes a scene's text: refused when it is empty, holds a control character, a
+// character its font cannot draw, or more letters than a line's surface may take. With a font, Typeface
+// is the show's alphabet: characters new to it take cells of their own while the strip has room and are
+// as wide as its letters, and its strip is rendered anew (returns true then). Throws ESceneError with the
+// reader's cause alone, without a place.
+bool EncodeAddedText(TSceneLine& Line, const TScene& Scene, std::optional<TSceneTypeface>& Typeface,
+                     const TKelvraContext& Metrics);
+
 // Why Name is no effect's name: `unknown effect "Name"; did you mean "NAME"?` with the nearest name, or with
 // the list of the names when none is near; the cause a scene's message gives.
 std::string UnknownEffect(std::string_view Name);
 
-// Adds Line to Lines at the end of its list, as the buttons and the player do.
+// Adds Line to Lines at the end of its list without its time (its durations, eases, hold and until).
 void AddSceneLine(TKelvraLines& Lines, const TSceneLine& Line);
+
+// The frames of Seconds at Rate, as every duration and hold counts them: round(Seconds x Rate).
+int64_t FramesOf(double Seconds, double Rate);
+// Line's time in the engine's frames at Rate, for a line first drawn in frame Frame of its show (from 1):
+// its effects' durations and eases, its hold, and its until as a frame of the line's own.
+TLineTime LineTime(const TSceneLine& Line, double Rate, int64_t Frame);
 
 // Which lines a self-playing scene starts before which frame. Frame 1 is the first frame drawn after the
 // scene starts. A line with `at` = T is added just before frame floor(T × Rate + 0.5) + 1, where Rate is
@@ -253,10 +312,12 @@ private:
 //     while (!Show.Ended()) { Show.Frame(Back); /* present or encode Back */ }
 class TShow {
 public:
-    // A manager on DXDraw's device with the scene's font, as MakeLines makes it (throws what it throws); with a Rate
-    // the scene plays by itself, its timed lines counted in frames at that rate (throws
-    // std::invalid_argument unless it is finite and above 0). No line is added yet.
-    TShow(TCustomDXDraw& DXDraw, TScene Scene, std::optional<double> Rate = std::nullopt);
+    // A manager on DXDraw's device with the scene's font, as MakeLines makes it (throws what it throws); with
+    // a Rate the scene plays by itself, its timed lines counted in frames at that rate (throws
+    // std::invalid_argument unless it is finite and above 0). Without one, the lines' durations, holds
+    // and untils count at ButtonRate. No line is added yet.
+    TShow(TCustomDXDraw& DXDraw, TScene Scene, std::optional<double> Rate = std::nullopt,
+          double ButtonRate = 60);
 
     const TScene& Scene() const { return FScene; }
     TKelvraLines& Lines() { return FLines; }
@@ -265,19 +326,38 @@ public:
     TScenePlayer* Player() { return FPlayer ? &*FPlayer : nullptr; }
     const TScenePlayer* Player() const { return FPlayer ? &*FPlayer : nullptr; }
 
+    // Counts the timed lines with Player from now on (one made from this show's scene).
+    void SetPlayer(TScenePlayer Player) { FPlayer.emplace(std::move(Player)); }
+    // The rate the show's times count at: its player's, or the buttons'.
+    double Rate() const { return FPlayer ? FPlayer->Rate() : FButtonRate; }
+    // The frames drawn since Start.
+    int64_t FrameCount() const { return FFrame; }
+    // The frames a self-playing show lasts by its scene's length, or none without one.
+    std::optional<int64_t> LengthFrames() const;
+
     // What "Создать" does: the lines running go, the player counts again from before frame 1, and line 0
     // is added; in a self-playing show only when it has no time, else the player adds it in its frame.
     void Start();
+    // Adds Line at the end of the list, with its time counted from the show's start, as the player and
+    // the buttons add lines.
+    void Add(const TSceneLine& Line);
     // One frame of every player: the lines the player has due are added, Back is cleared to the scene's
     // background, and every line draws one step. The window presents Back afterwards, the exporter
     // encodes it. An exception from adding a line ends the frame there: nothing more is added or drawn.
     void Frame(TDirectDrawSurface& Back);
-    // Whether a self-playing show is over: every timed line has started and none is left running. A show
-    // without a player is over once no line runs.
+    // Whether a self-playing show is over: with a length, once that many frames are drawn (the frames
+    // after them clear the lines); else once every timed line has started and none is left running. A
+    // show without a player is over once no line runs.
     bool Ended() const;
+    // Whether nothing will change any more: every timed line has started and every line left is held
+    // for ever.
+    bool AtRest() const;
 
 private:
     TScene FScene;
     TKelvraLines FLines;
     std::optional<TScenePlayer> FPlayer;
+    double FButtonRate;
+    int64_t FFrame = 0;
 };
+

@@ -13,7 +13,8 @@
 #include <cctype>     // std::isxdigit of a background's digits
 #include <cerrno>     // program_invocation_short_name, for messages that belong to no file
 #include <charconv>   // std::to_chars of times in messages
-#include <cmath>      // std::isfinite of a time
+#include <cmath>      // std::isfinite of a time; std::floor of one written whole
+#include <cstdlib>    // std::strtod, where a time is written without to_chars
 #include <cstdio>     // std::snprintf of a code point
 #include <filesystem> // the font's path next to the scene file
 #include <limits>     // the 32-bit range of positions
@@ -33,9 +34,11 @@ constexpr const char* DefaultFont = "Font.bmp";
 // more dots than this outside strings and comments is refused before it is parsed.
 constexpr std::size_t MaxDotsOnALine = 256;
 
-constexpr std::array<std::string_view, 6> SceneKeys{"font", "fonts", "width", "height", "background", "line"};
-constexpr std::array<std::string_view, 10> LineKeys{"x",     "y",     "text", "effect", "then",
-                                                    "at",    "color", "font", "align",  "wrap"};
+constexpr std::array<std::string_view, 7> SceneKeys{"font",       "fonts",  "width", "height",
+                                                    "background", "length", "line"};
+constexpr std::array<std::string_view, 12> LineKeys{"x",     "y",    "text",  "effect", "then", "at",
+                                                    "hold",  "until", "color", "font",  "align", "wrap"};
+constexpr std::array<std::string_view, 3> EffectKeys{"name", "duration", "ease"};
 constexpr std::array<std::string_view, 6> FontKeys{"family", "file", "size", "color", "line_height", "fallback"};
 // The widest a line may be wrapped at, and the rows a font's line height may set apart.
 constexpr int64_t MaxWrap = 1 << 20;
@@ -45,6 +48,53 @@ constexpr std::array<std::string_view, 4> RequiredLineKeys{"x", "y", "text", "ef
 TSourceSpot SpotOf(const toml::source_region& Region) {
     const bool OneLine = Region.end.line == Region.begin.line && Region.end.column > Region.begin.column;
     return {Region.begin.line, Region.begin.column, OneLine ? Region.end.column - Region.begin.column : 1};
+}
+
+// A string of the file that is not closed: its opening quotes, one or three, at Offset.
+struct TOpenString {
+    std::size_t Offset;
+    std::string_view Quotes;
+};
+
+// The first string that is not closed: a basic or literal string still open at the end of its line, or a
+// multi-line one at the end of the file. Comments and closed strings, escapes and all, are passed over.
+std::optional<TOpenString> UnclosedString(std::string_view Text) {
+    std::size_t I = 0;
+    while (I < Text.size()) {
+        const char C = Text[I];
+        if (C == '#') {
+            I = Text.find('\n', I);
+            if (I == std::string_view::npos) break;
+            continue;
+        }
+        if (C != '"' && C != '\'') {
+            ++I;
+            continue;
+        }
+        const std::string_view Three = C == '"' ? "\"\"\"" : "'''";
+        const std::string_view Quotes = Text.substr(I, 3) == Three ? Three : Three.substr(0, 1);
+        const bool OneLine = Quotes.size() == 1;
+        const std::size_t Open = I;
+        I += Quotes.size();
+        bool Closed = false;
+        while (I < Text.size() && !Closed) {
+            if (OneLine && Text[I] == '\n') break;
+            if (C == '"' && Text[I] == '\\') {
+                // An escape takes the character after it, but not the end of a one-line string's line.
+                if (OneLine && I + 1 < Text.size() && Text[I + 1] == '\n') break;
+                I += 2;
+            } else if (Text.substr(I, Quotes.size()) == Quotes) {
+                I += Quotes.size();
+                Closed = true;
+                // Up to two more quotes right after a multi-line string's close belong to the string.
+                for (int Extra = 0; !OneLine && Extra < 2 && I < Text.size() && Text[I] == C; ++Extra) ++I;
+            } else {
+                ++I;
+            }
+        }
+        if (!Closed) return TOpenString{Open, Quotes};
+    }
+    return std::nullopt;
 }
 
 std::string TypeName(const toml::node& Node) {
@@ -72,10 +122,26 @@ std::string TypeName(const toml::node& Node) {
     }
 }
 
+// The shortest text that reads back as Value.
 std::string Number(double Value) {
     char Digits[32];
+#if __cpp_lib_to_chars >= 201611L
     const auto End = std::to_chars(Digits, Digits + sizeof Digits, Value).ptr;
     return std::string(Digits, End);
+#else
+    // The web build's C++ library has no floating-point to_chars: the fewest significant digits that read
+    // back, and whole numbers in full as to_chars writes them.
+    if (Value == std::floor(Value) && std::fabs(Value) < 1e15) {
+        std::snprintf(Digits, sizeof Digits, "%.0f", Value);
+        return Digits;
+    }
+    for (int Precision = 1; Precision < 17; ++Precision) {
+        std::snprintf(Digits, sizeof Digits, "%.*g", Precision, Value);
+        if (std::strtod(Digits, nullptr) == Value) return Digits;
+    }
+    std::snprintf(Digits, sizeof Digits, "%.17g", Value);
+    return Digits;
+#endif
 }
 
 // "a, b and c", each quoted.
@@ -273,8 +339,11 @@ std::string SurfaceProblem(std::size_t Letters, const TFontCheck& Font) {
            " letters with this font)";
 }
 
-// The name a program's own messages start with, as GNU tools print it.
-std::string ProgramName() { return program_invocation_short_name; }
+// The name messages of no file start with on this thread while a TMessageSource lives; null: the program's.
+thread_local const char* MessageSource = nullptr;
+
+// The name a program's own messages start with, as GNU tools print it; a library's own while it reads.
+std::string ProgramName() { return MessageSource ? MessageSource : program_invocation_short_name; }
 
 // Whether Name ends in the extension of a TrueType or OpenType font file or collection, in any case.
 bool NamesFontFile(const std::string& Name) {
@@ -318,11 +387,13 @@ public:
                 Scene.Height = Side(Name, *Node, "high");
             else if (Name == "background")
                 ReadBackground(*Node, Scene);
+            else if (Name == "length")
+                Scene.Length = Seconds(Name, *Node, "a show's length is");
             else if (Name == "line")
                 Scene.Lines = ReadLines(*Node);
             else
                 UnknownKey(*Key, SceneKeys, "",
-                           "a scene has font, fonts, width, height, background and [[line]] tables");
+                           "a scene has font, fonts, width, height, background, length and [[line]] tables");
         }
         if (Scene.Lines.empty()) FSource.Fail({}, "the scene has no lines; add a [[line]] table");
         CheckFontNames(Scene);
@@ -457,6 +528,17 @@ private:
             std::string Cause(Error.description());
             if (Cause.rfind("Error while", 0) == 0) Cause.erase(0, 6);
             if (!Cause.empty() && Cause[0] >= 'A' && Cause[0] <= 'Z') Cause[0] = char(Cause[0] - 'A' + 'a');
+            // A string left open makes the parser stumble where it ends, over the line's end or the
+            // file's: the place to point at is where it opens.
+            const std::size_t At = FSource.Offset(Error.source().begin.line, Error.source().begin.column);
+            if (const std::optional<TOpenString> Open = UnclosedString(FSource.Text());
+                Open && Open->Offset <= At) {
+                TSourceSpot Spot = FSource.SpotOf(Open->Offset);
+                Spot.Length = static_cast<uint32_t>(Open->Quotes.size());
+                FSource.Fail(Spot, "the string is not closed: its closing " + std::string(Open->Quotes) +
+                                       " is missing before the end of the " +
+                                       (Open->Quotes.size() == 1 ? "line" : "file"));
+            }
             FSource.Fail(SpotOf(Error.source()), Cause);
         }
     }
@@ -673,6 +755,8 @@ private:
     TSceneLine ReadLine(const toml::table& Table) {
         TSceneLine Line;
         std::vector<std::string_view> Seen;
+        // A line stays for a hold or until a time: the second of the two given is refused.
+        const toml::node* StaysBy = nullptr;
         for (const auto& [Key, Node] : InFileOrder(Table)) {
             const std::string_view Name = Key->str();
             if (Name == "x")
@@ -682,12 +766,20 @@ private:
             else if (Name == "text")
                 Text(*Node, Line);
             else if (Name == "effect")
-                Line.Effect = Effect(Name, *Node, false);
+                Line.Effect = TimedEffect(Name, *Node, false, Line.Duration, Line.Ease);
             else if (Name == "then")
-                Line.NextEffect = Effect(Name, *Node, true);
+                Line.NextEffect = TimedEffect(Name, *Node, true, Line.NextDuration, Line.NextEase);
             else if (Name == "at")
                 Line.At = Time(*Node);
-            else if (Name == "color")
+            else if (Name == "hold" || Name == "until") {
+                if (StaysBy)
+                    Fail(*Node, "\"hold\" and \"until\" both say how long the line stays; give one of them");
+                StaysBy = Node;
+                if (Name == "hold")
+                    Line.Hold = HoldOf(*Node);
+                else
+                    Line.Until = Seconds(Name, *Node, "a time from the show's start is");
+            } else if (Name == "color")
                 Line.Colours = LineColours(*Node);
             else if (Name == "font")
                 Line.FontName = LineFont(*Node);
@@ -696,7 +788,8 @@ private:
             else if (Name == "wrap")
                 Line.Wrap = Wrap(*Node);
             else
-                UnknownKey(*Key, LineKeys, " in a line", "a line has x, y, text, effect, then, at, color, font, align and wrap");
+                UnknownKey(*Key, LineKeys, " in a line",
+                           "a line has x, y, text, effect, then, at, hold, until, color, font, align and wrap");
             Seen.push_back(Name);
         }
         for (const std::string_view Required : RequiredLineKeys)
@@ -805,6 +898,68 @@ private:
                        (Successor ? ", or 0 for none" : ""));
     }
 
+    // An effect's name or code, or a table of its name, duration and ease.
+    uint8_t TimedEffect(std::string_view Name, const toml::node& Node, bool Successor,
+                        std::optional<double>& Duration, TEase& Ease) const {
+        const toml::table* Table = Node.as_table();
+        if (!Table) return Effect(Name, Node, Successor);
+        uint8_t Code = 0;
+        bool Named = false;
+        for (const auto& [Key, Value] : InFileOrder(*Table)) {
+            const std::string_view Part = Key->str();
+            if (Part == "name") {
+                Code = Effect(Name, *Value, Successor);
+                Named = true;
+            } else if (Part == "duration") {
+                Duration = Seconds(Part, *Value, "an effect's duration is", true);
+            } else if (Part == "ease") {
+                Ease = EaseOf(*Value);
+            } else {
+                UnknownKey(*Key, EffectKeys, " in an effect",
+                           "an effect's table has name, duration and ease");
+            }
+        }
+        if (!Named)
+            Fail(Node, "missing key \"name\" in this effect, as in { name = \"fade in\", duration = 1 }");
+        return Code;
+    }
+
+    TEase EaseOf(const toml::node& Node) const {
+        const toml::value<std::string>* Value = Node.as_string();
+        if (!Value) WrongType(Node, "\"ease\" must be an ease's name");
+        if (const std::optional<TEase> Ease = FindEase(Value->get())) return *Ease;
+        const std::string_view Suggestion = Nearest(Value->get(), EaseNames());
+        Fail(Node, "unknown ease " + Quoted(Value->get()) +
+                       (Suggestion.empty() ? "; the eases are " + QuotedList(EaseNames())
+                                           : "; did you mean " + Quoted(Suggestion) + "?"));
+    }
+
+    // A number of seconds from 0 (above it, if Above) to MaxLineTime; Range names what key Name gives,
+    // as in "a show's length is" (0 to 86400 seconds).
+    double Seconds(std::string_view Name, const toml::node& Node, const std::string& Range,
+                   bool Above = false) const {
+        const double Value = SecondsOf(Node, Quoted(Name));
+        if (!std::isfinite(Value) || Value < 0 || (Above && Value == 0) || Value > MaxLineTime)
+            Fail(Node, Quoted(Name) + " is " + Number(Value) + "; " + Range +
+                           (Above ? " above 0 and at most " : " 0 to ") + Number(MaxLineTime) +
+                           " seconds (a day)");
+        return Value;
+    }
+
+    // A hold: 0 or more seconds, or inf for as long as the show runs.
+    double HoldOf(const toml::node& Node) const {
+        const double Value = SecondsOf(Node, "\"hold\"");
+        if (std::isnan(Value) || Value < 0)
+            Fail(Node, "\"hold\" is " + Number(Value) +
+                           "; a hold is 0 or more seconds, or inf for as long as the show runs");
+        return Value;
+    }
+
+    double SecondsOf(const toml::node& Node, const std::string& Name) const {
+        if (!Node.is_number()) WrongType(Node, Name + " must be a number of seconds");
+        return Node.is_integer() ? double(Node.as_integer()->get()) : Node.as_floating_point()->get();
+    }
+
     double Time(const toml::node& Node) const {
         if (!Node.is_number()) WrongType(Node, "\"at\" must be a number of seconds");
         const double Seconds =
@@ -872,12 +1027,22 @@ TScene ReadScene(const std::string& FileName, const std::string& FontFile) {
     return ReadScene(FileName, TFontRequest{FontFile});
 }
 
+std::string MessageSourceName() { return ProgramName(); }
+
+TMessageSource::TMessageSource(const char* Name) : FPrevious(MessageSource) { MessageSource = Name; }
+TMessageSource::~TMessageSource() { MessageSource = FPrevious; }
+
 TScene ReadScene(const std::string& FileName, const TFontRequest& Font) {
     const TFileBytes File = ReadRegularFile(FileName, MaxSceneFileSize);
     if (File.Problem != TFileProblem::None)
         throw ESceneError(FileName + ": error: cannot read the scene: " + File.Cause);
-    TSceneReader Reader(
-        FileName, std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()));
+    return ReadSceneText(FileName,
+                         std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()),
+                         Font);
+}
+
+TScene ReadSceneText(const std::string& FileName, std::string_view Text, const TFontRequest& Font) {
+    TSceneReader Reader(FileName, Text);
     TScene Scene = Reader.Read(Font);
     if (Font.Name.empty() || Scene.Typeface) {
         const TFontCheck Checked = Reader.CheckFont(Scene);
@@ -987,6 +1152,54 @@ TKelvraLines MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene) {
     if (!Scene.Typeface->Atlas)
         throw ESceneError(Scene.FileName + ": error: the scene's font has not been loaded (see UseFont)");
     return TKelvraLines(DXDraw, *Scene.Typeface->Atlas, TKelvraLines::TPictures::Atlas);
+}
+
+namespace {
+
+// A font's text set in the show's fonts: letters new to the atlas put after its pictures, which stay where
+// they lie for the lines running.
+bool EncodeTypefaceText(TSceneLine& Line, const TScene& Scene, std::optional<TSceneTypeface>& Typeface) {
+    if (!Line.FontName.empty() && !Scene.Fonts.count(Line.FontName))
+        throw ESceneError("no font is named " + Quoted(Line.FontName));
+    std::vector<TSceneLine> Alone{Line};
+    TSceneTypeface Grown = *Typeface;
+    try {
+        LayOutLines(Grown, Scene.Font, Scene.Fonts, Alone, Typeface->Pictures.get());
+    } catch (const ETextProblem& Bad) {
+        throw ESceneError(Bad.what());
+    } catch (const ETypefaceProblem& Problem) {
+        throw ESceneError(Problem.what());
+    }
+    Line.Text = Alone.front().Text;
+    Line.Places = Alone.front().Places;
+    const bool New = !Typeface->Pictures || Grown.Pictures->Count() != Typeface->Pictures->Count();
+    if (New) Typeface = std::move(Grown);
+    return New;
+}
+
+} // namespace
+
+bool EncodeAddedText(TSceneLine& Line, const TScene& Scene, std::optional<TSceneTypeface>& Typeface,
+                     const TKelvraContext& Metrics) {
+    if (Line.Source.empty()) throw ESceneError("the text is empty; a line needs at least one letter");
+    const std::optional<TTextCharacter> Control = FirstControl(Line.Source, Typeface.has_value());
+    bool Grown = false;
+    if (!Typeface) {
+        try {
+            Line.Text = EncodeCp1251(Line.Source, 0);
+        } catch (const ETextProblem& Bad) {
+            // The first problem in the text is the one told, as the reader tells it.
+            if (!Control || Bad.Index < Control->Index) throw ESceneError(Bad.what());
+        }
+    } else if (!Control) {
+        Grown = EncodeTypefaceText(Line, Scene, Typeface);
+    }
+    if (Control) throw ESceneError(ControlCause(*Control));
+    // A font's letters are drawn from the atlas: a line of them has no surface of its own to bound.
+    const std::string Problem =
+        Typeface ? "" : SurfaceProblem(Line.Text.size(), {"", Metrics.LetterWidth, Metrics.LetterHeight});
+    if (!Problem.empty()) throw ESceneError(Problem);
+    return Grown;
 }
 
 std::string ESceneError::Summary() const {
