@@ -5,6 +5,8 @@
 #include "FaceState.h" // the FreeType faces the glyphs come from
 
 #include FT_OUTLINE_H // outlines moved into place and filled with anti-aliasing
+#include FT_GLYPH_H   // a glyph taken from its slot, for the stroker
+#include FT_STROKER_H // outlines drawn around the letters
 
 #include <raqm.h>      // shaping and bidi in one
 #include <linebreak.h> // the Unicode line-breaking rules
@@ -368,11 +370,68 @@ private:
             Extend(FloorPixel(Box.xMin), -CeilPixel(Box.yMax), CeilPixel(Box.xMax), -FloorPixel(Box.yMin));
         }
         if (Left >= Right || Top >= Bottom) return;
+        // Room for the outline around the ink, and for the shadow beside and under both.
+        const int64_t Stroke = FStyle.Outline > 0 ? int64_t(std::ceil(FStyle.Outline)) + 1 : 0;
+        const int64_t Blur = FStyle.Shadow ? int64_t(std::ceil(FStyle.ShadowBlur)) : 0;
+        Left -= Stroke, Top -= Stroke, Right += Stroke, Bottom += Stroke;
+        if (FStyle.Shadow) {
+            Left = std::min(Left, Left + FStyle.ShadowX - Blur), Right = std::max(Right, Right + FStyle.ShadowX + Blur);
+            Top = std::min(Top, Top + FStyle.ShadowY - Blur), Bottom = std::max(Bottom, Bottom + FStyle.ShadowY + Blur);
+        }
         const int32_t Width = int32_t(Right - Left), Height = int32_t(Bottom - Top);
+        const std::vector<unsigned char> Coverage = Cover(Glyphs, Left, Bottom, Width, Height, 0);
+        std::vector<uint32_t> Pixels(Coverage.size(), 0);
+        if (Stroke > 0) {
+            const std::vector<unsigned char> Border = Cover(Glyphs, Left, Bottom, Width, Height, FStyle.Outline);
+            for (std::size_t I = 0; I < Pixels.size(); ++I) Pixels[I] = Premultiplied(FStyle.OutlineColour, Border[I]);
+        }
+        for (int32_t Y = 0; Y < Height; ++Y) {
+            const double T = std::clamp((double(Top + Y) + 0.5 - double(RowTop)) / FStyle.Size, 0.0, 1.0);
+            const uint32_t Colour = Mix(FStyle.Colours, T);
+            for (int32_t X = 0; X < Width; ++X) {
+                const std::size_t I = std::size_t(Y) * Width + X;
+                if (Coverage[I]) Pixels[I] = Over(Premultiplied(Colour, Coverage[I]), Pixels[I]);
+            }
+        }
+        for (const TColourGlyph& Colour : Colours)
+            for (int32_t Y = 0; Y < Colour.Height; ++Y)
+                for (int32_t X = 0; X < Colour.Width; ++X) {
+                    uint32_t& Under = Pixels[std::size_t(Colour.Top - Top + Y) * Width + std::size_t(Colour.Left - Left + X)];
+                    Under = Over(Colour.Pixels[std::size_t(Y) * Colour.Width + X], Under);
+                }
+        if (FStyle.Shadow) Pixels = OverShadow(Pixels, Width, Height);
+        if (std::all_of(Pixels.begin(), Pixels.end(), [](uint32_t P) { return (P >> 24) == 0; })) return;
+        Letter.Blank = false;
+        Letter.Left = int32_t(Left);
+        Letter.Top = int32_t(Top);
+        Letter.Picture = FAtlas.Place(Width, Height, std::move(Pixels));
+    }
+
+    // The coverage of the glyphs' outlines in a Width × Height picture whose left edge is Left and bottom
+    // edge Bottom (from y): their fill, or with Border above 0 the ring that FreeType's stroker draws that
+    // many pixels out from the outline. The brightest is kept where two glyphs overlap.
+    std::vector<unsigned char> Cover(const std::vector<TPlacedGlyph>& Glyphs, int64_t Left, int64_t Bottom,
+                                     int32_t Width, int32_t Height, double Border) const {
+        FT_Library Library = FFaces.front()->State().Library;
         std::vector<unsigned char> Coverage(std::size_t(Width) * Height, 0), One(Coverage.size());
+        FT_Stroker Stroker = nullptr;
+        if (Border > 0) {
+            if (FT_Stroker_New(Library, &Stroker) != 0) return Coverage;
+            FT_Stroker_Set(Stroker, Fixed(Border), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+        }
         for (const TPlacedGlyph& Glyph : Glyphs) {
             FT_Outline* Outline = FT_IS_SCALABLE(Glyph.Face) ? Load(Glyph) : nullptr;
             if (!Outline) continue;
+            FT_Glyph Stroked = nullptr;
+            if (Stroker) {
+                if (FT_Get_Glyph(Glyph.Face->glyph, &Stroked) != 0) continue;
+                if (FT_Glyph_StrokeBorder(&Stroked, Stroker, false, true) != 0 ||
+                    Stroked->format != FT_GLYPH_FORMAT_OUTLINE) {
+                    FT_Done_Glyph(Stroked);
+                    continue;
+                }
+                Outline = &reinterpret_cast<FT_OutlineGlyph>(Stroked)->outline;
+            }
             FT_Outline_Translate(Outline, -64 * Left, 64 * Bottom);
             std::fill(One.begin(), One.end(), 0);
             FT_Bitmap Target{};
@@ -382,29 +441,55 @@ private:
             Target.buffer = One.data();
             Target.num_grays = 256;
             Target.pixel_mode = FT_PIXEL_MODE_GRAY;
-            FT_Outline_Get_Bitmap(FFaces.front()->State().Library, Outline, &Target);
+            FT_Outline_Get_Bitmap(Library, Outline, &Target);
+            if (Stroked) FT_Done_Glyph(Stroked);
             for (std::size_t I = 0; I < One.size(); ++I) Coverage[I] = std::max(Coverage[I], One[I]);
         }
-        std::vector<uint32_t> Pixels(Coverage.size());
-        for (int32_t Y = 0; Y < Height; ++Y) {
-            const double T = std::clamp((double(Top + Y) + 0.5 - double(RowTop)) / FStyle.Size, 0.0, 1.0);
-            const uint32_t Colour = Mix(FStyle.Colours, T);
+        if (Stroker) FT_Stroker_Done(Stroker);
+        return Coverage;
+    }
+
+    // Pixels laid over their shadow: their coverage moved by the shadow's offset, blurred by three box
+    // blurs (near a Gaussian of the blur's width) and drawn in the shadow's colour and opacity.
+    std::vector<uint32_t> OverShadow(const std::vector<uint32_t>& Pixels, int32_t Width, int32_t Height) const {
+        std::vector<double> Alpha(Pixels.size(), 0);
+        for (int32_t Y = 0; Y < Height; ++Y)
             for (int32_t X = 0; X < Width; ++X) {
-                const std::size_t I = std::size_t(Y) * Width + X;
-                Pixels[I] = Coverage[I] ? Premultiplied(Colour, Coverage[I]) : 0;
+                const int32_t FromX = X - FStyle.ShadowX, FromY = Y - FStyle.ShadowY;
+                if (FromX >= 0 && FromX < Width && FromY >= 0 && FromY < Height)
+                    Alpha[std::size_t(Y) * Width + X] = (Pixels[std::size_t(FromY) * Width + FromX] >> 24) / 255.0;
+            }
+        const int32_t Radius = int32_t(std::lround(FStyle.ShadowBlur / 3));
+        for (int Pass = 0; Pass < 3 && Radius > 0; ++Pass) {
+            BoxBlur(Alpha, Width, Height, Radius, 1, Width);
+            BoxBlur(Alpha, Height, Width, Radius, Width, 1);
+        }
+        const double Opacity = (FStyle.ShadowColour >> 24) / 255.0;
+        std::vector<uint32_t> Shadowed(Pixels.size());
+        for (std::size_t I = 0; I < Pixels.size(); ++I) {
+            const uint32_t Cover = uint32_t(std::lround(std::clamp(Alpha[I] * Opacity, 0.0, 1.0) * 255));
+            Shadowed[I] = Over(Pixels[I], Premultiplied(FStyle.ShadowColour & 0xFFFFFF, Cover));
+        }
+        return Shadowed;
+    }
+
+    // One pass of a box blur of Radius along Count lines of Length values, Step apart within a line and
+    // Next apart between lines.
+    static void BoxBlur(std::vector<double>& Values, int32_t Length, int32_t Count, int32_t Radius, int32_t Step,
+                        int32_t Next) {
+        std::vector<double> Line(static_cast<std::size_t>(Length));
+        for (int32_t L = 0; L < Count; ++L) {
+            double* First = Values.data() + std::ptrdiff_t(L) * Next;
+            for (int32_t K = 0; K < Length; ++K) Line[std::size_t(K)] = First[std::ptrdiff_t(K) * Step];
+            double Sum = 0;
+            for (int32_t K = -Radius; K <= Radius; ++K) Sum += K >= 0 && K < Length ? Line[std::size_t(K)] : 0;
+            for (int32_t K = 0; K < Length; ++K) {
+                First[std::ptrdiff_t(K) * Step] = Sum / (2 * Radius + 1);
+                const int32_t Out = K - Radius, In = K + Radius + 1;
+                if (Out >= 0) Sum -= Line[std::size_t(Out)];
+                if (In < Length) Sum += Line[std::size_t(In)];
             }
         }
-        for (const TColourGlyph& Colour : Colours)
-            for (int32_t Y = 0; Y < Colour.Height; ++Y)
-                for (int32_t X = 0; X < Colour.Width; ++X) {
-                    uint32_t& Under = Pixels[std::size_t(Colour.Top - Top + Y) * Width + std::size_t(Colour.Left - Left + X)];
-                    Under = Over(Colour.Pixels[std::size_t(Y) * Colour.Width + X], Under);
-                }
-        if (std::all_of(Pixels.begin(), Pixels.end(), [](uint32_t P) { return (P >> 24) == 0; })) return;
-        Letter.Blank = false;
-        Letter.Left = int32_t(Left);
-        Letter.Top = int32_t(Top);
-        Letter.Picture = FAtlas.Place(Width, Height, std::move(Pixels));
     }
 
     // The glyph's outline at its place, in FreeType's y-up space; null for a glyph without one.

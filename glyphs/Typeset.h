@@ -24,6 +24,16 @@ struct TTypeStyle {
     double LineHeight = 1.2; // rows apart, in multiples of Size
     TAlign Align = TAlign::Left;
     int32_t Wrap = 0; // break rows at this width in pixels by the line-breaking rules; 0: only at "\n"
+    // A ring this many pixels wide drawn around each letter's outlines, under the letter, in OutlineColour
+    // (0x00RRGGBB); 0: none.
+    double Outline = 0;
+    uint32_t OutlineColour = 0x000000;
+    // A shadow of each letter (and its ring) under it, ShadowX and ShadowY pixels away, ShadowBlur pixels
+    // soft, in ShadowColour (0xAARRGGBB, A its opacity).
+    bool Shadow = false;
+    int32_t ShadowX = 0, ShadowY = 0;
+    uint32_t ShadowColour = 0x80000000;
+    double ShadowBlur = 0;
 };
 
 // The side of the square atlas: its bound, 2^24 pixels, is the bound of any picture the pixel layer takes.

@@ -117,6 +117,13 @@ std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
         Style.LineHeight = Font.LineHeight;
         Style.Align = Line.Align;
         Style.Wrap = Line.Wrap;
+        Style.Outline = Font.Outline;
+        Style.OutlineColour = Font.OutlineColour;
+        Style.Shadow = Font.Shadow;
+        Style.ShadowX = Font.ShadowX;
+        Style.ShadowY = Font.ShadowY;
+        Style.ShadowColour = Font.ShadowColour;
+        Style.ShadowBlur = Font.ShadowBlur;
         std::vector<const TFontFace*> Faces{&Face.Face};
         for (const TFontFace& Fallback : Fallbacks.at(Line.FontName)) Faces.push_back(&Fallback);
         try {

@@ -107,6 +107,13 @@ struct TSceneTypeface {
     // Installed families that give, in this order, the glyphs the font lacks; then any installed font that
     // has them, as fontconfig finds it.
     std::vector<std::string> Fallback = {};
+    // A ring around each letter, and a shadow under it, as TTypeStyle draws them.
+    double Outline = 0;
+    uint32_t OutlineColour = 0x000000;
+    bool Shadow = false;
+    int32_t ShadowX = 0, ShadowY = 0;
+    uint32_t ShadowColour = 0x80000000;
+    double ShadowBlur = 0;
     // The pictures of every letter of the scene, their coverage as alpha, or null while the font is only
     // named (ReadSceneText); and the atlas they were placed in, which a text added to a show grows.
     std::shared_ptr<const TPixelImage> Atlas;

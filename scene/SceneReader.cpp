@@ -20,6 +20,7 @@
 #include <limits>     // the 32-bit range of positions
 #include <map>        // where each named font is described
 #include <optional>   // a text's first control character, when it has one
+#include <tuple>      // a shadow's offset taken apart
 #include <utility>    // the pairs of the escape and control tables
 
 // The built-in scene's bytes, compiled in from scene/BuiltIn.toml (the generated BuiltInScene.cpp).
@@ -39,7 +40,12 @@ constexpr std::array<std::string_view, 7> SceneKeys{"font",       "fonts",  "wid
 constexpr std::array<std::string_view, 12> LineKeys{"x",     "y",    "text",  "effect", "then", "at",
                                                     "hold",  "until", "color", "font",  "align", "wrap"};
 constexpr std::array<std::string_view, 3> EffectKeys{"name", "duration", "ease"};
-constexpr std::array<std::string_view, 6> FontKeys{"family", "file", "size", "color", "line_height", "fallback"};
+constexpr std::array<std::string_view, 11> FontKeys{"family",   "file",          "size",   "color",
+                                                    "line_height", "fallback",   "outline", "outline_color",
+                                                    "shadow",      "shadow_color", "shadow_blur"};
+// The widest an outline and a shadow's blur may be, and the farthest a shadow may fall, in pixels.
+constexpr double MaxOutline = 64, MaxShadowBlur = 64;
+constexpr int64_t MaxShadowOffset = 256;
 // The widest a line may be wrapped at, and the rows a font's line height may set apart.
 constexpr int64_t MaxWrap = 1 << 20;
 constexpr double MinLineHeight = 0.5, MaxLineHeight = 10;
@@ -605,8 +611,26 @@ private:
             } else if (Name == "fallback") {
                 Typeface.Fallback = Families(*Node);
                 continue;
+            } else if (Name == "outline") {
+                Typeface.Outline = Pixels(Name, *Node, MaxOutline);
+                continue;
+            } else if (Name == "outline_color") {
+                Typeface.OutlineColour = Colour(*Node);
+                continue;
+            } else if (Name == "shadow") {
+                Typeface.Shadow = true;
+                std::tie(Typeface.ShadowX, Typeface.ShadowY) = Offset(*Node);
+                continue;
+            } else if (Name == "shadow_color") {
+                Typeface.ShadowColour = ShadowColour(*Node);
+                continue;
+            } else if (Name == "shadow_blur") {
+                Typeface.ShadowBlur = Pixels(Name, *Node, MaxShadowBlur);
+                continue;
             } else {
-                UnknownKey(*Key, FontKeys, " in " + What, "a font has family or file, size, color, line_height and fallback");
+                UnknownKey(*Key, FontKeys, " in " + What,
+                           "a font has family or file, size, color, line_height, fallback, outline, outline_color, "
+                           "shadow, shadow_color and shadow_blur");
             }
             Spots.Name = SpotOf(Node->source());
         }
@@ -645,6 +669,41 @@ private:
             Fail(Node, "\"size\" is " + std::to_string(Value->get()) + "; a font's size, the height of its letters, "
                        "is " + std::to_string(MinFontSize) + " to " + std::to_string(MaxFontSize) + " pixels");
         return static_cast<int32_t>(Value->get());
+    }
+
+    // A width in pixels, 0 to Most.
+    double Pixels(std::string_view Name, const toml::node& Node, double Most) const {
+        if (!Node.is_number()) WrongType(Node, Quoted(Name) + " must be a number of pixels");
+        const double Value = Node.is_integer() ? double(Node.as_integer()->get()) : Node.as_floating_point()->get();
+        if (!(Value >= 0 && Value <= Most))
+            Fail(Node, Quoted(Name) + " is " + Number(Value) + "; it is 0 to " + Number(Most) + " pixels");
+        return Value;
+    }
+
+    // A shadow's [dx, dy] in whole pixels.
+    std::pair<int32_t, int32_t> Offset(const toml::node& Node) const {
+        const toml::array* Pair = Node.as_array();
+        const auto Whole = [](const toml::node* N) { return N && N->is_integer(); };
+        if (!Pair || Pair->size() != 2 || !Whole(Pair->get(0)) || !Whole(Pair->get(1)))
+            Fail(Node, "\"shadow\" must be [dx, dy], two whole numbers of pixels, as in [3, 3]");
+        const int64_t X = Pair->get(0)->as_integer()->get(), Y = Pair->get(1)->as_integer()->get();
+        if (std::max(std::abs(X), std::abs(Y)) > MaxShadowOffset)
+            Fail(Node, "\"shadow\" falls " + std::to_string(std::max(std::abs(X), std::abs(Y))) +
+                           " pixels away; a shadow falls at most " + std::to_string(MaxShadowOffset));
+        return {int32_t(X), int32_t(Y)};
+    }
+
+    // "#rrggbb", or "#rrggbbaa" with its opacity: 0xAARRGGBB.
+    uint32_t ShadowColour(const toml::node& Node) const {
+        const toml::value<std::string>* Value = Node.as_string();
+        if (Value && Value->get().size() == 9 && Value->get()[0] == '#') {
+            const std::optional<uint32_t> Rgb = ParseColour(Value->get().substr(0, 7));
+            const std::optional<uint32_t> A = ParseColour("#0000" + Value->get().substr(7));
+            if (Rgb && A) return *A << 24 | *Rgb;
+        }
+        if (Value && Value->get().size() == 7) return 0xFF000000 | Colour(Node);
+        if (!Value) WrongType(Node, "a shadow's colour must be a string \"#rrggbb\" or \"#rrggbbaa\"");
+        Fail(Node, "the colour " + Quoted(Value->get()) + " is not of the form #rrggbb or #rrggbbaa, as in \"#00000080\"");
     }
 
     // A font's fallback: installed families, in the order they are asked for glyphs.

@@ -267,4 +267,37 @@ TEST(Typeset, FindsAMissingGlyphAmongTheInstalledFonts) {
     for (const TSetLetter& Letter : Set.Letters) EXPECT_EQ(Letter.Blank, Text[Letter.Begin] == ' ') << Letter.Begin;
 }
 
+// An outline rings each letter in its colour, and a shadow lies under letter and ring, moved by its offset:
+// a white "I" with a blue ring and a red shadow, apart, shows all three.
+TEST(Typeset, DrawsAnOutlineAndAShadowWithEachLetter) {
+    const TFontFace Face = TFontFace::FromFile(DejaVu);
+    const TFontFace* const Faces[] = {&Face};
+    TGlyphAtlas Atlas;
+    TTypeStyle Plain;
+    Plain.Size = 60;
+    Plain.Colours = {0xFFFFFF, 0xFFFFFF};
+    TTypeStyle Styled = Plain;
+    Styled.Outline = 3;
+    Styled.OutlineColour = 0x0000FF;
+    Styled.Shadow = true;
+    Styled.ShadowX = 12;
+    Styled.ShadowY = 8;
+    Styled.ShadowColour = 0xFFFF0000;
+    const TSetLetter Bare = SetText("I", Faces, Plain, Atlas).Letters[0];
+    const TSetLetter Ringed = SetText("I", Faces, Styled, Atlas).Letters[0];
+    const TPixelImage Image = Atlas.Image();
+    const auto At = [&](const TSetLetter& Letter, int32_t X, int32_t Y) {
+        // X and Y from the line's origin, as the letter stands.
+        return Image.Pixels[std::size_t(Letter.Picture.Top + Y - Letter.Top) * Image.Width + Letter.Picture.Left + X - Letter.Left];
+    };
+    // The stem's middle row: white inside, blue just left of it, red to the right beyond the ring.
+    const int32_t Row = Bare.Top + Bare.Picture.Height() / 2;
+    const int32_t Middle = Bare.Left + Bare.Picture.Width() / 2;
+    EXPECT_EQ(At(Ringed, Middle, Row), 0xFFFFFFFFu);
+    EXPECT_EQ(At(Ringed, Bare.Left - 2, Row), 0xFF0000FFu) << "the ring, two pixels out";
+    EXPECT_EQ(At(Ringed, Bare.Left + Bare.Picture.Width() + 8, Row + 8), 0xFFFF0000u) << "the shadow";
+    EXPECT_GE(Ringed.Picture.Width(), Bare.Picture.Width() + 2 * 3 + 12);
+    EXPECT_EQ(Ringed.PenX, Bare.PenX) << "the ring and the shadow move no letter";
+}
+
 } // namespace

@@ -447,6 +447,18 @@ const TBadScene BadScenes[] = {
      "(16777216) of the glyph atlas; use a smaller size or fewer distinct letters\n"
      "    3 | size = 512\n"
      "      |        ^~~"},
+    {"ShadowColourBad", MonoFont + "shadow = [2, 2]\nshadow_color = \"#0000008\"\n" + Hi,
+     "scene.toml:4:16: error: the colour \"#0000008\" is not of the form #rrggbb or #rrggbbaa, as in \"#00000080\"\n"
+     "    4 | shadow_color = \"#0000008\"\n"
+     "      |                ^~~~~~~~~~"},
+    {"ShadowNotAPair", MonoFont + "shadow = 3\n" + Hi,
+     "scene.toml:3:10: error: \"shadow\" must be [dx, dy], two whole numbers of pixels, as in [3, 3]\n"
+     "    3 | shadow = 3\n"
+     "      |          ^"},
+    {"OutlineNegative", MonoFont + "outline = -1\n" + Hi,
+     "scene.toml:3:11: error: \"outline\" is -1; it is 0 to 64 pixels\n"
+     "    3 | outline = -1\n"
+     "      |           ^~"},
     {"UnknownFontName", MonoFont + "[fonts.title]\nfamily = \"DejaVu Sans\"\n" + Line("Hi", 0, "font = \"titel\"\n"),
      "scene.toml:10:8: error: no font is named \"titel\"; did you mean \"title\"?\n"
      "   10 | font = \"titel\"\n"
