@@ -219,7 +219,7 @@ public:
                    int32_t Alpha);
 
     // The coverage draw: Source's pixels are 0xAARRGGBB, A how much of the pixel the picture covers and
-    // the colour already scaled by it. Each is laid over the target as s + d × (255 − A) / 255, after
+    // the colour already scaled by it. Each is laid over the target as s + d × (256 − A) / 256, after
     // Strength / 256 has scaled the whole pixel (256 or more: as it is; 0 or less: nothing). Src, which
     // must lie wholly inside Source, is stretched over Dest by nearest pixel when the sizes differ, and the
     // part on this surface is drawn. The colour key plays no part: a pixel of no coverage draws nothing.

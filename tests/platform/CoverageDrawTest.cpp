@@ -27,9 +27,9 @@ const TCoverCase CoverCases[] = {
     {"HalfCoverageOfWhiteOverWhite",          0x80808080, 0xFFFFFF, 256, 0xFFFFFF},
     {"HalfCoverageOfBlackOverWhiteIsGrey",    0x80000000, 0xFFFFFF, 256, 0x7F7F7F},
     {"NoCoverageDrawsNothing",                0x00000000, 0x123456, 256, 0x123456},
-    // A fade at half strength halves the coverage and the colour alike.
-    {"HalfStrengthOfWholeWhiteOverBlack",     0xFFFFFFFF, 0x000000, 128, 0x808080},
-    {"HalfStrengthOfWholeBlackOverWhite",     0xFF000000, 0xFFFFFF, 128, 0x7F7F7F},
+    // A fade at half strength halves the coverage and the colour alike, rounded down as the blended draw's.
+    {"HalfStrengthOfWholeWhiteOverBlack",     0xFFFFFFFF, 0x000000, 128, 0x7F7F7F},
+    {"HalfStrengthOfWholeBlackOverWhite",     0xFF000000, 0xFFFFFF, 128, 0x808080},
     {"NoStrengthDrawsNothing",                0xFF000000, 0xFFFFFF, 0,   0xFFFFFF},
 };
 // clang-format on
