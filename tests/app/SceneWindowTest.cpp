@@ -228,7 +228,8 @@ TEST_F(SceneWindow, LoopStartsAShowWithALengthAgainAfterIt) {
             EXPECT_TRUE(Held) << "the line is held to the round's last frame";
         }
     }
-    EXPECT_EQ(RoundStarts, (std::vector<int32_t>{1, int32_t(Length) + 1, 2 * int32_t(Length) + 1, 3 * int32_t(Length) + 1}));
+    EXPECT_EQ(RoundStarts, (std::vector<int32_t>{1, int32_t(Length) + 1, 2 * int32_t(Length) + 1,
+                                                 3 * int32_t(Length) + 1}));
 }
 
 // P pauses a self-playing show and goes on, the Right arrow draws one frame while paused, Home starts
@@ -288,7 +289,8 @@ TEST_F(SceneWindow, ASignShowsTheCanvasAloneScaledToFitAndEndsAtEscOrQ) {
         Show(Scene, Play);
         Form->resize(1000, 800);
         EXPECT_EQ(Form->DXDraw->geometry(), QRect(0, 150, 1000, 500)) << "twice as large, in the middle";
-        for (QWidget* Part : std::initializer_list<QWidget*>{Form->Button1, Form->Button2, Form->Button3, Form->Bevel1})
+        for (QWidget* Part :
+             std::initializer_list<QWidget*>{Form->Button1, Form->Button2, Form->Button3, Form->Bevel1})
             EXPECT_FALSE(Part->isVisible());
         EXPECT_EQ(Form->cursor().shape(), Qt::BlankCursor);
         EXPECT_EQ(Form->palette().color(QPalette::Window), QColor(0x20, 0x30, 0x40));
