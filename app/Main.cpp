@@ -435,8 +435,8 @@ template <class THandler> void TForm1::Guarded(THandler&& Handler) {
     DXTimer->SetIdle(!FramesNeeded());
 }
 
-// Frames show something new while lines are listed, and in one frame more once the last has gone: the
-// one that clears what it drew. A self-playing show needs them too while timed lines are still to come,
+// Frames show something new while lines are listed (but for lines that stay for ever), and in one frame
+// more once the last has gone: the one that clears what it drew. A self-playing show needs them too while timed lines are still to come,
 // and once a looping one has ended, for the frame that starts it again. After that the drawing area stays
 // black until a press adds lines.
 bool TForm1::FramesNeeded() const {
@@ -444,6 +444,9 @@ bool TForm1::FramesNeeded() const {
     // A pending "Создать" waits for the frame in which the drawing component first has its device.
     if (FPendingCreate != TPendingCreate::None) return true;
     if (!DXDraw->CanDraw()) return false;
+    // A show at rest, its lines held for ever and no length to count to, would draw the same frame for
+    // ever: a sign idles once it stands.
+    if (Show && !Show->Lines().FList.empty() && Show->AtRest() && !Show->LengthFrames()) return false;
     return (Show && !Show->Lines().FList.empty()) || !DXDraw->Surface().Filled() ||
            (Player() && !Player()->AllStarted()) || LoopDue();
 }

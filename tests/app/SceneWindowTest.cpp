@@ -276,6 +276,22 @@ TEST_F(SceneWindow, AuthoringKeysPauseStepAndRestartTheShow) {
     EXPECT_EQ(Form->LineIndex, 0) << "no button was pressed";
 }
 
+// Once its last line stands held for ever, a show draws the same frame again and again: the timer idles,
+// with the line still shown; with a length to count to it runs on.
+TEST_F(SceneWindow, TheFrameTimerIdlesOnceAShowHeldForEverStands) {
+    for (const bool Length : {false, true}) {
+        TScene Scene = Typed({"ab"});
+        Scene.Lines[0].Hold = INFINITY;
+        if (Length) Scene.Length = 60;
+        Show(Scene, SelfPlaying());
+        Tick();
+        EXPECT_FALSE(Form->DXTimer->Idle()) << "the line is still typed in";
+        for (int32_t I = 0; I < 100; ++I) Tick();
+        EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
+        EXPECT_EQ(Form->DXTimer->Idle(), !Length) << (Length ? "with" : "without") << " a length";
+    }
+}
+
 // A sign: the canvas alone, scaled evenly to fit the window and centred on its background, the pointer
 // hidden, and Esc or Q closes it.
 TEST_F(SceneWindow, ASignShowsTheCanvasAloneScaledToFitAndEndsAtEscOrQ) {
