@@ -436,9 +436,9 @@ template <class THandler> void TForm1::Guarded(THandler&& Handler) {
 }
 
 // Frames show something new while lines are listed (but for lines that stay for ever), and in one frame
-// more once the last has gone: the one that clears what it drew. A self-playing show needs them too while timed lines are still to come,
-// and once a looping one has ended, for the frame that starts it again. After that the drawing area stays
-// black until a press adds lines.
+// more once the last has gone: the one that clears what it drew. A self-playing show needs them too while
+// timed lines are still to come, and once a looping one has ended, for the frame that starts it again. After
+// that the drawing area stays black until a press adds lines.
 bool TForm1::FramesNeeded() const {
     if (FPaused) return false;
     // A pending "Создать" waits for the frame in which the drawing component first has its device.
