@@ -51,7 +51,8 @@ struct TParser {
                                                "starts every line that has a time (at) at it.")};
     QCommandLineOption Loop{QStringLiteral("loop"),
                             QStringLiteral("Plays the scene by itself over and over: once every line has "
-                                           "ended, from its beginning again. Implies --autoplay.")};
+                                           "ended, or its length has played, from its beginning again. "
+                                           "Implies --autoplay.")};
     QCommandLineOption Rate{QStringLiteral("rate"),
                             QStringLiteral("Paces the frames at HZ a second in place of the screen's refresh "
                                            "rate: every effect and every line's time run at that rate."),
