@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
-# The tree's own rules before its tests: the changed lines' layout.
+# The tree's own rules before its tests: the layers' includes and the changed lines' layout.
+scripts/check-includes.sh
 scripts/check-format.sh
 ctest --preset default -j "$(nproc)"
 
