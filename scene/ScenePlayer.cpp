@@ -63,4 +63,4 @@ void TShow::Frame(TDirectDrawSurface& Back) {
     FLines.Update(Back);
 }
 
-bool TShow::Ended() const { return (!FPlayer || FPlayer->AllStarted()) && FLines.FCount == 0; }
+bool TShow::Ended() const { return (!FPlayer || FPlayer->AllStarted()) && FLines.Count() == 0; }
