@@ -120,11 +120,11 @@ const std::array<TBusiest, 7> Busiest{{
 TLetterDataArray BeforeBusiest(TKelvra& Effect, const TBusiest& Phase, TDirectDrawSurface& Scratch) {
     TLetterDataArray Before;
     do {
-        if (!Effect.FActive) throw std::runtime_error("a script line never reaches its busiest frame");
-        Before = Effect.FLetters;
+        if (!Effect.Active()) throw std::runtime_error("a script line never reaches its busiest frame");
+        Before = Effect.Letters();
         Effect.Draw(Scratch);
-    } while (!Phase.Reached(Effect.FLetters));
-    if (!Effect.FActive) throw std::runtime_error("a script line ends in its busiest frame");
+    } while (!Phase.Reached(Effect.Letters()));
+    if (!Effect.Active()) throw std::runtime_error("a script line ends in its busiest frame");
     return Before;
 }
 
