@@ -20,6 +20,7 @@ declare -A allowed=(
     [tools/fontstrip]="tools/fontstrip tools glyphs platform/surfaces"
     [library]="library include scene effects glyphs platform/surfaces"
     [include]="include"
+    [web]="web include glyphs platform/surfaces"
 )
 
 # The layer a path of the tree belongs to: the longest folder of the table it lies in.
