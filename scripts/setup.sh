@@ -12,19 +12,22 @@ cd "$(dirname "$0")/.."
 # the pacing floor's shared-memory put, built with everything, needs xcb's MIT-SHM binding (libxcb-shm0-dev).
 # Scenes in TrueType and OpenType fonts are rendered with FreeType (libfreetype-dev) and found by family
 # through fontconfig (libfontconfig-dev); fontstrip's tests and the shipped strip use DejaVu (fonts-dejavu-core).
-# MP4 and WebM are written through FFmpeg's libraries (libavformat-dev, libavcodec-dev), whose
-# libswscale-dev the tests convert the decoded videos back to RGB with.
+# MP4, WebM and MOV are written through FFmpeg's libraries (libavformat-dev, libavcodec-dev); a video's
+# sound is resampled by libswresample-dev, its pictures scaled and converted by libswscale-dev (which the
+# tests also convert the decoded videos back to RGB with).
 build_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev qt6-wayland fonts-dejavu-core
                 libtomlplusplus-dev libwebp-dev libgif-dev libdeflate-dev libimagequant-dev pkgconf libxcb1-dev
                 libfreetype-dev libfontconfig-dev libavformat-dev libavcodec-dev libswscale-dev
-                libxcb-shm0-dev)
+                libswresample-dev libxcb-shm0-dev)
 # The package test needs file (cpack's Debian generator), dpkg-dev (dpkg-shlibdeps), lintian, appstream
 # and desktop-file-utils (the validators); the accessibility test a D-Bus session with the AT-SPI bus;
 # the Wayland test weston; the exporter's benchmark reads a WebP's length with webp's webpinfo; the
 # window tests tell the window that another application took the focus through Qt's platform interface
 # (qt6-base-private-dev). The library's examples are built against SDL2 (libsdl2-dev) and libpng
 # (libpng-dev); the scenes in Chinese and Japanese are drawn in WenQuanYi Micro Hei (fonts-wqy-microhei).
-test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils libbenchmark-dev
+# The video tests make their footage and sounds with libavfilter's test sources (libavfilter-dev); the
+# video benchmark runs FFmpeg's own program (ffmpeg) beside kelvra-render for the same jobs.
+test_packages=(libavfilter-dev ffmpeg libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils libbenchmark-dev
                libsdl2-dev libpng-dev clang libclang-rt-14-dev file dpkg-dev lintian appstream
                desktop-file-utils dbus-daemon at-spi2-core weston webp qt6-base-private-dev
                fonts-wqy-microhei)
