@@ -1,6 +1,6 @@
 // A frame through the library's C interface beside the exporter's frame of the same show, opaque and with
-// its background transparent, and the copy into the caller's buffer on its own: the whole café sign
-// played from its start, timed per frame.
+// its background transparent, written whole (the default) and only where it changed, and the copy into the
+// caller's buffer on its own: the whole café sign played from its start, timed per frame.
 #include "kelvra/kelvra.h"      // the C interface, through the shared library
 #include "library/Canvas.h"     // the copy alone, compiled in from the library's source
 #include "tools/render/Stage.h" // the exporter's stage and loop
@@ -48,9 +48,10 @@ void ExporterFrame(benchmark::State& State) {
     CountFrames(State, Frames);
 }
 
-// The same show through kelvra_show_frame into the caller's buffer; opening is left out of the time. With
+// The same show through kelvra_show_draw into the caller's buffer; opening is left out of the time. With
 // transparent, the scene's background is "transparent": the show is played over black and over white and
-// each changed pixel solved from the two.
+// each changed pixel solved from the two. With changed, only the pixels that changed are written
+// (KELVRA_FRAME_CHANGED_ONLY), else the whole frame (kelvra_show_frame).
 void LibraryFrame(benchmark::State& State) {
     const std::filesystem::path Path = KELVRA_CAFE_SCENE;
     std::ifstream File(Path);
@@ -66,8 +67,9 @@ void LibraryFrame(benchmark::State& State) {
         const int Width = kelvra_show_width(Show), Height = kelvra_show_height(Show);
         std::vector<uint8_t> Rgba(size_t(Width) * Height * 4);
         State.ResumeTiming();
+        const unsigned Flags = State.range(1) ? KELVRA_FRAME_CHANGED_ONLY : 0;
         for (Frames = 0; !kelvra_show_ended(Show); ++Frames)
-            kelvra_show_frame(Show, Rgba.data(), Width, Height, Width * 4);
+            kelvra_show_draw(Show, Rgba.data(), Width, Height, Width * 4, Flags);
         benchmark::DoNotOptimize(Rgba.data());
         State.PauseTiming();
         kelvra_show_free(Show);
@@ -84,17 +86,17 @@ void CopyFrame(benchmark::State& State) {
     Back.SetSize(Scene.Width, Scene.Height);
     Back.Fill(0x123456);
     std::vector<uint8_t> Rgba(size_t(Scene.Width) * Scene.Height * 4);
-    const kelvra::PixelOrder Order = State.range(0) ? kelvra::PixelOrder::BGRA : kelvra::PixelOrder::RGBA;
+    const bool Bgra = State.range(0) != 0;
     for (auto _ : State) {
         const TRect Whole{0, 0, Scene.Width, Scene.Height};
-        kelvra::CopyRects(Back.Bits(), Scene.Width, std::span(&Whole, 1), Rgba.data(), Scene.Width * 4, Order);
+        kelvra::CopyRects(Back.Bits(), Scene.Width, std::span(&Whole, 1), Rgba.data(), Scene.Width * 4, Bgra, false);
         benchmark::DoNotOptimize(Rgba.data());
     }
     CountFrames(State, 1);
 }
 
 BENCHMARK(ExporterFrame)->ArgName("copied")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibraryFrame)->ArgName("transparent")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryFrame)->ArgNames({"transparent", "changed"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyFrame)->ArgName("bgra")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

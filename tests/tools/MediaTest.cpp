@@ -6,8 +6,6 @@
 #include "tools/render/Stage.h"  // the engine's frames, played as the tool plays them
 #include "tools/render/Writers.h" // Over: a transparent show's pixel put over a colour
 
-#include "scene/Transparency.h" // the two grounds a transparent show is played over
-
 #include <gtest/gtest.h> // the test framework
 
 #include <QProcess> // runs the tool
@@ -242,13 +240,10 @@ TEST_P(OverFootage, IsTheShowLaidOverEachPictureOfTheVideo) {
     std::vector<std::vector<uint32_t>> Show;
     // Picture K shows the show's frame at its time.
     const int Step = C.ShowRate / 25;
-    Stage::TStage Black(OverGround(Scene, OverBlackGround), C.ShowRate),
-        White(OverGround(Scene, OverWhiteGround), C.ShowRate);
-    Stage::PlayTransparent(Black, White, Stage::DefaultSeed, 50 * Step,
-                           [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects&) {
-                               if ((Frame - 1) % Step == 0)
-                                   Show.emplace_back(Back.Bits(), Back.Bits() + size_t(Back.Width()) * Back.Height());
-                           });
+    Stage::TStage Transparent(Scene, C.ShowRate, true);
+    Transparent.Play(Stage::DefaultSeed, 50 * Step, [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects&) {
+        if ((Frame - 1) % Step == 0) Show.emplace_back(Back.Bits(), Back.Bits() + size_t(Back.Width()) * Back.Height());
+    });
 
     int64_t TextPixels = 0, FootagePixels = 0;
     double TextSquares = 0, FootageSquares = 0, AllSquares = 0, Least = std::numeric_limits<double>::infinity();
