@@ -1,6 +1,7 @@
 // kelvra-render: plays a scene with the engine alone, as the window plays it by itself, and writes it as
 // an animated WebP, a GIF, numbered PNG frames or a video; or writes the effect pictures and their contact
 // sheet.
+#include "Captions.h"     // --captions and --style: the scene made of a caption file
 #include "ContactSheet.h" // --contact-sheet
 #include "Footage.h"      // --over: the video the show is laid over
 #include "Progress.h"     // the progress line on a terminal
@@ -53,6 +54,8 @@ struct TOptions {
     int32_t Width = 0, Height = 0; // --size; 0: the canvas's or the footage's
     std::string Audio;             // --audio
     std::string Over;              // --over
+    std::string Captions;          // --captions
+    std::string Style;             // --style
 };
 
 // The largest side --size takes: H.264's and ProRes's limits lie beyond it, and a 8K picture is within.
@@ -190,8 +193,18 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral("Lays the show over a video's pictures: the output has its size, rate, length and "
                        "sound (unless --audio)."),
         QStringLiteral("video"));
+    const QCommandLineOption Captions(
+        QStringLiteral("captions"),
+        QStringLiteral("Makes the scene of a caption file, SubRip (.srt) or WebVTT (.vtt, with its inline "
+                       "times word by word): each cue a line at its time, centred near the bottom."),
+        QStringLiteral("file"));
+    const QCommandLineOption Style(
+        QStringLiteral("style"),
+        QStringLiteral("The captions' look: a scene whose canvas, font and first line (place, effects, "
+                       "colour, active_color) the captions take."),
+        QStringLiteral("file"));
     Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, FontSize, Colour, Sheet, Transparent,
-                       Quality, Size, Audio, Over});
+                       Quality, Size, Audio, Over, Captions, Style});
     if (!Parser.parse(App.arguments())) throw TUsageError{Parser.errorText().toStdString()};
     if (Parser.isSet(QStringLiteral("help"))) Parser.showHelp(0);
     // The parser prints the help with Qt's own options, and ends the program, only from process().
@@ -227,6 +240,13 @@ TOptions ParseOptions(const QCoreApplication& App) {
     Options.RateGiven = Parser.isSet(Rate);
     Options.Audio = Parser.value(Audio).toStdString();
     Options.Over = Parser.value(Over).toStdString();
+    Options.Captions = Parser.value(Captions).toStdString();
+    Options.Style = Parser.value(Style).toStdString();
+    if (!Options.Style.empty() && Options.Captions.empty())
+        throw TUsageError{"--style gives the look of --captions: name a caption file with --captions"};
+    if (!Options.Captions.empty() && (!Options.Scene.empty() || Parser.isSet(Font) || Parser.isSet(Sheet)))
+        throw TUsageError{"--captions makes the scene: give its look with --style FILE.toml, not a scene, "
+                          "--font or --contact-sheet"};
     if (Parser.isSet(Size)) {
         const QStringList Sides = Parser.value(Size).toLower().split(QLatin1Char('x'));
         bool WideOk = false, HighOk = false;
@@ -348,8 +368,17 @@ void Render(const TOptions& Options) {
         Sound = std::make_unique<TSoundtrack>(Options.Audio);
     else if (Footage && Footage->HasSound())
         Sound = std::make_unique<TSoundtrack>(Footage->Name());
-    TScene Scene = SceneOf(Options);
-    if (Footage && !GivesSize(Options.Scene)) {
+    std::vector<TCue> Cues;
+    if (!Options.Captions.empty()) Cues = ReadCaptions(Options.Captions);
+    const TCaptionStyle Style = Options.Style.empty() ? TCaptionStyle{} : ReadCaptionStyle(Options.Style);
+    TScene Scene = Options.Captions.empty() ? SceneOf(Options) : TScene{};
+    if (!Options.Captions.empty()) {
+        // The canvas: the style's own, else the footage's or --size, else 1280 × 720.
+        const int32_t W = Options.Width ? Options.Width : Footage ? Footage->Width() : 0,
+                      H = Options.Height ? Options.Height : Footage ? Footage->Height() : 0;
+        const double CountedAt = Footage && !Options.RateGiven ? av_q2d(Footage->Rate()) : Options.Rate;
+        Scene = CaptionScene(Cues, Style, std::min(W, MaxCanvasSide), std::min(H, MaxCanvasSide), CountedAt);
+    } else if (Footage && !GivesSize(Options.Scene)) {
         Scene.Width = std::min(MaxCanvasSide, Options.Width ? Options.Width : Footage->Width());
         Scene.Height = std::min(MaxCanvasSide, Options.Height ? Options.Height : Footage->Height());
     }
