@@ -9,9 +9,12 @@
 #include <QGuiApplication>  // the screen a window opens on, before it is shown
 #include <QIcon>            // the window's icon
 #include <QImage>           // the icon's pictures
+#include <QLabel>           // the text of a message box, wrapped to the window's width
+#include <QLayout>          // the height of a message box whose text is wrapped
 #include <QLoggingCategory> // the first frame of a reloaded scene, for measurements of the reload
 #include <QPainter>         // renders the icon's pictures
 #include <QScreen>          // the room a large canvas must fit into
+#include <QShowEvent>       // a message box is placed once it is shown
 #include <QStringList>      // the running lines' texts
 #include <QSvgRenderer>     // the icon is an SVG
 
@@ -69,6 +72,41 @@ QString StatusLine(const ESceneError& Error, const std::string& FileName) {
     if (Summary.rfind(FileName + ":", 0) == 0) Summary.replace(0, FileName.size(), Base);
     return QString::fromStdString(Summary);
 }
+
+// A plain message box that stands over the window it speaks for, centred on it and no wider than it, its
+// text wrapped where the line would be too long. Centred on the screen instead, on a screen larger than
+// the window's place, it would hang past the window's edge and over its bevel.
+class TWindowBox final : public QMessageBox {
+public:
+    TWindowBox(Icon BoxIcon, const QString& Caption, const QString& Text, QWidget& Window)
+        : QMessageBox(BoxIcon, Caption, Text, QMessageBox::Ok), FWindow(Window) {}
+
+protected:
+    void showEvent(QShowEvent* Event) override {
+        // Qt sizes the box for the screen; what is then too wide for the window is wrapped to its width.
+        QMessageBox::showEvent(Event);
+        const int Room = FWindow.width();
+        if (width() > Room) {
+            FWrapped = true;
+            if (auto* Label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) Label->setWordWrap(true);
+            setFixedSize(Room, layout()->totalHeightForWidth(Room));
+        }
+        // move() places the frame, as the window manager draws it around the box and the window alike.
+        QRect Place = frameGeometry();
+        Place.moveCenter(FWindow.frameGeometry().center());
+        move(Place.topLeft());
+    }
+    // The box sizes itself again for the screen on every change of its layout, unwrapping its text: once
+    // wrapped to the window, it keeps that size.
+    bool event(QEvent* Event) override {
+        if (FWrapped && Event->type() == QEvent::LayoutRequest) return QDialog::event(Event);
+        return QMessageBox::event(Event);
+    }
+
+private:
+    QWidget& FWindow;
+    bool FWrapped = false;
+};
 
 QPushButton* MakeButton(QWidget* Parent, const QString& Caption, int X, int Y, int Width) {
     auto* Button = new QPushButton(Caption, Parent);
@@ -330,8 +368,7 @@ void TForm1::ShowException(const std::exception& Error) {
 }
 
 void TForm1::ShowBox(QMessageBox::Icon Icon, const QString& Text) {
-    // Without a parent the box is centred on the screen, and takes the application's font and icon.
-    QMessageBox Box(Icon, Title, Text, QMessageBox::Ok);
+    TWindowBox Box(Icon, Title, Text, *this);
     Box.setFont(font());
     Box.setWindowIcon(windowIcon());
     Box.exec();

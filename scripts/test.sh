@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
+# The tree's own rules before its tests: the changed lines' layout.
+scripts/check-format.sh
 ctest --preset default -j "$(nproc)"
 
 # Under AddressSanitizer and UndefinedBehaviorSanitizer: the unit and window tests, and the soak of the

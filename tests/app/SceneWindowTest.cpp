@@ -5,10 +5,12 @@
 #include "support/BoxCloser.h"   // closes the wait message and tells what it said
 #include "support/TestSupport.h" // the scratch directory and a small glyph strip
 
+#include <QApplication>    // the wait message, the modal box open
 #include <QBackingStore>   // what the window shows under the offscreen platform
 #include <QFontMetrics>    // the width of the status line's text
 #include <QGuiApplication> // whether the application is the active one, and the screen a canvas is fitted to
 #include <QImage>          // the window's pixels
+#include <QLabel>          // the wait message's text as the box shows it
 #include <QScreen>         // the screen's size
 #include <QTest>           // real mouse clicks, and waits for the file system's notifications
 
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h> // the test framework
 
+#include <cstdlib>    // std::abs of the box's distance from the window's centre
 #include <filesystem> // scene files saved by renaming, as editors do
 #include <fstream>    // scene files written in place
 #include <optional>   // lines with and without a time
@@ -100,6 +103,47 @@ TEST_F(SceneWindow, ASceneOfOneLineWaitsAtTheFirstPress) {
     EXPECT_EQ(Click(Form->Button3), std::vector<QString>{WaitMessage});
     EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
 }
+
+// The wait message stands over the window whatever the canvas: centred on it, its text whole (wrapped
+// where the window is narrower than the line), never hanging past the window's edge and over its bevel.
+struct TWaitCase {
+    const char* Name;
+    int32_t Width, Height; // the canvas
+    friend void PrintTo(const TWaitCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class WaitMessageBox : public SceneWindow, public testing::WithParamInterface<TWaitCase> {};
+
+TEST_P(WaitMessageBox, StandsWithinTheWindowWithItsWholeText) {
+    TScene Scene = Typed({"ab"});
+    Scene.Width = GetParam().Width;
+    Scene.Height = GetParam().Height;
+    Show(std::move(Scene));
+    Click(Form->Button1);
+    QRect Place;
+    QString Shown;
+    const auto Boxes = ClosingBoxes([&] { QTest::mouseClick(Form->Button3, Qt::LeftButton); },
+                                    [&] {
+                                        const QWidget* Box = QApplication::activeModalWidget();
+                                        Place = Box->geometry();
+                                        if (const auto* Label = Box->findChild<QLabel*>("qt_msgbox_label"))
+                                            Shown = Label->text();
+                                    });
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Shown, WaitMessage);
+    const QRect Window = Form->geometry();
+    EXPECT_TRUE(Window.contains(Place)) << "box at " << Place.x() << "," << Place.y() << " " << Place.width()
+                                        << " x " << Place.height() << ", window at " << Window.x() << ","
+                                        << Window.y() << " " << Window.width() << " x " << Window.height();
+    EXPECT_LE(std::abs(Place.center().x() - Window.center().x()), 1) << "centred on the window";
+}
+
+const TWaitCase WaitCases[] = {
+    {"BuiltInCanvas", 673, 345},
+    {"CanvasNarrowerThanTheMessage", 100, 40},
+};
+INSTANTIATE_TEST_SUITE_P(Canvases, WaitMessageBox, testing::ValuesIn(WaitCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // A self-playing show: line 0 without a time added by "Создать", two lines of the same time in file order in
 // the frame their time gives at the timer's rate, a line without a time only by the button.
