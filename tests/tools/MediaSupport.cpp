@@ -168,7 +168,9 @@ std::vector<TStreamInfo> ReadMedia(
         Info.SampleRate = P->sample_rate;
         if (P->codec_type == AVMEDIA_TYPE_VIDEO && FirstVideo < 0) FirstVideo = int(I);
         Streams.push_back(Info);
-        const AVCodec* Codec = avcodec_find_decoder(P->codec_id);
+        // libvpx's VP9 decoder reads the alpha plane, which FFmpeg's own leaves out.
+        const AVCodec* Codec = P->codec_id == AV_CODEC_ID_VP9 ? avcodec_find_decoder_by_name("libvpx-vp9")
+                                                               : avcodec_find_decoder(P->codec_id);
         EXPECT_TRUE(Codec) << "no decoder of stream " << I;
         Decoders.emplace_back(avcodec_alloc_context3(Codec));
         avcodec_parameters_to_context(Decoders.back().get(), P);
