@@ -94,8 +94,10 @@ void CheckVideoOptions(const QCommandLineParser& Parser, TOptions& Options) {
     const TFormat Format = *FormatOf(Options.Output);
     const TQuality* Quality = QualityOf(Format);
     const bool Video = Quality != nullptr;
+    // --size of captions alone is their canvas's, which any format takes.
+    const bool CaptionCanvas = Parser.isSet(QStringLiteral("captions")) && !Parser.isSet(QStringLiteral("over"));
     for (const char* Name : {"quality", "size", "audio", "over"})
-        if (Parser.isSet(QString::fromLatin1(Name)) && !Video)
+        if (Parser.isSet(QString::fromLatin1(Name)) && !Video && !(CaptionCanvas && std::string(Name) == "size"))
             throw TUsageError{std::string("--") + Name +
                               " applies to a video (NAME.mp4, NAME.webm or NAME.mov); an animated WebP, a "
                               "GIF or PNG frames have no sound and are written at the canvas's size"};
