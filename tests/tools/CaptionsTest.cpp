@@ -1,9 +1,9 @@
 // Tests of kelvra-render's captions: SubRip and WebVTT read into cues (a table of files, a table of
 // malformed ones with their line numbers), and the captions written over footage and alone, on screen
 // inside their cues and not between them, word by word in the active colour.
-#include "MediaSupport.h"         // footage made by test sources, files read back
-#include "support/TestSupport.h"  // the scratch directory and written files
 #include "tools/render/Captions.h" // the cues read
+#include "MediaSupport.h"          // footage made by test sources, files read back
+#include "support/TestSupport.h"   // the scratch directory and written files
 #include "tools/render/Media.h"    // the error of a bad caption file
 
 #include <gtest/gtest.h> // the test framework
@@ -90,7 +90,9 @@ const TReadCase ReadCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Files, CaptionsRead, testing::ValuesIn(ReadCases),
-                         [](const testing::TestParamInfo<TReadCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TReadCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 struct TBadCase {
     const char* Name;
@@ -134,7 +136,9 @@ const TBadCase BadCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Files, CaptionsRefused, testing::ValuesIn(BadCases),
-                         [](const testing::TestParamInfo<TBadCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TBadCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // ---------------------------------------------------------------------------------------------------
 // The captions written.
@@ -154,7 +158,8 @@ TRun RunTool(const QStringList& Arguments) {
 
 int Difference(uint32_t A, uint32_t B) {
     int Largest = 0;
-    for (const int Shift : {0, 8, 16}) Largest = std::max(Largest, std::abs(int(A >> Shift & 0xFF) - int(B >> Shift & 0xFF)));
+    for (const int Shift : {0, 8, 16})
+        Largest = std::max(Largest, std::abs(int(A >> Shift & 0xFF) - int(B >> Shift & 0xFF)));
     return Largest;
 }
 
@@ -182,7 +187,8 @@ TEST_P(CaptionsShown, InsideTheirCuesAndNotBetween) {
     const TShownCase& C = GetParam();
     const TScratchDir Scratch;
     WriteText("captions.srt", TwoCues);
-    if (C.OverFootage) MakeMedia("footage.mp4", {"testsrc2=size=640x360:rate=25:duration=4", "libx264", "", ""});
+    if (C.OverFootage)
+        MakeMedia("footage.mp4", {"testsrc2=size=640x360:rate=25:duration=4", "libx264", "", ""});
     ASSERT_FALSE(HasFatalFailure());
     QStringList Arguments{"--captions", "captions.srt", "-o", C.Output};
     Arguments << C.Arguments;
@@ -191,26 +197,28 @@ TEST_P(CaptionsShown, InsideTheirCuesAndNotBetween) {
 
     std::vector<std::vector<uint32_t>> Footage;
     if (C.OverFootage)
-        ReadMedia("footage.mp4", [&](int64_t, const std::vector<uint32_t>& Pixels) { Footage.push_back(Pixels); });
+        ReadMedia("footage.mp4",
+                  [&](int64_t, const std::vector<uint32_t>& Pixels) { Footage.push_back(Pixels); });
     int64_t Checked = 0;
-    const std::vector<TStreamInfo> Streams = ReadMedia(C.Output, [&](int64_t K, const std::vector<uint32_t>& Pixels) {
-        const double Time = double(K) / 25;
-        int64_t Letters = 0;
-        for (int Y = 240; Y < 360; ++Y)
-            for (int X = 0; X < 640; ++X) {
-                const uint32_t P = Pixels[size_t(Y) * 640 + X];
-                Letters += C.OverFootage ? Difference(P, Footage.at(size_t(K))[size_t(Y) * 640 + X]) > 80
-                                         : (P >> 24) > 128;
+    const std::vector<TStreamInfo> Streams =
+        ReadMedia(C.Output, [&](int64_t K, const std::vector<uint32_t>& Pixels) {
+            const double Time = double(K) / 25;
+            int64_t Letters = 0;
+            for (int Y = 240; Y < 360; ++Y)
+                for (int X = 0; X < 640; ++X) {
+                    const uint32_t P = Pixels[size_t(Y) * 640 + X];
+                    Letters += C.OverFootage ? Difference(P, Footage.at(size_t(K))[size_t(Y) * 640 + X]) > 80
+                                             : (P >> 24) > 128;
+                }
+            bool Inside = false, Outside = true;
+            for (const TCueSpan& S : Spans) {
+                Inside |= Time >= S.Start + 0.3 && Time <= S.End - 0.3;
+                Outside &= Time < S.Start - 0.02 || Time > S.End + 0.02;
             }
-        bool Inside = false, Outside = true;
-        for (const TCueSpan& S : Spans) {
-            Inside |= Time >= S.Start + 0.3 && Time <= S.End - 0.3;
-            Outside &= Time < S.Start - 0.02 || Time > S.End + 0.02;
-        }
-        if (Inside) EXPECT_GT(Letters, 300) << "no caption at " << Time << " s";
-        if (Outside) EXPECT_LT(Letters, 20) << "a caption at " << Time << " s";
-        Checked += Inside || Outside;
-    });
+            if (Inside) EXPECT_GT(Letters, 300) << "no caption at " << Time << " s";
+            if (Outside) EXPECT_LT(Letters, 20) << "a caption at " << Time << " s";
+            Checked += Inside || Outside;
+        });
     ASSERT_FALSE(Streams.empty());
     EXPECT_EQ(Streams[0].Width, 640);
     EXPECT_EQ(Streams[0].Height, 360);
@@ -226,7 +234,9 @@ const TShownCase ShownCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Outputs, CaptionsShown, testing::ValuesIn(ShownCases),
-                         [](const testing::TestParamInfo<TShownCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TShownCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // Where a picture's pixels of a colour lie, in columns, and how many there are.
 struct TInk {
@@ -238,7 +248,8 @@ struct TInk {
 // the style's active colour (yellow), the words spoken before it in the line's (white), none after it.
 TEST(CaptionsWordByWord, EachWordAtItsTimeTheSpokenOneInTheActiveColour) {
     const TScratchDir Scratch;
-    WriteText("words.vtt", "WEBVTT\n\n00:00:00.500 --> 00:00:03.500\nWWW <00:00:01.300>MMM <00:00:02.100>HHH\n");
+    WriteText("words.vtt",
+              "WEBVTT\n\n00:00:00.500 --> 00:00:03.500\nWWW <00:00:01.300>MMM <00:00:02.100>HHH\n");
     WriteText("style.toml", "[font]\nfamily = \"DejaVu Sans\"\nsize = 40\ncolor = \"#ffffff\"\n\n"
                             "[[line]]\nx = 320\ny = 280\ntext = \"any\"\n"
                             "effect = { name = \"fade in\", duration = 0.2 }\n"
@@ -246,7 +257,8 @@ TEST(CaptionsWordByWord, EachWordAtItsTimeTheSpokenOneInTheActiveColour) {
                             "active_color = \"#ffd000\"\n");
     MakeMedia("footage.mp4", {"color=c=0x203040:size=640x360:rate=25:duration=4", "libx264", "", ""});
     ASSERT_FALSE(HasFatalFailure());
-    const TRun Tool = RunTool({"--captions", "words.vtt", "--style", "style.toml", "--over", "footage.mp4", "-o", "words.mp4"});
+    const TRun Tool = RunTool(
+        {"--captions", "words.vtt", "--style", "style.toml", "--over", "footage.mp4", "-o", "words.mp4"});
     ASSERT_EQ(Tool.Status, 0) << Tool.Errors;
     std::vector<TInk> White(100), Yellow(100);
     int Top = INT_MAX;
@@ -255,8 +267,9 @@ TEST(CaptionsWordByWord, EachWordAtItsTimeTheSpokenOneInTheActiveColour) {
             for (int X = 0; X < 640; ++X) {
                 const uint32_t P = Pixels[size_t(Y) * 640 + X];
                 const int R = int(P >> 16 & 0xFF), G = int(P >> 8 & 0xFF), B = int(P & 0xFF);
-                TInk* Ink = R > 200 && G > 200 && B > 200 ? &White[size_t(K)]
-                            : R > 200 && G > 170 && G < 235 && B < 90 ? &Yellow[size_t(K)] : nullptr;
+                TInk* Ink = R > 200 && G > 200 && B > 200             ? &White[size_t(K)]
+                            : R > 200 && G > 170 && G < 235 && B < 90 ? &Yellow[size_t(K)]
+                                                                      : nullptr;
                 if (!Ink) continue;
                 ++Ink->Count;
                 Ink->Left = std::min(Ink->Left, X);
@@ -296,8 +309,11 @@ TEST_P(CaptionsRefusedByTheTool, SaysWhyAndWritesNothing) {
     const TScratchDir Scratch;
     WriteText("bad.srt", "1\n00:00:01,000 --> 00:00:02,000\nfine\n\n2\n00:00:03,000 -> 00:00:04,000\nbad\n");
     WriteText("good.srt", "1\n00:00:01,000 --> 00:00:02,000\nfine\n");
-    WriteText("strip.toml", "[[line]]\nx = 0\ny = 0\ntext = \"x\"\neffect = \"fade in\"\nactive_color = \"#ffd000\"\n");
-    WriteText("typo.toml", "[font]\nfamily = \"DejaVu Sans\"\n\n[[line]]\nx = 0\ny = 0\ntext = \"x\"\neffect = \"fade inn\"\n");
+    WriteText("strip.toml",
+              "[[line]]\nx = 0\ny = 0\ntext = \"x\"\neffect = \"fade in\"\nactive_color = \"#ffd000\"\n");
+    WriteText(
+        "typo.toml",
+        "[font]\nfamily = \"DejaVu Sans\"\n\n[[line]]\nx = 0\ny = 0\ntext = \"x\"\neffect = \"fade inn\"\n");
     fs::copy_file(KELVRA_FONT_BMP, "Font.bmp");
     const std::vector<std::string> Before = [] {
         std::vector<std::string> Names;
@@ -329,6 +345,8 @@ const TCaptionRefusal ToolRefusals[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Inputs, CaptionsRefusedByTheTool, testing::ValuesIn(ToolRefusals),
-                         [](const testing::TestParamInfo<TCaptionRefusal>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TCaptionRefusal>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 } // namespace

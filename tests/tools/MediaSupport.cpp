@@ -6,8 +6,8 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>       // the encoders and decoders
-#include <libavfilter/buffersink.h>   // the source filters' frames
 #include <libavfilter/avfilter.h>     // the filter graphs
+#include <libavfilter/buffersink.h>   // the source filters' frames
 #include <libavutil/channel_layout.h> // the sound's channels
 #include <libavutil/pixdesc.h>        // names of pixel formats
 #include <libswscale/swscale.h>       // pictures back to RGB
@@ -58,8 +58,9 @@ void Open(TMade& Made, const std::string& Description, const char* EncoderName, 
         Whole += std::string(",aformat=sample_fmts=") + av_get_sample_fmt_name(Codec->sample_fmts[0]) +
                  (std::string(EncoderName) == "libopus" ? ":sample_rates=48000" : "");
     Made.Graph.reset(avfilter_graph_alloc());
-    ASSERT_GE(avfilter_graph_create_filter(&Made.Sink, avfilter_get_by_name(Video ? "buffersink" : "abuffersink"),
-                                           "out", nullptr, nullptr, Made.Graph.get()),
+    ASSERT_GE(avfilter_graph_create_filter(&Made.Sink,
+                                           avfilter_get_by_name(Video ? "buffersink" : "abuffersink"), "out",
+                                           nullptr, nullptr, Made.Graph.get()),
               0);
     AVFilterInOut* Inputs = avfilter_inout_alloc();
     Inputs->name = av_strdup("out");
@@ -143,9 +144,9 @@ void MakeMedia(const std::filesystem::path& Path, const TMediaRecipe& Recipe) {
     ASSERT_EQ(av_write_trailer(Made), 0);
 }
 
-std::vector<TStreamInfo> ReadMedia(
-    const std::filesystem::path& Path,
-    const std::function<void(int64_t Picture, const std::vector<uint32_t>& Pixels)>& Seen) {
+std::vector<TStreamInfo>
+ReadMedia(const std::filesystem::path& Path,
+          const std::function<void(int64_t Picture, const std::vector<uint32_t>& Pixels)>& Seen) {
     std::vector<TStreamInfo> Streams;
     AVFormatContext* Opened = nullptr;
     EXPECT_EQ(avformat_open_input(&Opened, Path.c_str(), nullptr, nullptr), 0) << Path;
@@ -170,7 +171,7 @@ std::vector<TStreamInfo> ReadMedia(
         Streams.push_back(Info);
         // libvpx's VP9 decoder reads the alpha plane, which FFmpeg's own leaves out.
         const AVCodec* Codec = P->codec_id == AV_CODEC_ID_VP9 ? avcodec_find_decoder_by_name("libvpx-vp9")
-                                                               : avcodec_find_decoder(P->codec_id);
+                                                              : avcodec_find_decoder(P->codec_id);
         EXPECT_TRUE(Codec) << "no decoder of stream " << I;
         Decoders.emplace_back(avcodec_alloc_context3(Codec));
         avcodec_parameters_to_context(Decoders.back().get(), P);
@@ -193,10 +194,10 @@ std::vector<TStreamInfo> ReadMedia(
                 Info.Format = AVPixelFormat(Frame->format);
                 Ends[I] = std::max(Ends[I], Pts + Frame->pkt_duration);
                 if (int(I) == FirstVideo && Seen) {
-                    Scale.reset(sws_getCachedContext(Scale.release(), Frame->width, Frame->height,
-                                                     AVPixelFormat(Frame->format), Frame->width, Frame->height,
-                                                     AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_ACCURATE_RND |
-                                                     SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
+                    Scale.reset(sws_getCachedContext(
+                        Scale.release(), Frame->width, Frame->height, AVPixelFormat(Frame->format),
+                        Frame->width, Frame->height, AV_PIX_FMT_BGRA,
+                        SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
                     const bool Bt709 = Frame->colorspace == AVCOL_SPC_BT709 ||
                                        (Frame->colorspace == AVCOL_SPC_UNSPECIFIED && Frame->height >= 720);
                     const int* Matrix = sws_getCoefficients(Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
@@ -218,12 +219,16 @@ std::vector<TStreamInfo> ReadMedia(
                     float V = 0;
                     switch (Frame->format) {
                     case AV_SAMPLE_FMT_FLT:
-                    case AV_SAMPLE_FMT_FLTP: V = reinterpret_cast<const float*>(Frame->data[0])[S * Step]; break;
+                    case AV_SAMPLE_FMT_FLTP:
+                        V = reinterpret_cast<const float*>(Frame->data[0])[S * Step];
+                        break;
                     case AV_SAMPLE_FMT_S16:
                     case AV_SAMPLE_FMT_S16P:
                         V = reinterpret_cast<const int16_t*>(Frame->data[0])[S * Step] / 32768.0f;
                         break;
-                    default: ADD_FAILURE() << "a sample format the test does not read"; break;
+                    default:
+                        ADD_FAILURE() << "a sample format the test does not read";
+                        break;
                     }
                     Info.Samples.push_back(V);
                 }
@@ -251,7 +256,8 @@ std::vector<TStreamInfo> ReadMedia(
 }
 
 double Loudness(const std::vector<float>& Samples, int Rate, double From, double To) {
-    const size_t First = size_t(std::max(0.0, From * Rate)), Last = std::min(Samples.size(), size_t(To * Rate));
+    const size_t First = size_t(std::max(0.0, From * Rate)),
+                 Last = std::min(Samples.size(), size_t(To * Rate));
     double Sum = 0;
     for (size_t I = First; I < Last; ++I) Sum += double(Samples[I]) * Samples[I];
     return Last > First ? std::sqrt(Sum / double(Last - First)) : 0;

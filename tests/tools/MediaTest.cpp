@@ -1,9 +1,9 @@
 // Tests of kelvra-render's video work: a soundtrack muxed in, the show laid over footage, ProRes, the
 // pictures' size and quality, the closing summary and the refusals. Footage and sound are made here by
 // FFmpeg's test sources; every file written is read back through libavformat and its decoders.
-#include "MediaSupport.h"        // footage made by test sources, files read back
-#include "support/TestSupport.h" // the scratch directory and written files
-#include "tools/render/Stage.h"  // the engine's frames, played as the tool plays them
+#include "MediaSupport.h"         // footage made by test sources, files read back
+#include "support/TestSupport.h"  // the scratch directory and written files
+#include "tools/render/Stage.h"   // the engine's frames, played as the tool plays them
 #include "tools/render/Writers.h" // Over: a transparent show's pixel put over a colour
 
 #include <gtest/gtest.h> // the test framework
@@ -131,11 +131,11 @@ double Squares(uint32_t A, uint32_t B) {
 
 struct TSoundCase {
     const char* Name;
-    const char* Sound;      // the file made
-    TMediaRecipe Recipe;    // how
-    double Seconds;         // the sound's own length
+    const char* Sound;   // the file made
+    TMediaRecipe Recipe; // how
+    double Seconds;      // the sound's own length
     const char* Output;
-    AVCodecID Codec;        // of the output's sound
+    AVCodecID Codec; // of the output's sound
     bool Copied;
     friend std::ostream& operator<<(std::ostream& Out, const TSoundCase& C) { return Out << C.Name; }
 };
@@ -156,7 +156,8 @@ TEST_P(Soundtrack, StartsAndEndsWithThePictures) {
 
     const std::vector<TStreamInfo> Streams = ReadMedia(C.Output);
     ASSERT_EQ(Streams.size(), 2u) << "a picture and a sound stream";
-    const TStreamInfo *Picture = StreamOf(Streams, AVMEDIA_TYPE_VIDEO), *Sound = StreamOf(Streams, AVMEDIA_TYPE_AUDIO);
+    const TStreamInfo *Picture = StreamOf(Streams, AVMEDIA_TYPE_VIDEO),
+                      *Sound = StreamOf(Streams, AVMEDIA_TYPE_AUDIO);
     ASSERT_TRUE(Picture && Sound);
     EXPECT_EQ(Sound->Codec, C.Codec);
     EXPECT_EQ(Picture->Pictures, 90);
@@ -169,7 +170,8 @@ TEST_P(Soundtrack, StartsAndEndsWithThePictures) {
     if (C.Seconds < Length)
         EXPECT_LT(Loudness(Sound->Samples, Sound->SampleRate, C.Seconds + 0.05, Length), 1e-3)
             << "silence after the sound's end";
-    const std::vector<std::string> Written = FirstSoundPackets(C.Output, 5), Source = FirstSoundPackets(C.Sound, 5);
+    const std::vector<std::string> Written = FirstSoundPackets(C.Output, 5),
+                                   Source = FirstSoundPackets(C.Sound, 5);
     ASSERT_EQ(Written.size(), 5u);
     EXPECT_EQ(Written == Source, C.Copied) << (C.Copied ? "copied packets are the source's" : "encoded anew");
 }
@@ -191,7 +193,9 @@ const TSoundCase SoundCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Formats, Soundtrack, testing::ValuesIn(SoundCases),
-                         [](const testing::TestParamInfo<TSoundCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TSoundCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // ---------------------------------------------------------------------------------------------------
 // Over footage: the video's size, rate, length and sound; the show's coverage over its pictures.
@@ -200,8 +204,8 @@ struct TOverCase {
     const char* Name;
     const char* Output;
     AVCodecID Codec;
-    const char* Canvas = "";  // canvas keys before the test lines
-    QStringList Extra = {};   // more options
+    const char* Canvas = "";               // canvas keys before the test lines
+    QStringList Extra = {};                // more options
     int ShowWidth = 320, ShowHeight = 240; // where the show lies, at the top left
     AVCodecID SoundCodec = AV_CODEC_ID_AAC;
     bool SoundReplaced = false; // --audio tone.wav (2 s of 880 Hz) in place of the footage's
@@ -225,14 +229,17 @@ TEST_P(OverFootage, IsTheShowLaidOverEachPictureOfTheVideo) {
     if (C.SoundReplaced) MakeMedia("tone.wav", {"", "", "sine=frequency=880:duration=2", "pcm_s16le"});
     WriteText("scene.toml", std::string(C.Canvas) + TestLines);
     QStringList Arguments{"scene.toml", "-o", C.Output, "--over", "footage.mp4"};
-    if (C.SoundReplaced) Arguments << "--audio" << "tone.wav";
+    if (C.SoundReplaced)
+        Arguments << "--audio"
+                  << "tone.wav";
     Arguments << C.Extra;
     const TRun Tool = RunTool(Arguments);
     ASSERT_EQ(Tool.Status, 0) << Tool.Errors;
 
     // The footage's own pictures, and the engine's transparent frames at its rate.
     std::vector<std::vector<uint32_t>> Footage;
-    ReadMedia("footage.mp4", [&](int64_t, const std::vector<uint32_t>& Pixels) { Footage.push_back(Pixels); });
+    ReadMedia("footage.mp4",
+              [&](int64_t, const std::vector<uint32_t>& Pixels) { Footage.push_back(Pixels); });
     ASSERT_EQ(Footage.size(), 50u);
     TScene Scene = ReadScene("scene.toml");
     Scene.Width = C.ShowWidth;
@@ -241,35 +248,41 @@ TEST_P(OverFootage, IsTheShowLaidOverEachPictureOfTheVideo) {
     // Picture K shows the show's frame at its time.
     const int Step = C.ShowRate / 25;
     Stage::TStage Transparent(Scene, C.ShowRate, true);
-    Transparent.Play(Stage::DefaultSeed, 50 * Step, [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects&) {
-        if ((Frame - 1) % Step == 0) Show.emplace_back(Back.Bits(), Back.Bits() + size_t(Back.Width()) * Back.Height());
-    });
+    Transparent.Play(Stage::DefaultSeed, 50 * Step,
+                     [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects&) {
+                         if ((Frame - 1) % Step == 0)
+                             Show.emplace_back(Back.Bits(),
+                                               Back.Bits() + size_t(Back.Width()) * Back.Height());
+                     });
 
     int64_t TextPixels = 0, FootagePixels = 0;
-    double TextSquares = 0, FootageSquares = 0, AllSquares = 0, Least = std::numeric_limits<double>::infinity();
-    const std::vector<TStreamInfo> Streams = ReadMedia(C.Output, [&](int64_t K, const std::vector<uint32_t>& Pixels) {
-        if (K >= 50) return;
-        double PictureSquares = 0;
-        for (int Y = 0; Y < 240; ++Y)
-            for (int X = 0; X < 320; ++X) {
-                const uint32_t Ground = Footage[K][size_t(Y) * 320 + X] & 0xFFFFFF;
-                const bool OnShow = X < C.ShowWidth && Y < C.ShowHeight;
-                const uint32_t P = OnShow ? Show[K][size_t(Y) * C.ShowWidth + X] : 0xFF000000u;
-                const uint32_t Wanted = Over(P, Ground), Seen = Pixels[size_t(Y) * 320 + X] & 0xFFFFFF;
-                const double S = Squares(Seen, Wanted);
-                PictureSquares += S;
-                if (P >> 24 == 0) {
-                    TextSquares += LumaSquares(Seen, Wanted);
-                    ++TextPixels;
-                } else if (P >> 24 == 255) {
-                    FootageSquares += S;
-                    ++FootagePixels;
+    double TextSquares = 0, FootageSquares = 0, AllSquares = 0,
+           Least = std::numeric_limits<double>::infinity();
+    const std::vector<TStreamInfo> Streams =
+        ReadMedia(C.Output, [&](int64_t K, const std::vector<uint32_t>& Pixels) {
+            if (K >= 50) return;
+            double PictureSquares = 0;
+            for (int Y = 0; Y < 240; ++Y)
+                for (int X = 0; X < 320; ++X) {
+                    const uint32_t Ground = Footage[K][size_t(Y) * 320 + X] & 0xFFFFFF;
+                    const bool OnShow = X < C.ShowWidth && Y < C.ShowHeight;
+                    const uint32_t P = OnShow ? Show[K][size_t(Y) * C.ShowWidth + X] : 0xFF000000u;
+                    const uint32_t Wanted = Over(P, Ground), Seen = Pixels[size_t(Y) * 320 + X] & 0xFFFFFF;
+                    const double S = Squares(Seen, Wanted);
+                    PictureSquares += S;
+                    if (P >> 24 == 0) {
+                        TextSquares += LumaSquares(Seen, Wanted);
+                        ++TextPixels;
+                    } else if (P >> 24 == 255) {
+                        FootageSquares += S;
+                        ++FootagePixels;
+                    }
                 }
-            }
-        AllSquares += PictureSquares;
-        Least = std::min(Least, Psnr(PictureSquares, 3.0 * 320 * 240));
-    });
-    const TStreamInfo *Picture = StreamOf(Streams, AVMEDIA_TYPE_VIDEO), *Sound = StreamOf(Streams, AVMEDIA_TYPE_AUDIO);
+            AllSquares += PictureSquares;
+            Least = std::min(Least, Psnr(PictureSquares, 3.0 * 320 * 240));
+        });
+    const TStreamInfo *Picture = StreamOf(Streams, AVMEDIA_TYPE_VIDEO),
+                      *Sound = StreamOf(Streams, AVMEDIA_TYPE_AUDIO);
     ASSERT_TRUE(Picture);
     EXPECT_EQ(Picture->Codec, C.Codec);
     EXPECT_EQ(Picture->Width, 320);
@@ -294,8 +307,8 @@ TEST_P(OverFootage, IsTheShowLaidOverEachPictureOfTheVideo) {
     ASSERT_GT(FootagePixels, 1000);
     const double OfText = Psnr(TextSquares, 3.0 * double(TextPixels)),
                  OfFootage = Psnr(FootageSquares, 3.0 * double(FootagePixels));
-    std::printf("%s: least PSNR %.2f dB a picture, %.2f dB on the letters' luma, %.2f dB on the footage\n", C.Name,
-                Least, OfText, OfFootage);
+    std::printf("%s: least PSNR %.2f dB a picture, %.2f dB on the letters' luma, %.2f dB on the footage\n",
+                C.Name, Least, OfText, OfFootage);
     EXPECT_GE(Least, C.LeastPsnr);
     EXPECT_GE(OfText, C.LeastPsnr) << "the letters' pixels are the show's (in luma)";
     EXPECT_GE(OfFootage, C.LeastPsnr) << "the pixels beside them are the footage's";
@@ -314,7 +327,9 @@ const TOverCase OverCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Formats, OverFootage, testing::ValuesIn(OverCases),
-                         [](const testing::TestParamInfo<TOverCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TOverCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // ---------------------------------------------------------------------------------------------------
 // ProRes, the pictures' size and quality.
@@ -329,13 +344,15 @@ TEST(Mov, OpaqueShowIsProRes422HqOfTheEnginesFrames) {
     Stage::TStage Stage(ReadScene("scene.toml"), 60);
     Stage::TStagePlay Play(Stage, Stage::DefaultSeed);
     double Least = std::numeric_limits<double>::infinity();
-    const std::vector<TStreamInfo> Streams = ReadMedia("show.mov", [&](int64_t, const std::vector<uint32_t>& Pixels) {
-        ASSERT_TRUE(Play.Next(60));
-        double Sum = 0;
-        for (int Y = 0; Y < 240; ++Y)
-            for (int X = 0; X < 320; ++X) Sum += Squares(Pixels[size_t(Y) * 320 + X], Play.Back().Pixel(X, Y));
-        Least = std::min(Least, Psnr(Sum, 3.0 * 320 * 240));
-    });
+    const std::vector<TStreamInfo> Streams =
+        ReadMedia("show.mov", [&](int64_t, const std::vector<uint32_t>& Pixels) {
+            ASSERT_TRUE(Play.Next(60));
+            double Sum = 0;
+            for (int Y = 0; Y < 240; ++Y)
+                for (int X = 0; X < 320; ++X)
+                    Sum += Squares(Pixels[size_t(Y) * 320 + X], Play.Back().Pixel(X, Y));
+            Least = std::min(Least, Psnr(Sum, 3.0 * 320 * 240));
+        });
     ASSERT_EQ(Streams.size(), 1u);
     EXPECT_EQ(Streams[0].Codec, AV_CODEC_ID_PRORES);
     EXPECT_EQ(Streams[0].Profile, "HQ");
@@ -365,22 +382,24 @@ TEST_P(VideoSize, ScalesThePictures) {
     Stage::TStage Stage(ReadScene("scene.toml"), 60);
     Stage::TStagePlay Play(Stage, Stage::DefaultSeed);
     double Least = std::numeric_limits<double>::infinity();
-    const std::vector<TStreamInfo> Streams = ReadMedia(C.Output, [&](int64_t, const std::vector<uint32_t>& Pixels) {
-        ASSERT_TRUE(Play.Next(40));
-        double Sum = 0;
-        // The mean of each 2 × 2 block against the engine's pixel: scaling smooths edges within a block.
-        for (int Y = 0; Y < 240; ++Y)
-            for (int X = 0; X < 320; ++X) {
-                uint32_t Mean = 0;
-                for (const int Shift : {0, 8, 16}) {
-                    uint32_t S = 0;
-                    for (int I = 0; I < 4; ++I) S += Pixels[size_t(2 * Y + I / 2) * 640 + 2 * X + I % 2] >> Shift & 0xFF;
-                    Mean |= ((S + 2) / 4) << Shift;
+    const std::vector<TStreamInfo> Streams =
+        ReadMedia(C.Output, [&](int64_t, const std::vector<uint32_t>& Pixels) {
+            ASSERT_TRUE(Play.Next(40));
+            double Sum = 0;
+            // The mean of each 2 × 2 block against the engine's pixel: scaling smooths edges within a block.
+            for (int Y = 0; Y < 240; ++Y)
+                for (int X = 0; X < 320; ++X) {
+                    uint32_t Mean = 0;
+                    for (const int Shift : {0, 8, 16}) {
+                        uint32_t S = 0;
+                        for (int I = 0; I < 4; ++I)
+                            S += Pixels[size_t(2 * Y + I / 2) * 640 + 2 * X + I % 2] >> Shift & 0xFF;
+                        Mean |= ((S + 2) / 4) << Shift;
+                    }
+                    Sum += Squares(Mean, Play.Back().Pixel(X, Y));
                 }
-                Sum += Squares(Mean, Play.Back().Pixel(X, Y));
-            }
-        Least = std::min(Least, Psnr(Sum, 3.0 * 320 * 240));
-    });
+            Least = std::min(Least, Psnr(Sum, 3.0 * 320 * 240));
+        });
     ASSERT_EQ(Streams.size(), 1u);
     EXPECT_EQ(Streams[0].Codec, C.Codec);
     EXPECT_EQ(Streams[0].Width, 640);
@@ -397,7 +416,9 @@ const TSizeCase SizeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, VideoSize, testing::ValuesIn(SizeCases),
-                         [](const testing::TestParamInfo<TSizeCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TSizeCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 struct TQualityCase {
     const char* Name;
@@ -419,8 +440,8 @@ TEST_P(VideoQuality, TheBestNumberKeepsMoreThanTheWorst) {
     uintmax_t Size[2] = {};
     for (const int I : {0, 1}) {
         const std::string Name = std::to_string(I) + C.Output;
-        const TRun Tool = RunTool({"scene.toml", "-o", QString::fromStdString(Name), "--frames", "30", "--quality",
-                               I == 0 ? C.Best : C.Worst});
+        const TRun Tool = RunTool({"scene.toml", "-o", QString::fromStdString(Name), "--frames", "30",
+                                   "--quality", I == 0 ? C.Best : C.Worst});
         ASSERT_EQ(Tool.Status, 0) << Tool.Errors;
         Size[I] = fs::file_size(Name);
         Stage::TStage Stage(ReadScene("scene.toml"), 60);
@@ -428,7 +449,8 @@ TEST_P(VideoQuality, TheBestNumberKeepsMoreThanTheWorst) {
         ReadMedia(Name, [&](int64_t, const std::vector<uint32_t>& Pixels) {
             ASSERT_TRUE(Play.Next(30));
             for (int Y = 0; Y < 240; ++Y)
-                for (int X = 0; X < 320; ++X) Error[I] += Squares(Pixels[size_t(Y) * 320 + X], Play.Back().Pixel(X, Y));
+                for (int X = 0; X < 320; ++X)
+                    Error[I] += Squares(Pixels[size_t(Y) * 320 + X], Play.Back().Pixel(X, Y));
         });
     }
     EXPECT_GT(Size[0], Size[1]);
@@ -442,7 +464,9 @@ const TQualityCase QualityCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, VideoQuality, testing::ValuesIn(QualityCases),
-                         [](const testing::TestParamInfo<TQualityCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TQualityCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // ---------------------------------------------------------------------------------------------------
 // The summary, the refusals, a run ended by a signal.
@@ -455,9 +479,10 @@ TEST(RenderSummary, IsOneLineOnStderrEvenOffATerminal) {
     const TRun Tool = RunTool({"-o", "show.mp4", "--frames", "150", "--rate", "60"});
     ASSERT_EQ(Tool.Status, 0) << Tool.Errors;
     std::smatch Match;
-    ASSERT_TRUE(std::regex_match(Tool.Errors, Match,
-                                 std::regex("kelvra-render: wrote show\\.mp4: 150 frames, 2\\.50 s, ([0-9.]+) kB, "
-                                            "in [0-9]+\\.[0-9][0-9] s\n")))
+    ASSERT_TRUE(
+        std::regex_match(Tool.Errors, Match,
+                         std::regex("kelvra-render: wrote show\\.mp4: 150 frames, 2\\.50 s, ([0-9.]+) kB, "
+                                    "in [0-9]+\\.[0-9][0-9] s\n")))
         << Tool.Errors;
     EXPECT_NEAR(std::stod(Match[1]), double(fs::file_size("show.mp4")) / 1000, 0.5);
 }
@@ -516,7 +541,9 @@ const TRefusalCase RefusalCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Inputs, VideoRefusal, testing::ValuesIn(RefusalCases),
-                         [](const testing::TestParamInfo<TRefusalCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TRefusalCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // A run over footage ended by SIGTERM while it writes leaves nothing behind, and ends as the signal ends
 // a program. The show is counted at 1,000 Hz over footage of one picture a second, so that the run lasts

@@ -470,10 +470,11 @@ TEST(RenderWarning, ALineEndingOutsideTheAreaIsToldAndPlayed) {
     WriteText("outside.toml", "[[line]]\nx = 16\ny = -40\ntext = 'Hi'\neffect = 'drop in'\n");
     const TRun Run = RunTool({"outside.toml", "-o", "show.webp", "--frames", "3"});
     EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;
-    const std::string Warning = "outside.toml:3:5: warning: the line ends wholly outside the 673 × 345 drawing area, "
-                                "at x 16 to 47 and y -40 to -9: every effect ends with its line at its x and y\n"
-                                "    3 | y = -40\n"
-                                "      |     ^~~\n";
+    const std::string Warning =
+        "outside.toml:3:5: warning: the line ends wholly outside the 673 × 345 drawing area, "
+        "at x 16 to 47 and y -40 to -9: every effect ends with its line at its x and y\n"
+        "    3 | y = -40\n"
+        "      |     ^~~\n";
     // The warning, then the closing summary alone.
     EXPECT_EQ(Run.Errors.substr(0, Warning.size()), Warning);
     EXPECT_TRUE(std::regex_match(Run.Errors.substr(std::min(Warning.size(), Run.Errors.size())),
@@ -727,7 +728,8 @@ TEST_P(RenderQuiet, PrintsNothingWithoutARuntimeFolder) {
     EXPECT_EQ(Tool.exitCode(), 0);
     const std::string Errors = Tool.readAllStandardError().toStdString();
     if (GetParam().Summary)
-        EXPECT_TRUE(std::regex_match(Errors, std::regex("kelvra-render: wrote show\\.webp: 30 frames, [^\n]*\n")))
+        EXPECT_TRUE(
+            std::regex_match(Errors, std::regex("kelvra-render: wrote show\\.webp: 30 frames, [^\n]*\n")))
             << Errors;
     else
         EXPECT_EQ(Errors, "");

@@ -158,10 +158,11 @@ public:
             av_packet_unref(FPacket.get());
         }
         const AVPixelFormat Format = AVPixelFormat(FFrame->format);
-        EXPECT_TRUE(av_pix_fmt_desc_get(Format)->flags & AV_PIX_FMT_FLAG_ALPHA) << "the pictures have no alpha";
+        EXPECT_TRUE(av_pix_fmt_desc_get(Format)->flags & AV_PIX_FMT_FLAG_ALPHA)
+            << "the pictures have no alpha";
         FScale = sws_getCachedContext(FScale, CanvasWidth, CanvasHeight, Format, CanvasWidth, CanvasHeight,
-                                      AV_PIX_FMT_BGRA, SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
-                                      nullptr, nullptr);
+                                      AV_PIX_FMT_BGRA, SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
+                                      nullptr, nullptr, nullptr);
         // Only the canvas: the padding beyond an odd side is left out (4:4:4 crops anywhere).
         const uint8_t* const* From = FFrame->data;
         uint8_t* To[] = {reinterpret_cast<uint8_t*>(Pixels.data())};

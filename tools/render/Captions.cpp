@@ -54,7 +54,8 @@ std::optional<double> ParseTime(std::string_view T) {
         if (T[I] != '.' && T[I] != ',') return std::nullopt;
         const std::size_t Start = ++I;
         Millis = 0;
-        while (I < T.size() && std::isdigit(static_cast<unsigned char>(T[I]))) Millis = Millis * 10 + (T[I++] - '0');
+        while (I < T.size() && std::isdigit(static_cast<unsigned char>(T[I])))
+            Millis = Millis * 10 + (T[I++] - '0');
         if (I - Start != 3 || I != T.size()) return std::nullopt;
         break;
     }
@@ -88,7 +89,8 @@ std::optional<std::string> Reference(std::string_view Name) {
 
 class TReader {
 public:
-    TReader(std::string Name, const std::string& Text, bool WebVtt) : FName(std::move(Name)), FWebVtt(WebVtt) {
+    TReader(std::string Name, const std::string& Text, bool WebVtt)
+        : FName(std::move(Name)), FWebVtt(WebVtt) {
         std::size_t From = 0;
         while (From <= Text.size()) {
             const std::size_t End = std::min(Text.find('\n', From), Text.size());
@@ -133,8 +135,8 @@ private:
         if (Timing >= Last || FLines[Timing].find("-->") == std::string::npos)
             Fail(FName, int32_t(std::min(Timing, Last - 1) + 1),
                  std::string("expected a cue's timing, as ") +
-                     (FWebVtt ? "00:00:01.000 --> 00:00:04.000" : "00:00:01,000 --> 00:00:04,000") + ", not \"" +
-                     std::string(Trim(FLines[std::min(Timing, Last - 1)])) + "\"");
+                     (FWebVtt ? "00:00:01.000 --> 00:00:04.000" : "00:00:01,000 --> 00:00:04,000") +
+                     ", not \"" + std::string(Trim(FLines[std::min(Timing, Last - 1)])) + "\"");
         const int32_t LineNumber = int32_t(Timing + 1);
         const std::string& Line = FLines[Timing];
         const std::size_t Arrow = Line.find("-->");
@@ -182,7 +184,9 @@ private:
                         Fail(FName, LineNumber,
                              "inline time " + TimeText(*Time) + " outside its cue (" + TimeText(Cue.Start) +
                                  " --> " + TimeText(Cue.End) + ")");
-                    if (*Time < At) Fail(FName, LineNumber, "inline time " + TimeText(*Time) + " before the one before it");
+                    if (*Time < At)
+                        Fail(FName, LineNumber,
+                             "inline time " + TimeText(*Time) + " before the one before it");
                     EndWord();
                     At = *Time;
                     Cue.WordTimed = true;
@@ -195,7 +199,9 @@ private:
             } else if (C == '&') {
                 const std::size_t Semi = Row.find(';', I);
                 const std::optional<std::string> Text =
-                    Semi == std::string::npos || Semi - I > 8 ? std::nullopt : Reference(std::string_view(Row).substr(I + 1, Semi - I - 1));
+                    Semi == std::string::npos || Semi - I > 8
+                        ? std::nullopt
+                        : Reference(std::string_view(Row).substr(I + 1, Semi - I - 1));
                 if (!Text) {
                     Word += C;
                     ++I;
@@ -224,7 +230,8 @@ private:
 bool EndsWith(const std::string& Name, std::string_view End) {
     if (Name.size() < End.size()) return false;
     for (std::size_t I = 0; I < End.size(); ++I)
-        if (std::tolower(static_cast<unsigned char>(Name[Name.size() - End.size() + I])) != End[I]) return false;
+        if (std::tolower(static_cast<unsigned char>(Name[Name.size() - End.size() + I])) != End[I])
+            return false;
     return true;
 }
 
@@ -234,9 +241,11 @@ std::string DefaultStyle(int32_t Width, int32_t Height) {
     std::ostringstream Text;
     Text << "width = " << Width << "\nheight = " << Height << "\nbackground = \"transparent\"\n\n"
          << "[font]\nfamily = \"DejaVu Sans\"\nsize = " << Size << "\ncolor = \"#ffffff\"\n\n"
-         << "[[line]]\nx = " << Width / 2 << "\ny = " << Height - Height / 12 - Size << "\ntext = \"caption\"\n";
+         << "[[line]]\nx = " << Width / 2 << "\ny = " << Height - Height / 12 - Size
+         << "\ntext = \"caption\"\n";
     if constexpr (HasUntil<TSceneLine>)
-        Text << "effect = { name = \"fade in\", duration = 0.2 }\nthen = { name = \"fade out\", duration = 0.2 }\n";
+        Text << "effect = { name = \"fade in\", duration = 0.2 }\nthen = { name = \"fade out\", duration = "
+                "0.2 }\n";
     else
         Text << "effect = \"fade in\"\nthen = \"fade out\"\n";
     Text << "active_color = \"#ffd24a\"\n";
@@ -280,7 +289,8 @@ TStyleParts TakeApart(const TCaptionStyle& Style) {
             const std::optional<std::string> Colour = Active->value<std::string>();
             const auto Line = std::size_t(Active->source().begin.line);
             if (!Colour || !ParseColours(*Colour) || Active->source().end.line != Active->source().begin.line)
-                throw ESceneError(Name + ":" + std::to_string(Line) + ": error: active_color is a colour, \"#rrggbb\"");
+                throw ESceneError(Name + ":" + std::to_string(Line) +
+                                  ": error: active_color is a colour, \"#rrggbb\"");
             Parts.Active = *Colour;
             // The key's line becomes a comment: the scene reader knows no such key.
             std::size_t From = 0;
@@ -291,7 +301,9 @@ TStyleParts TakeApart(const TCaptionStyle& Style) {
     }
     TScene Scene = ReadSceneText(Name, Checked);
     if (!Parts.Active.empty() && !Scene.Typeface)
-        throw ESceneError(Name + ": error: active_color needs a [font] table: a glyph strip's letters carry their own colours");
+        throw ESceneError(
+            Name +
+            ": error: active_color needs a [font] table: a glyph strip's letters carry their own colours");
     Parts.Width = Scene.Width;
     Parts.Height = Scene.Height;
     Parts.Size = Scene.Typeface ? Scene.Typeface->Size : DefaultFontSize;
@@ -317,7 +329,8 @@ toml::table CaptionLine(const TStyleParts& Parts, int64_t X, int64_t Y, const st
         // It leaves by Until: its exit starts so long before.
         Line.insert_or_assign("until", std::max(At, Until - DurationOf(Line.get("then"))));
         // A word already spoken comes back in its own colour at once: its entrance takes one frame.
-        if (Instant) Line.insert_or_assign("effect", toml::table{{"name", "typewriter"}, {"duration", 1 / Rate}});
+        if (Instant)
+            Line.insert_or_assign("effect", toml::table{{"name", "typewriter"}, {"duration", 1 / Rate}});
     }
     return Line;
 }
@@ -336,7 +349,8 @@ std::string Joined(const std::vector<TCueWord>& Words) {
 }
 
 // The captions' scene in text, its lines placed for letters LetterWidth wide.
-std::string SceneText(const std::vector<TCue>& Cues, const TStyleParts& Parts, int32_t LetterWidth, double Rate) {
+std::string SceneText(const std::vector<TCue>& Cues, const TStyleParts& Parts, int32_t LetterWidth,
+                      double Rate) {
     toml::table Scene = Parts.Scene;
     toml::array Lines;
     const int64_t X = Parts.Template["x"].value_or<int64_t>(0), Y = Parts.Template["y"].value_or<int64_t>(0);
@@ -362,8 +376,8 @@ std::string SceneText(const std::vector<TCue>& Cues, const TStyleParts& Parts, i
             for (std::size_t I = 0; I < Placed.size(); ++I) {
                 const auto& [At, Word] = Placed[I];
                 if (Parts.Shadow)
-                    Lines.push_back(CaptionLine(Parts, At + Offset, Top + Offset, Word->Text, Word->At, Cue.End, "#101010",
-                                                false, Rate));
+                    Lines.push_back(CaptionLine(Parts, At + Offset, Top + Offset, Word->Text, Word->At,
+                                                Cue.End, "#101010", false, Rate));
                 // The word being spoken, until the next word's time (the cue's end for the last).
                 double Next = Cue.End;
                 for (const auto& Row2 : Cue.Rows)
@@ -371,11 +385,12 @@ std::string SceneText(const std::vector<TCue>& Cues, const TStyleParts& Parts, i
                         if (Other.At > Word->At) Next = std::min(Next, Other.At);
                 if (!Cue.WordTimed || Parts.Active.empty() || Next >= Cue.End) {
                     Lines.push_back(CaptionLine(Parts, At, Top, Word->Text, Word->At, Cue.End,
-                                                Cue.WordTimed && !Parts.Active.empty() ? Parts.Active : "", false, Rate));
+                                                Cue.WordTimed && !Parts.Active.empty() ? Parts.Active : "",
+                                                false, Rate));
                     continue;
                 }
-                toml::table Spoken = CaptionLine(Parts, At, Top, Word->Text, Word->At, Next + 1 / Rate, Parts.Active,
-                                                 false, Rate);
+                toml::table Spoken = CaptionLine(Parts, At, Top, Word->Text, Word->At, Next + 1 / Rate,
+                                                 Parts.Active, false, Rate);
                 Spoken.erase("then");
                 if constexpr (HasUntil<TSceneLine>) Spoken.insert_or_assign("until", Next + 1 / Rate);
                 Lines.push_back(std::move(Spoken));
@@ -438,7 +453,7 @@ TScene CaptionScene(const std::vector<TCue>& Cues, const TCaptionStyle& Style, i
         const std::string Summary = Error.Summary();
         const std::size_t Cause = Summary.find("error: ");
         throw Media::EInputError("kelvra-render: error: the captions cannot be shown in " +
-                                 (Used.FileName.empty() ? std::string("the default style") : Used.FileName) + ": " +
-                                 (Cause == std::string::npos ? Summary : Summary.substr(Cause + 7)));
+                                 (Used.FileName.empty() ? std::string("the default style") : Used.FileName) +
+                                 ": " + (Cause == std::string::npos ? Summary : Summary.substr(Cause + 7)));
     }
 }

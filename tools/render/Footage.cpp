@@ -78,9 +78,9 @@ void TFootage::Next(AVFrame* Into) {
         if (av_frame_copy(Into, From) < 0) Fail("cannot decode its video");
         return;
     }
-    FScale.reset(sws_getCachedContext(FScale.release(), From->width, From->height, AVPixelFormat(From->format),
-                                      Into->width, Into->height, AVPixelFormat(Into->format), SWS_BICUBIC,
-                                      nullptr, nullptr, nullptr));
+    FScale.reset(sws_getCachedContext(FScale.release(), From->width, From->height,
+                                      AVPixelFormat(From->format), Into->width, Into->height,
+                                      AVPixelFormat(Into->format), SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!FScale) Fail("cannot convert its pictures");
     // Y'CbCr to Y'CbCr keeps the matrix; a full-range picture comes to the studio range the output has.
     const int* Matrix = sws_getCoefficients(Bt709() ? SWS_CS_ITU709 : SWS_CS_ITU601);

@@ -60,7 +60,8 @@ void TSoundtrack::AddTo(AVFormatContext* Output, const std::string& OutputName, 
         return;
     }
     const AVCodec* Codec = avcodec_find_encoder_by_name(EncoderName);
-    if (!Codec) throw EOutputError(OutputName + ": error: FFmpeg's libraries have no " + EncoderName + " encoder");
+    if (!Codec)
+        throw EOutputError(OutputName + ": error: FFmpeg's libraries have no " + EncoderName + " encoder");
     FEncoder.reset(avcodec_alloc_context3(Codec));
     if (!FEncoder) throw std::bad_alloc();
     // The input's rate where the encoder takes it, else 48 kHz (Opus takes nothing else).
@@ -123,7 +124,8 @@ void TSoundtrack::CopyUntil(double Time) {
         FCopyStarted = true;
         FPacket->pts -= FStart;
         if (FPacket->dts != AV_NOPTS_VALUE) FPacket->dts -= FStart;
-        const double Start = Media::Seconds(FPacket->pts, Base), Half = Media::Seconds(FPacket->duration, Base) / 2;
+        const double Start = Media::Seconds(FPacket->pts, Base),
+                     Half = Media::Seconds(FPacket->duration, Base) / 2;
         if (Start + Half >= FLength) {
             av_packet_unref(FPacket.get());
             return void(FCopyDone = true);
@@ -144,10 +146,11 @@ bool TSoundtrack::Decode() {
             Check(av_samples_alloc_array_and_samples(&Into, nullptr, FEncoder->ch_layout.nb_channels, Room,
                                                      FEncoder->sample_fmt, 0),
                   "cannot encode the sound");
-            const int Made = swr_convert(FResample.get(), Into, Room,
-                                         const_cast<const uint8_t**>(FDecoded->extended_data),
-                                         FDecoded->nb_samples);
-            const int Queued = Made > 0 ? av_audio_fifo_write(FQueue.get(), reinterpret_cast<void**>(Into), Made) : 0;
+            const int Made =
+                swr_convert(FResample.get(), Into, Room, const_cast<const uint8_t**>(FDecoded->extended_data),
+                            FDecoded->nb_samples);
+            const int Queued =
+                Made > 0 ? av_audio_fifo_write(FQueue.get(), reinterpret_cast<void**>(Into), Made) : 0;
             av_freep(&Into[0]);
             av_freep(&Into);
             av_frame_unref(FDecoded.get());

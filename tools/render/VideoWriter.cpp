@@ -75,16 +75,17 @@ const TVideoFormat WebM{
     {0, 63, 24, "libvpx's constant quality level: 0 best, 63 worst"}};
 // ProRes as editors take it: 4444 (profile 4) with a 16-bit alpha plane, or 422 HQ (profile 3); each at
 // its profile's own data rate, or at a fixed quantiser.
-const TVideoFormat Mov{"mov",
-                       "prores_ks",
-                       "MOV",
-                       0,
-                       {},
-                       AV_PIX_FMT_YUV422P10LE,
-                       AV_PIX_FMT_YUVA444P10LE,
-                       "",
-                       "aac",
-                       {1, 64, 0, "prores_ks's fixed quantiser: 1 best, 64 worst (default: the profile's own data rate)"}};
+const TVideoFormat Mov{
+    "mov",
+    "prores_ks",
+    "MOV",
+    0,
+    {},
+    AV_PIX_FMT_YUV422P10LE,
+    AV_PIX_FMT_YUVA444P10LE,
+    "",
+    "aac",
+    {1, 64, 0, "prores_ks's fixed quantiser: 1 best, 64 worst (default: the profile's own data rate)"}};
 
 using Media::TCodec;
 using Media::TFrame;
@@ -173,7 +174,8 @@ private:
             Check(av_opt_set(FEncoder->priv_data, "profile", FCanvas.Transparent ? "4444" : "hq", 0),
                   "cannot encode");
         if (FVideo.Quality >= 0 && *FFormat.QualityOption) {
-            Check(av_opt_set(FEncoder->priv_data, FFormat.QualityOption, std::to_string(FVideo.Quality).c_str(), 0),
+            Check(av_opt_set(FEncoder->priv_data, FFormat.QualityOption,
+                             std::to_string(FVideo.Quality).c_str(), 0),
                   "cannot encode");
         } else if (FVideo.Quality >= 0) {
             FEncoder->flags |= AV_CODEC_FLAG_QSCALE;
@@ -215,7 +217,8 @@ private:
 
     // The pictures' length in seconds: their count at Fps, or the container's clock at its end.
     double Length() const {
-        return FFormat.Ticks ? double(Clock().End()) / double(FFormat.Ticks) : double(Clock().Samples()) / FFps;
+        return FFormat.Ticks ? double(Clock().End()) / double(FFormat.Ticks)
+                             : double(Clock().Samples()) / FFps;
     }
     // When picture K starts, in seconds.
     double StartOf(int64_t K) const {
@@ -244,7 +247,8 @@ private:
                             To[X] = 0xFF000000u | Over(From[X], FCanvas.Background);
                 }
                 // Whole blocks of 2 × 2, which share their chroma.
-                if (FDirect) Convert({R.Left & ~1, R.Top & ~1, R.Right + R.Right % 2, R.Bottom + R.Bottom % 2});
+                if (FDirect)
+                    Convert({R.Left & ~1, R.Top & ~1, R.Right + R.Right % 2, R.Bottom + R.Bottom % 2});
             }
             if (!FDirect) Scale();
         }
@@ -348,7 +352,7 @@ private:
     TShowTiming FCanvas; // the size, the background and whether the alpha is kept
     TVideoOptions FVideo;
     double FFps;
-    int32_t FWidth, FHeight;       // the canvas made even
+    int32_t FWidth, FHeight;               // the canvas made even
     int32_t FOutWidth = 0, FOutHeight = 0; // the pictures', even
     AVPixelFormat FPixelFormat = AV_PIX_FMT_NONE;
     bool FDirect = false; // converted where it changed by Convert, else by swscale or blended
@@ -368,15 +372,20 @@ private:
 
 const TQuality* QualityOf(TFormat Format) {
     switch (Format) {
-    case TFormat::Mp4: return &Mp4.Quality;
-    case TFormat::WebM: return &WebM.Quality;
-    case TFormat::Mov: return &Mov.Quality;
-    default: return nullptr;
+    case TFormat::Mp4:
+        return &Mp4.Quality;
+    case TFormat::WebM:
+        return &WebM.Quality;
+    case TFormat::Mov:
+        return &Mov.Quality;
+    default:
+        return nullptr;
     }
 }
 
 std::unique_ptr<TFrameWriter> MakeMp4Writer(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            double Fps, const TShowTiming& Canvas, const TVideoOptions& Video) {
+                                            double Fps, const TShowTiming& Canvas,
+                                            const TVideoOptions& Video) {
     // H.264 as browsers play it has no alpha: a transparent show is drawn over its background colour.
     TShowTiming Opaque = Canvas;
     Opaque.Transparent = false;
@@ -384,11 +393,13 @@ std::unique_ptr<TFrameWriter> MakeMp4Writer(const std::string& Output, const Tim
 }
 
 std::unique_ptr<TFrameWriter> MakeWebMWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                             double Fps, const TShowTiming& Canvas, const TVideoOptions& Video) {
+                                             double Fps, const TShowTiming& Canvas,
+                                             const TVideoOptions& Video) {
     return std::make_unique<TVideoWriter>(WebM, Output, Clock, Fps, Canvas, Video);
 }
 
 std::unique_ptr<TFrameWriter> MakeMovWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            double Fps, const TShowTiming& Canvas, const TVideoOptions& Video) {
+                                            double Fps, const TShowTiming& Canvas,
+                                            const TVideoOptions& Video) {
     return std::make_unique<TVideoWriter>(Mov, Output, Clock, Fps, Canvas, Video);
 }

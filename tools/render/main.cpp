@@ -95,9 +95,11 @@ void CheckVideoOptions(const QCommandLineParser& Parser, TOptions& Options) {
     const TQuality* Quality = QualityOf(Format);
     const bool Video = Quality != nullptr;
     // --size of captions alone is their canvas's, which any format takes.
-    const bool CaptionCanvas = Parser.isSet(QStringLiteral("captions")) && !Parser.isSet(QStringLiteral("over"));
+    const bool CaptionCanvas =
+        Parser.isSet(QStringLiteral("captions")) && !Parser.isSet(QStringLiteral("over"));
     for (const char* Name : {"quality", "size", "audio", "over"})
-        if (Parser.isSet(QString::fromLatin1(Name)) && !Video && !(CaptionCanvas && std::string(Name) == "size"))
+        if (Parser.isSet(QString::fromLatin1(Name)) && !Video &&
+            !(CaptionCanvas && std::string(Name) == "size"))
             throw TUsageError{std::string("--") + Name +
                               " applies to a video (NAME.mp4, NAME.webm or NAME.mov); an animated WebP, a "
                               "GIF or PNG frames have no sound and are written at the canvas's size"};
@@ -110,7 +112,8 @@ void CheckVideoOptions(const QCommandLineParser& Parser, TOptions& Options) {
                               std::to_string(Quality->Low) + " to " + std::to_string(Quality->High) + ", " +
                               Quality->Meaning};
     }
-    if (!Options.Over.empty() && (Parser.isSet(QStringLiteral("frames")) || Parser.isSet(QStringLiteral("fps"))))
+    if (!Options.Over.empty() &&
+        (Parser.isSet(QStringLiteral("frames")) || Parser.isSet(QStringLiteral("fps"))))
         throw TUsageError{"--over takes the video's length and rate: leave out --frames and --fps"};
     if (!Options.Over.empty() && Options.Transparent)
         throw TUsageError{"--over lays the show over the video: --transparent has nothing to leave out"};
@@ -376,8 +379,12 @@ void Render(const TOptions& Options) {
     TScene Scene = Options.Captions.empty() ? SceneOf(Options) : TScene{};
     if (!Options.Captions.empty()) {
         // The canvas: the style's own, else the footage's or --size, else 1280 × 720.
-        const int32_t W = Options.Width ? Options.Width : Footage ? Footage->Width() : 0,
-                      H = Options.Height ? Options.Height : Footage ? Footage->Height() : 0;
+        const int32_t W = Options.Width ? Options.Width
+                          : Footage     ? Footage->Width()
+                                        : 0,
+                      H = Options.Height ? Options.Height
+                          : Footage      ? Footage->Height()
+                                         : 0;
         const double CountedAt = Footage && !Options.RateGiven ? av_q2d(Footage->Rate()) : Options.Rate;
         Scene = CaptionScene(Cues, Style, std::min(W, MaxCanvasSide), std::min(H, MaxCanvasSide), CountedAt);
     } else if (Footage && !GivesSize(Options.Scene)) {
