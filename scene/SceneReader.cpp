@@ -13,7 +13,8 @@
 #include <cctype>     // std::isxdigit of a background's digits
 #include <cerrno>     // program_invocation_short_name, for messages that belong to no file
 #include <charconv>   // std::to_chars of times in messages
-#include <cmath>      // std::isfinite of a time
+#include <cmath>      // std::isfinite of a time; std::floor of one written whole
+#include <cstdlib>    // std::strtod, where a time is written without to_chars
 #include <cstdio>     // std::snprintf of a code point
 #include <filesystem> // the font's path next to the scene file
 #include <limits>     // the 32-bit range of positions
@@ -117,10 +118,26 @@ std::string TypeName(const toml::node& Node) {
     }
 }
 
+// The shortest text that reads back as Value.
 std::string Number(double Value) {
     char Digits[32];
+#if __cpp_lib_to_chars >= 201611L
     const auto End = std::to_chars(Digits, Digits + sizeof Digits, Value).ptr;
     return std::string(Digits, End);
+#else
+    // The web build's C++ library has no floating-point to_chars: the fewest significant digits that read
+    // back, and whole numbers in full as to_chars writes them.
+    if (Value == std::floor(Value) && std::fabs(Value) < 1e15) {
+        std::snprintf(Digits, sizeof Digits, "%.0f", Value);
+        return Digits;
+    }
+    for (int Precision = 1; Precision < 17; ++Precision) {
+        std::snprintf(Digits, sizeof Digits, "%.*g", Precision, Value);
+        if (std::strtod(Digits, nullptr) == Value) return Digits;
+    }
+    std::snprintf(Digits, sizeof Digits, "%.17g", Value);
+    return Digits;
+#endif
 }
 
 // "a, b and c", each quoted.

@@ -2,15 +2,12 @@
 // is transparent) and MOV (ProRes by prores_ks: 4444 with alpha when transparent, else 422 HQ), through
 // FFmpeg's libraries, at a constant frame rate of the file's pictures a second; with a soundtrack, over
 // footage, at another size.
-#include "Blend.h"      // the show laid over the footage's pictures
-#include "Footage.h"    // the footage's pictures
-#include "Media.h"      // FFmpeg's objects and error texts
-#include "Soundtrack.h" // the sound muxed beside the pictures
-#include "Writers.h"    // the writer's interface
-
-#include <QDir>           // the output's folder, for the temporary file
-#include <QFileInfo>      // the output's folder and name
-#include <QTemporaryFile> // the temporary name beside the output
+#include "Blend.h"         // the show laid over the footage's pictures
+#include "Footage.h"       // the footage's pictures
+#include "Media.h"         // FFmpeg's objects and error texts
+#include "Soundtrack.h"    // the sound muxed beside the pictures
+#include "TemporaryFile.h" // the file without a name until it is whole
+#include "Writers.h"       // the writer's interface
 
 extern "C" {
 #include <libavcodec/avcodec.h>   // the encoders
@@ -19,12 +16,6 @@ extern "C" {
 #include <libswscale/swscale.h>   // the pictures at another size or in another format
 }
 
-#include <sys/stat.h> // umask: the file gets the permissions of one made by open
-
-#include <cerrno>     // the rename's error
-#include <cstdio>     // std::rename
-#include <cstring>    // std::strerror
-#include <filesystem> // the permissions of the finished file
 #include <memory>     // owns FFmpeg's objects
 #include <string>     // the quality as an option's value
 #include <vector>     // the padded picture
@@ -110,7 +101,7 @@ public:
           FVideo(Video), FFps(Fps),
           // 4:2:0 halves both sides: an odd side gets one more row or column of the background.
           FWidth(Canvas.Width + Canvas.Width % 2), FHeight(Canvas.Height + Canvas.Height % 2),
-          FTemporary(TemporaryName(Output)) {
+          FTemporary(Output) {
         // The pictures' size: as asked, else the footage's, else the canvas's (made even).
         FOutWidth = Video.Width ? Video.Width : Video.Footage ? Video.Footage->Width() : FWidth;
         FOutHeight = Video.Height ? Video.Height : Video.Footage ? Video.Footage->Height() : FHeight;
@@ -125,8 +116,6 @@ public:
         FDirect = !Video.Footage && FOutWidth == FWidth && FOutHeight == FHeight &&
                   (FPixelFormat == AV_PIX_FMT_YUV420P || FPixelFormat == AV_PIX_FMT_YUVA420P);
         FPadded.assign(static_cast<size_t>(FWidth) * FHeight, Ground());
-        if (!FTemporary.open()) Fail("cannot write: " + FTemporary.errorString().toStdString());
-        FTemporary.close();
         OpenEncoder(Fps);
         OpenFile();
     }
@@ -136,7 +125,7 @@ public:
         if (FVideo.Sound) FVideo.Sound->Finish();
         Check(av_write_trailer(FFile.get()), "cannot write");
         Check(avio_closep(&FFile->pb), "cannot write");
-        Commit();
+        FTemporary.Commit();
     }
 
 private:
@@ -194,7 +183,8 @@ private:
 
     void OpenFile() {
         AVFormatContext* Made = nullptr;
-        const std::string Temporary = FTemporary.fileName().toStdString();
+        // FFmpeg opens the file by name, and for an MP4's index at the front reads it back by that name.
+        const std::string& Temporary = FTemporary.Path();
         Check(avformat_alloc_output_context2(&Made, nullptr, FFormat.Muxer, Temporary.c_str()),
               "cannot write");
         FFile.reset(Made);
@@ -313,25 +303,6 @@ private:
         }
     }
 
-    // A hidden name beside the output's, so that the rename stays on one file system.
-    static QString TemporaryName(const std::string& Output) {
-        const QFileInfo Info(QString::fromStdString(Output));
-        return Info.dir().filePath(QStringLiteral(".%1-XXXXXX").arg(Info.fileName()));
-    }
-
-    // The finished file gets the permissions of one made by open, and the output's name.
-    void Commit() {
-        const mode_t Mask = umask(0);
-        umask(Mask);
-        const std::string Temporary = FTemporary.fileName().toStdString();
-        std::error_code Error;
-        std::filesystem::permissions(Temporary, static_cast<std::filesystem::perms>(0666 & ~Mask), Error);
-        if (Error) Fail("cannot write: " + Error.message());
-        if (std::rename(Temporary.c_str(), FName.c_str()) != 0)
-            Fail(std::string("cannot write: ") + std::strerror(errno));
-        FTemporary.setAutoRemove(false);
-    }
-
     // What is "cannot write" or "cannot encode": the latter names the format, and memory when the
     // encoder's failure is the want of it.
     void Check(int Result, const std::string& What) const {
@@ -358,7 +329,7 @@ private:
     bool FDirect = false; // converted where it changed by Convert, else by swscale or blended
     std::unique_ptr<SwsContext, TFreeScale> FScale;
     std::vector<uint32_t> FPadded; // the picture so far, 0xAARRGGBB: only what changed is copied in
-    QTemporaryFile FTemporary;
+    TTemporaryFile FTemporary;
     TCodec FEncoder;
     TFrame FFrame;
     TPacket FPacket;
