@@ -39,7 +39,15 @@ void Blend(AVFrame* Frame, const uint32_t* Show, int32_t ShowWidth, int32_t Widt
     };
     const int32_t BlockW = 1 << SubX, BlockH = 1 << SubY;
     constexpr uint32_t None = 0xFF000000u;
-    for (int32_t By = 0; By < Height; By += BlockH)
+    for (int32_t By = 0; By < Height; By += BlockH) {
+        // Most rows show nothing: their pixels ANDed together, 8 at a time by the compiler's vectors,
+        // keep the top byte at 255 only then, and the row of blocks is passed over.
+        uint32_t Clear = None;
+        for (int32_t Y = By; Y < std::min(By + BlockH, Height); ++Y) {
+            const uint32_t* From = Show + ptrdiff_t(Y) * ShowWidth;
+            for (int32_t X = 0; X < Width; ++X) Clear &= From[X];
+        }
+        if ((Clear & None) == None) continue;
         for (int32_t Bx = 0; Bx < Width; Bx += BlockW) {
             int64_t SumA = 0, SumCb = 0, SumCr = 0;
             for (int32_t Y = By; Y < std::min(By + BlockH, Height); ++Y)
@@ -61,6 +69,7 @@ void Blend(AVFrame* Frame, const uint32_t* Show, int32_t ShowWidth, int32_t Widt
                 C = Sample((int64_t(C) * 256 * (Whole - SumA) + Sum + Whole * 128) / (Whole * 256));
             }
         }
+    }
 }
 
 } // namespace
