@@ -8,7 +8,8 @@
 
 #include <toml++/toml.h> // the style scene's tables, and the captions' scene written out
 
-#include <algorithm>   // std::clamp of the default size
+#include <algorithm>   // std::clamp of the default size, std::min and std::max of the ink
+#include <climits>     // the ink's extent before any letter
 #include <cctype>      // digits of times
 #include <cmath>       // std::lround of places
 #include <cstdio>      // times in messages
@@ -335,44 +336,116 @@ toml::table CaptionLine(const TStyleParts& Parts, int64_t X, int64_t Y, const st
     return Line;
 }
 
-// The width of Text in the loaded scene's letters: as many cells as it has characters.
-int64_t WidthOf(const std::string& Text, int32_t LetterWidth) {
-    int64_t Letters = 0;
-    for (const unsigned char C : Text) Letters += (C & 0xC0) != 0x80;
-    return Letters * LetterWidth;
-}
-
 std::string Joined(const std::vector<TCueWord>& Words) {
     std::string Row;
     for (const TCueWord& W : Words) Row += (Row.empty() ? "" : " ") + W.Text;
     return Row;
 }
 
-// The captions' scene in text, its lines placed for letters LetterWidth wide.
-std::string SceneText(const std::vector<TCue>& Cues, const TStyleParts& Parts, int32_t LetterWidth,
-                      double Rate) {
+// Where a caption row's letters stand, from its line's x: its ink from InkLeft, InkWidth wide, and each
+// word's line's x (the cue's words, when they have their own times).
+struct TRowMeasure {
+    int64_t InkLeft = 0, InkWidth = 0;
+    std::vector<int64_t> WordX;
+};
+
+// Whether the build's scene lines carry their letters' places from a layout (letters of their own
+// widths), or stand in cells as wide as the font's widest letter.
+template <class TLine> constexpr bool HasPlaces = requires(TLine Line) { Line.Places->Letters; };
+
+int64_t Letters(const std::string& Text) {
+    int64_t Count = 0;
+    for (const unsigned char C : Text) Count += (C & 0xC0) != 0x80;
+    return Count;
+}
+
+// The rows' measures from the measuring scene (see SceneText): each row's line, then each of its words'
+// lines when the cue is word-timed, in the cues' order.
+template <class TLine>
+std::vector<TRowMeasure> Measure(const std::vector<TCue>& Cues, const std::vector<TLine>& Lines, int32_t LetterWidth) {
+    std::vector<TRowMeasure> Rows;
+    std::size_t Next = 0;
+    for (const TCue& Cue : Cues)
+        for (const std::vector<TCueWord>& Words : Cue.Rows) {
+            TRowMeasure Row;
+            const TLine& Whole = Lines.at(Next++);
+            if constexpr (HasPlaces<TLine>) {
+                // The ink's extent from the letters' pictures, and each word's first letter's place in the
+                // row less its place in the word alone: the word's line then draws just where the row's
+                // letters would.
+                int64_t Left = INT64_MAX, Right = INT64_MIN;
+                std::vector<int64_t> Starts;
+                bool Blank = true;
+                for (std::size_t I = 0; I < Whole.Places->Letters.size(); ++I) {
+                    const auto& L = Whole.Places->Letters[I];
+                    const bool Ink = Whole.Places->Text[I] != ' ';
+                    if (Ink && Blank) Starts.push_back(L.Left);
+                    Blank = !Ink;
+                    if (!Ink) continue;
+                    Left = std::min<int64_t>(Left, L.Left);
+                    Right = std::max<int64_t>(Right, int64_t(L.Left) + (L.Picture.Right - L.Picture.Left));
+                }
+                Row.InkLeft = Left == INT64_MAX ? 0 : Left;
+                Row.InkWidth = Left == INT64_MAX ? 0 : Right - Left;
+                if (Cue.WordTimed)
+                    for (std::size_t W = 0; W < Words.size(); ++W) {
+                        const TLine& Alone = Lines.at(Next++);
+                        int64_t Own = 0;
+                        for (std::size_t I = 0; I < Alone.Places->Letters.size(); ++I)
+                            if (Alone.Places->Text[I] != ' ') {
+                                Own = Alone.Places->Letters[I].Left;
+                                break;
+                            }
+                        Row.WordX.push_back((W < Starts.size() ? Starts[W] : 0) - Own);
+                    }
+            } else {
+                // Letters in cells LetterWidth wide, one a character: a word stands after the characters
+                // before it.
+                Row.InkWidth = Letters(Whole.Source) * LetterWidth;
+                int64_t Before = 0;
+                if (Cue.WordTimed)
+                    for (const TCueWord& W : Words) {
+                        Row.WordX.push_back(Before * LetterWidth);
+                        Before += Letters(W.Text) + 1;
+                        ++Next;
+                    }
+            }
+            Rows.push_back(std::move(Row));
+        }
+    return Rows;
+}
+
+// The captions' scene in text, its rows placed as Rows measures them; without measures, the measuring
+// scene, whose lines are each row and each of its timed words, to be measured once loaded.
+std::string SceneText(const std::vector<TCue>& Cues, const TStyleParts& Parts,
+                      const std::vector<TRowMeasure>* Rows, double Rate) {
     toml::table Scene = Parts.Scene;
     toml::array Lines;
     const int64_t X = Parts.Template["x"].value_or<int64_t>(0), Y = Parts.Template["y"].value_or<int64_t>(0);
     const int64_t RowHeight = std::lround(Parts.Size * 1.2), Offset = std::max<int64_t>(1, Parts.Size / 16);
+    std::size_t RowIndex = 0;
     for (const TCue& Cue : Cues) {
-        const auto Rows = int64_t(Cue.Rows.size());
-        for (int64_t R = 0; R < Rows; ++R) {
+        const auto Count = int64_t(Cue.Rows.size());
+        for (int64_t R = 0; R < Count; ++R) {
             const std::vector<TCueWord>& Words = Cue.Rows[size_t(R)];
             const std::string Row = Joined(Words);
-            const int64_t Left = X - WidthOf(Row, LetterWidth) / 2, Top = Y - (Rows - 1 - R) * RowHeight;
+            if (!Rows) {
+                Lines.push_back(CaptionLine(Parts, 0, 0, Row, Cue.Start, Cue.End, "", false, Rate));
+                if (Cue.WordTimed)
+                    for (const TCueWord& W : Words)
+                        Lines.push_back(CaptionLine(Parts, 0, 0, W.Text, Cue.Start, Cue.End, "", false, Rate));
+                continue;
+            }
+            const TRowMeasure& Measured = Rows->at(RowIndex++);
+            // The row's ink centred on the style's x.
+            const int64_t Pen = X - Measured.InkWidth / 2 - Measured.InkLeft, Top = Y - (Count - 1 - R) * RowHeight;
             // Whole rows, or each word at its place in its row.
             std::vector<std::pair<int64_t, const TCueWord*>> Placed;
             const TCueWord Whole{Cue.Start, Row};
-            if (!Cue.WordTimed) {
-                Placed.push_back({Left, &Whole});
-            } else {
-                std::string Before;
-                for (const TCueWord& W : Words) {
-                    Placed.push_back({Left + WidthOf(Before, LetterWidth), &W});
-                    Before += W.Text + " ";
-                }
-            }
+            if (!Cue.WordTimed)
+                Placed.push_back({Pen, &Whole});
+            else
+                for (std::size_t W = 0; W < Words.size(); ++W) Placed.push_back({Pen + Measured.WordX.at(W), &Words[W]});
             for (std::size_t I = 0; I < Placed.size(); ++I) {
                 const auto& [At, Word] = Placed[I];
                 if (Parts.Shadow)
@@ -445,10 +518,11 @@ TScene CaptionScene(const std::vector<TCue>& Cues, const TCaptionStyle& Style, i
     }
     const std::string Name = Used.FileName.empty() ? "captions" : Used.FileName;
     try {
-        // Placed once for the letters' width, which the scene's alphabet decides, then for good.
-        const TScene First = Loaded(Name, SceneText(Cues, Parts, 0, Rate));
+        // The rows and words measured as the font sets them, then placed for good.
+        const TScene First = Loaded(Name, SceneText(Cues, Parts, nullptr, Rate));
         const int32_t LetterWidth = THeadlessShow(First, Rate).Context().LetterWidth;
-        return Loaded(Name, SceneText(Cues, Parts, LetterWidth, Rate));
+        const std::vector<TRowMeasure> Rows = Measure(Cues, First.Lines, LetterWidth);
+        return Loaded(Name, SceneText(Cues, Parts, &Rows, Rate));
     } catch (const ESceneError& Error) {
         const std::string Summary = Error.Summary();
         const std::size_t Cause = Summary.find("error: ");
