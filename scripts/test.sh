@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
+# The tree's own rules before its tests: the changed lines' layout.
+scripts/check-format.sh
 ctest --preset default -j "$(nproc)"
 
 # The web player: built by emscripten (its libraries kept in build/web-deps between runs), its module's
@@ -17,7 +19,8 @@ cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan -L 'unit|window|soak' -j "$(nproc)"
 
-# The BMP loader's fuzz target (clang and libFuzzer), for a bounded time.
+# Every fuzz target (clang and libFuzzer): the BMP loader, the scene reader and the library's shows, each
+# for a bounded time, some two and a half minutes in all.
 cmake --preset fuzz
 cmake --build --preset fuzz
 ctest --preset fuzz
