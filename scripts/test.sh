@@ -11,6 +11,11 @@ cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan -L 'unit|window|soak' -j "$(nproc)"
 
+# Under ThreadSanitizer: the library's tests, eight shows on eight threads among them.
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan -j "$(nproc)"
+
 # The BMP loader's fuzz target (clang and libFuzzer), for a bounded time.
 cmake --preset fuzz
 cmake --build --preset fuzz

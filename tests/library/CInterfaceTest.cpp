@@ -610,7 +610,9 @@ TEST_P(CInterfaceSeek, DrawsWhatPlayingToTheFrameDraws) {
         for (int I = 0; I < Drawn; ++I) DrawChangedInto(Show.get(), Target);
         ASSERT_EQ(kelvra_show_seek(Show.get(), Sought), 0) << kelvra_last_error();
         EXPECT_EQ(kelvra_show_position(Show.get()), Sought);
-        if (Sought > 0) ASSERT_EQ(CanvasBytes(Show.get()), Expected[Sought - 1]) << "the canvas at " << Sought;
+        if (Sought > 0) {
+            ASSERT_EQ(CanvasBytes(Show.get()), Expected[Sought - 1]) << "the canvas at " << Sought;
+        }
         ASSERT_EQ(DrawChangedInto(Show.get(), Target), Expected[Sought]) << "the frame after " << Sought;
     }
 }
