@@ -59,6 +59,10 @@ struct TParser {
                             QStringLiteral("Paces the frames at HZ a second in place of the screen's refresh "
                                            "rate: every effect and every line's time run at that rate."),
                             QStringLiteral("HZ")};
+    QCommandLineOption FullScreen{QStringLiteral("fullscreen"),
+                                  QStringLiteral("Plays the scene by itself as a sign on the whole screen: the "
+                                                 "canvas alone, scaled to fit, without buttons or pointer. "
+                                                 "Esc or Q ends it. Needs --scene; takes --loop.")};
     QCommandLineOption Watch{QStringLiteral("watch"),
                              QStringLiteral("Reloads the scene file and its font when they change, and "
                                             "plays the scene again from its beginning. Needs --scene.")};
@@ -67,7 +71,7 @@ struct TParser {
         // Qt's options are words after a single dash: -platform is no bundle of -p, -l, -a, ...
         Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         Parser.setApplicationDescription(Description);
-        Parser.addOptions({Help, Version, Scene, Font, FontSize, Colour, AutoPlay, Loop, Rate, Watch});
+        Parser.addOptions({Help, Version, Scene, Font, FontSize, Colour, AutoPlay, Loop, Rate, FullScreen, Watch});
         for (const char* Name : QtValueOptions)
             AddHidden(QCommandLineOption(Name, {}, QStringLiteral("value")));
         for (const char* Name : QtFlags) AddHidden(QCommandLineOption(Name));
@@ -184,6 +188,8 @@ TProgramStart ReadCommandLine(const QStringList& Arguments) {
     if (Parser.isSet(Options.Watch) && !Parser.isSet(Options.Scene))
         return BadUsage(Program,
                         QStringLiteral("--watch needs --scene FILE: the built-in scene has no file"));
+    if (Parser.isSet(Options.FullScreen) && !Parser.isSet(Options.Scene))
+        return BadUsage(Program, QStringLiteral("--fullscreen needs --scene FILE: a sign plays a scene of yours"));
 
     std::optional<double> Rate;
     if (Parser.isSet(Options.Rate)) {
@@ -198,7 +204,8 @@ TProgramStart ReadCommandLine(const QStringList& Arguments) {
     TProgramStart Start;
     Start.Play.Rate = Rate.value_or(0);
     Start.Play.Loop = Parser.isSet(Options.Loop);
-    Start.Play.AutoPlay = Start.Play.Loop || Parser.isSet(Options.AutoPlay);
+    Start.Play.FullScreen = Parser.isSet(Options.FullScreen);
+    Start.Play.AutoPlay = Start.Play.Loop || Start.Play.FullScreen || Parser.isSet(Options.AutoPlay);
     Start.Play.Watch = Parser.isSet(Options.Watch);
     if (Parser.isSet(Options.Font)) Start.Play.FontFile = FileName(Parser.value(Options.Font));
     if (const QString Problem = ReadFontLook(Options, Start.Play); !Problem.isEmpty()) return BadUsage(Program, Problem);

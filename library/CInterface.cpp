@@ -11,6 +11,7 @@
 
 #include <dlfcn.h> // dladdr: the library's own file, which the installed Font.bmp is found from
 
+#include <algorithm>  // std::min and std::max of the box around the changes
 #include <cmath>      // std::isfinite of a rate
 #include <cstring>    // std::memcpy of options of another size
 #include <exception>  // every exception is caught at the boundary
@@ -325,6 +326,22 @@ int kelvra_show_draw(kelvra_show* show, uint8_t* pixels, int width, int height, 
 int kelvra_show_repaint(kelvra_show* show) {
     if (!show) return NullShow(__func__);
     show->Show->RepaintNext();
+    return KELVRA_OK;
+}
+
+int kelvra_show_changed(const kelvra_show* show, int32_t box[4]) {
+    if (!show) return NullShow(__func__);
+    if (!box) return Failed(KELVRA_BAD_ARGUMENT, __func__, "the box is null");
+    const TChangedRects& Changed = show->Show->Changed();
+    TRect Around{0, 0, 0, 0};
+    for (const TRect& Rect : Changed) {
+        if (Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top) continue;
+        const bool First = Around.Right <= Around.Left;
+        Around = First ? Rect
+                       : TRect{std::min(Around.Left, Rect.Left), std::min(Around.Top, Rect.Top),
+                               std::max(Around.Right, Rect.Right), std::max(Around.Bottom, Rect.Bottom)};
+    }
+    box[0] = Around.Left, box[1] = Around.Top, box[2] = Around.Right, box[3] = Around.Bottom;
     return KELVRA_OK;
 }
 

@@ -25,11 +25,18 @@ build_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev qt6-way
 # the Wayland test weston; the exporter's benchmark reads a WebP's length with webp's webpinfo; the
 # window tests tell the window that another application took the focus through Qt's platform interface
 # (qt6-base-private-dev). The library's examples are built against SDL2 (libsdl2-dev) and libpng
-# (libpng-dev); the scenes in Chinese and Japanese are drawn in WenQuanYi Micro Hei (fonts-wqy-microhei).
+# (libpng-dev); the scenes in Chinese and Japanese are drawn in WenQuanYi Micro Hei (fonts-wqy-microhei);
+# a font without Latin letters, for the message about a letter a font lacks, is Noto Sans Hebrew
+# (fonts-noto-core). scripts/check-format.sh lays the changed lines out with clang-format's git
+# clang-format (clang-format).
 test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils libbenchmark-dev
                libsdl2-dev libpng-dev clang libclang-rt-14-dev file dpkg-dev lintian appstream
                desktop-file-utils dbus-daemon at-spi2-core weston webp qt6-base-private-dev
-               fonts-wqy-microhei)
+               fonts-wqy-microhei fonts-noto-core clang-format)
+# The web player's browser tests run in Debian's Chromium (chromium), driven by playwright-core from npm:
+# Debian's npm, unless the installed node brings its own (which then conflicts with Debian's).
+test_packages+=(chromium)
+command -v npm >/dev/null || test_packages+=(npm)
 # The bare-root check makes roots and clones (it builds inside the roots) and looks for the demo's window
 # on an X server of its own.
 bare_check_packages=(debootstrap git xvfb xdotool)

@@ -160,6 +160,13 @@ KELVRA_API int kelvra_show_draw(kelvra_show* show, uint8_t* pixels, int width, i
  *  the frame drawn into it (one the caller drew over, or a texture whose locked pixels keep no content). */
 KELVRA_API int kelvra_show_repaint(kelvra_show* show);
 
+/** The rectangle around the pixels the last frame drawn changed: box[0] to box[3] are its left, top, right
+ *  and bottom, right and bottom exclusive; right is left when nothing changed. The whole canvas for the
+ *  first frame after an opening, kelvra_show_start, kelvra_show_seek, kelvra_show_set_rate or
+ *  kelvra_show_repaint. For a caller that updates a texture or a page's canvas in part (SDL_UpdateTexture's
+ *  rectangle, putImageData's dirty rectangle). */
+KELVRA_API int kelvra_show_changed(const kelvra_show* show, int32_t box[4]);
+
 /** The canvas after the last frame drawn: width × height pixels, row after row, each 0x00RRGGBB, or for a
  *  transparent show 0xAARRGGBB (A the coverage, the colour straight). Valid until the next call that draws
  *  on the show or frees it; NULL for a null show. */

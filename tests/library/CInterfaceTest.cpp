@@ -98,6 +98,18 @@ const TBadCall BadCalls[] = {
      "dir/<text>:3:10: error: unknown effect \"typewritter\"; did you mean \"typewriter\"?\n"
      "    3 | effect = \"typewritter\"\n"
      "      |          ^~~~~~~~~~~~~"},
+    // A mistake the font shows is told at its place in the text, as in a file.
+    {"OpenTextWithACharacterTheFontLacks",
+     [](kelvra_show*) {
+         return Opened(kelvra_show_open_text("[font]\nfile = \"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf\"\n"
+                                             "[[line]]\nx = 0\ny = 0\ntext = \"Hi 日本\"\neffect = 1\n",
+                                             "dir", nullptr));
+     },
+     0,
+     "dir/<text>:6:12: error: the font file \"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf\" has no glyph "
+     "for the character \"日\" (U+65E5)\n"
+     "    6 | text = \"Hi 日本\"\n"
+     "      |            ^"},
     {"WidthNullShow", [](kelvra_show*) { return kelvra_show_width(nullptr); }, KELVRA_BAD_ARGUMENT,
      "kelvra_show_width: error: the show is null"},
     {"HeightNullShow", [](kelvra_show*) { return kelvra_show_height(nullptr); }, KELVRA_BAD_ARGUMENT,

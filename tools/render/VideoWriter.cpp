@@ -1,10 +1,7 @@
 // The video writers: MP4 (H.264 by libx264) and WebM (VP9 by libvpx, with an alpha plane when the output
 // is transparent), through FFmpeg's libraries, at a constant frame rate of the file's pictures a second.
-#include "Writers.h" // the writer's interface
-
-#include <QDir>           // the output's folder, for the temporary file
-#include <QFileInfo>      // the output's folder and name
-#include <QTemporaryFile> // the temporary name beside the output
+#include "TemporaryFile.h" // the file without a name until it is whole
+#include "Writers.h"       // the writer's interface
 
 extern "C" {
 #include <libavcodec/avcodec.h>   // the encoders
@@ -12,12 +9,6 @@ extern "C" {
 #include <libavutil/opt.h>        // the encoders' private options
 }
 
-#include <sys/stat.h> // umask: the file gets the permissions of one made by open
-
-#include <cerrno>     // the rename's error
-#include <cstdio>     // std::rename
-#include <cstring>    // std::strerror
-#include <filesystem> // the permissions of the finished file
 #include <memory>     // owns FFmpeg's objects
 #include <vector>     // the padded picture
 
@@ -73,9 +64,7 @@ public:
         : TFrameWriter(Clock, Canvas.Width, Canvas.Height), FFormat(Format), FName(Output), FCanvas(Canvas),
           // 4:2:0 halves both sides: an odd side gets one more row or column of the background.
           FWidth(Canvas.Width + Canvas.Width % 2), FHeight(Canvas.Height + Canvas.Height % 2),
-          FPadded(static_cast<size_t>(FWidth) * FHeight, Ground()), FTemporary(TemporaryName(Output)) {
-        if (!FTemporary.open()) Fail("cannot write: " + FTemporary.errorString().toStdString());
-        FTemporary.close();
+          FPadded(static_cast<size_t>(FWidth) * FHeight, Ground()), FTemporary(Output) {
         OpenEncoder(Fps);
         OpenFile();
     }
@@ -84,7 +73,7 @@ public:
         Encode(nullptr);
         Check(av_write_trailer(FFile.get()), "cannot write");
         Check(avio_closep(&FFile->pb), "cannot write");
-        Commit();
+        FTemporary.Commit();
     }
 
 private:
@@ -127,7 +116,8 @@ private:
 
     void OpenFile() {
         AVFormatContext* Made = nullptr;
-        const std::string Temporary = FTemporary.fileName().toStdString();
+        // FFmpeg opens the file by name, and for an MP4's index at the front reads it back by that name.
+        const std::string& Temporary = FTemporary.Path();
         Check(avformat_alloc_output_context2(&Made, nullptr, FFormat.Muxer, Temporary.c_str()),
               "cannot write");
         FFile.reset(Made);
@@ -212,25 +202,6 @@ private:
         }
     }
 
-    // A hidden name beside the output's, so that the rename stays on one file system.
-    static QString TemporaryName(const std::string& Output) {
-        const QFileInfo Info(QString::fromStdString(Output));
-        return Info.dir().filePath(QStringLiteral(".%1-XXXXXX").arg(Info.fileName()));
-    }
-
-    // The finished file gets the permissions of one made by open, and the output's name.
-    void Commit() {
-        const mode_t Mask = umask(0);
-        umask(Mask);
-        const std::string Temporary = FTemporary.fileName().toStdString();
-        std::error_code Error;
-        std::filesystem::permissions(Temporary, static_cast<std::filesystem::perms>(0666 & ~Mask), Error);
-        if (Error) Fail("cannot write: " + Error.message());
-        if (std::rename(Temporary.c_str(), FName.c_str()) != 0)
-            Fail(std::string("cannot write: ") + std::strerror(errno));
-        FTemporary.setAutoRemove(false);
-    }
-
     // What is "cannot write" or "cannot encode": the latter names the format, and memory when the
     // encoder's failure is the want of it.
     void Check(int Result, const std::string& What) const {
@@ -251,7 +222,7 @@ private:
     TShowTiming FCanvas;           // the size, the background and whether the alpha is kept
     int32_t FWidth, FHeight;       // even
     std::vector<uint32_t> FPadded; // the picture so far, 0xAARRGGBB: only what changed is copied in
-    QTemporaryFile FTemporary;
+    TTemporaryFile FTemporary;
     TCodec FEncoder;
     TFrame FFrame;
     TPacket FPacket;
