@@ -20,6 +20,11 @@ cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan -L 'unit|window|soak' -j "$(nproc)"
 
+# Under ThreadSanitizer: the library's tests, eight shows on eight threads among them.
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan -j "$(nproc)"
+
 # Every fuzz target (clang and libFuzzer): the BMP loader, the scene reader and the library's shows, each
 # for a bounded time, some two and a half minutes in all.
 cmake --preset fuzz
