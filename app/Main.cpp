@@ -282,14 +282,14 @@ void TForm1::DXTimerTimer(QObject*, int32_t) {
         ShowRunningText();
         Button1Click(Button1);
     }
-    const size_t Running = Show ? Show->Lines().FList.size() : 0;
+    const size_t Running = Show ? Show->Lines().List().size() : 0;
     if (Show)
         Show->Frame(DXDraw->Surface());
     else
         DXDraw->Surface().Fill(FScene.Background);
     // A line that ended has left the list; a successor took its place with the same text; the player
     // added lines.
-    if (Show && Show->Lines().FList.size() != Running) ShowRunningText();
+    if (Show && Show->Lines().List().size() != Running) ShowRunningText();
     DXDraw->Flip();
     if (Pending == TPendingCreate::Reload) qCDebug(lcScene, "first frame of the reloaded scene");
     if (Pending == TPendingCreate::Start) qCDebug(lcScene, "first frame of the scene");
@@ -314,7 +314,7 @@ void TForm1::Button2Click(QObject*) {
 void TForm1::Button3Click(QObject* Sender) {
     if (!Show) return;
     if (LineIndex >= static_cast<int32_t>(FScene.Lines.size()) - 1) {
-        if (Show->Lines().FCount != 0)
+        if (Show->Lines().Count() != 0)
             ShowBox(QMessageBox::NoIcon, WaitMessage);
         else
             Button2Click(Sender);
@@ -446,8 +446,8 @@ bool TForm1::FramesNeeded() const {
     if (!DXDraw->CanDraw()) return false;
     // A show at rest, its lines held for ever and no length to count to, would draw the same frame for
     // ever: a sign idles once it stands.
-    if (Show && !Show->Lines().FList.empty() && Show->AtRest() && !Show->LengthFrames()) return false;
-    return (Show && !Show->Lines().FList.empty()) || !DXDraw->Surface().Filled() ||
+    if (Show && !Show->Lines().List().empty() && Show->AtRest() && !Show->LengthFrames()) return false;
+    return (Show && !Show->Lines().List().empty()) || !DXDraw->Surface().Filled() ||
            (Player() && !Player()->AllStarted()) || LoopDue();
 }
 
@@ -471,6 +471,7 @@ void TForm1::ShowBox(QMessageBox::Icon Icon, const QString& Text) {
 void TForm1::ShowRunningText() {
     QStringList Texts;
     if (Show)
-        for (const auto& Line : Show->Lines().FList) Texts << QString::fromStdString(FromCp1251(Line->FText));
+        for (const auto& Line : Show->Lines().List())
+            Texts << QString::fromStdString(FromCp1251(Line->Text()));
     TDXDrawAccessible::SetShownText(*DXDraw, Texts.join(QLatin1Char('\n')));
 }
