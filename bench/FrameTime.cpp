@@ -1,6 +1,6 @@
 // kelvra-frame-time: the time of a frame of the built-in show through the C interface, the whole show
-// played into one buffer as a user's program plays it; bench/web.sh runs it beside the web module's same
-// loop (bench/web/frame-time.mjs).
+// played into one buffer with only the changed pixels written, as the web module plays it; bench/web.sh
+// runs it beside the web module's same loop (bench/web/frame-time.mjs).
 //
 //     kelvra-frame-time FONT RUNS      prints, for each run, the microseconds a frame took on average
 #include <kelvra/kelvra.h> // the C interface, as the web module calls it
@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
         long Frames = 0;
         const auto Start = std::chrono::steady_clock::now();
         for (; kelvra_show_ended(Show) == 0; ++Frames)
-            if (kelvra_show_frame(Show, Pixels.data(), Width, Height, Width * 4) < 0) return 1;
+            if (kelvra_show_draw(Show, Pixels.data(), Width, Height, Width * 4, KELVRA_FRAME_CHANGED_ONLY) < 0)
+                return 1;
         const std::chrono::duration<double, std::micro> Took = std::chrono::steady_clock::now() - Start;
         std::printf("%.2f\n", Took.count() / double(Frames));
         kelvra_show_free(Show);

@@ -1,5 +1,4 @@
-// What the web module calls beside libkelvra's C interface: the fonts a page gives by family, and the
-// library's version.
+// What the web module calls beside libkelvra's C interface: the fonts a page gives by family.
 #include "glyphs/GivenFonts.h" // the family table that stands in for fontconfig
 
 #include <emscripten.h> // EMSCRIPTEN_KEEPALIVE: exported, though nothing in C++ calls them
@@ -11,7 +10,4 @@ EMSCRIPTEN_KEEPALIVE void kelvra_web_give_font(const char* family, const char* p
 
 // Empties the family table once a show has read its fonts.
 EMSCRIPTEN_KEEPALIVE void kelvra_web_forget_fonts() { ForgetGivenFonts(); }
-
-// The library's version, as the package carries it.
-EMSCRIPTEN_KEEPALIVE const char* kelvra_web_version() { return KELVRA_VERSION; }
 }

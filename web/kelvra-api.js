@@ -39,27 +39,90 @@ function plainName(name, what) {
     return text;
 }
 
+// kelvra_show_draw's flag: only the pixels that changed since the frame before are written, into the one
+// buffer each show keeps.
+const ChangedOnly = 2;
+
+// The files one show reads, in a folder of the module's file system of its own: the scene, its strip and
+// other files, and its fonts by family. The engine reads them when the show opens and again when it
+// plays the scene afresh (its length, a start, a seek back), so they stay until the show is freed.
+class ShowFiles {
+    static #opened = 0;
+    #core;
+    #fonts = []; // [family, path]
+    #written = [];
+
+    constructor(core, options) {
+        this.#core = core;
+        this.folder = `/kelvra/${++ShowFiles.#opened}`;
+        core.FS.mkdirTree(this.folder);
+        try {
+            if (options.strip !== undefined) this.write('Font.bmp', bytesOf(options.strip, 'strip'));
+            for (const [file, bytes] of Object.entries(options.files ?? {}))
+                this.write(plainName(file, 'a file\'s name'), bytesOf(bytes, `the file "${file}"`));
+            Object.entries(options.fonts ?? {}).forEach(([family, bytes], i) => {
+                this.write(`.font-${i}`, bytesOf(bytes, `the font "${family}"`));
+                this.#fonts.push([family, `${this.folder}/.font-${i}`]);
+            });
+        } catch (failure) {
+            this.remove();
+            throw failure;
+        }
+    }
+
+    write(name, bytes) {
+        const path = `${this.folder}/${name}`;
+        this.#core.FS.writeFile(path, bytes);
+        if (!this.#written.includes(path)) this.#written.push(path);
+    }
+
+    // Runs work in the show's folder (its relative names are relative to it, and its messages name its
+    // files alone), with its fonts as the families there are.
+    within(work) {
+        const core = this.#core;
+        const previous = core.FS.cwd();
+        core.FS.chdir(this.folder);
+        for (const [family, path] of this.#fonts)
+            withStrings(core, [family, path], ([f, p]) => core._kelvra_web_give_font(f, p));
+        try {
+            return work();
+        } finally {
+            core._kelvra_web_forget_fonts();
+            core.FS.chdir(previous);
+        }
+    }
+
+    remove() {
+        this.#written.forEach((path) => this.#core.FS.unlink(path));
+        this.#written = [];
+        this.#core.FS.rmdir(this.folder);
+    }
+}
+
 // Frees shows their callers dropped without free(), once they are collected.
 const leaked = typeof FinalizationRegistry === 'function' ? new FinalizationRegistry((free) => free()) : null;
 
 class KelvraShow {
     #core;
+    #files;
     #handle;
-    #pixels;
+    #pixels; // the frame's RGBA, then the box around its changes: four 32-bit numbers
     #size;
     #token = {};
 
-    constructor(core, handle) {
+    constructor(core, files, handle) {
         this.#core = core;
+        this.#files = files;
         this.#handle = handle;
         this.#size = core._kelvra_show_width(handle) * core._kelvra_show_height(handle) * 4;
-        this.#pixels = core._malloc(this.#size);
+        this.#pixels = core._malloc(this.#size + 16);
         if (!this.#pixels) {
             core._kelvra_show_free(handle);
             throw new Error('kelvra: error: no memory for the frame');
         }
+        core.HEAPU8.fill(0, this.#pixels + this.#size, this.#pixels + this.#size + 16);
         const pixels = this.#pixels;
-        leaked?.register(this, () => { core._kelvra_show_free(handle); core._free(pixels); }, this.#token);
+        leaked?.register(this, () => { core._kelvra_show_free(handle); core._free(pixels); files.remove(); }, this.#token);
     }
 
     #live() {
@@ -72,35 +135,82 @@ class KelvraShow {
         return result;
     }
 
+    // A call that may read the show's files again.
+    #reading(call) {
+        const handle = this.#live();
+        return this.#check(this.#files.within(() => call(this.#core, handle)));
+    }
+
     get width() { return this.#core._kelvra_show_width(this.#live()); }
     get height() { return this.#core._kelvra_show_height(this.#live()); }
     get ended() { return this.#check(this.#core._kelvra_show_ended(this.#live())) === 1; }
+    get transparent() { return this.#core._kelvra_show_transparent(this.#live()) === 1; }
+    // The frames drawn since the show started: 0 before the first, then the number of the last one.
+    get position() { return Number(this.#check(this.#core._kelvra_show_position(this.#live()))); }
+    // The frames the scene lasts (until its last line has ended, and a second more), counted once.
+    get length() { return Number(this.#reading((core, show) => core._kelvra_show_length(show))); }
 
     // The next frame: width × height RGBA pixels over the module's memory, valid until the next call.
     frame() {
-        const core = this.#core;
-        this.#check(core._kelvra_show_frame(this.#live(), this.#pixels, this.width, this.height, this.width * 4));
-        return new Uint8ClampedArray(core.HEAPU8.buffer, this.#pixels, this.#size);
+        const width = this.width;
+        this.#reading((core, show) => core._kelvra_show_draw(show, this.#pixels, width, this.height, width * 4, ChangedOnly));
+        this.#check(this.#core._kelvra_show_changed(this.#handle, this.#pixels + this.#size));
+        return new Uint8ClampedArray(this.#core.HEAPU8.buffer, this.#pixels, this.#size);
     }
 
-    seed(n) {
-        this.#core._kelvra_show_seed(this.#live(), Number(n) >>> 0);
+    // The rectangle around what the last frame() changed, or null where it changed nothing: what a page
+    // needs to hand the browser (putImageData's dirty rectangle).
+    get changed() {
+        const [left, top, right, bottom] = new Int32Array(this.#core.HEAPU8.buffer, this.#pixels + this.#size, 4);
+        return right > left ? { x: left, y: top, width: right - left, height: bottom - top } : null;
     }
+
+    // The pixels of the frame drawn last (by frame() or seek()), as frame() gives them.
+    pixels() {
+        const core = this.#core;
+        const canvas = core._kelvra_show_canvas(this.#live()) >> 2;
+        const rgba = new Uint8ClampedArray(core.HEAPU8.buffer, this.#pixels, this.#size);
+        const transparent = this.transparent;
+        // 0x00RRGGBB, or a transparent show's 0xAARRGGBB, to the bytes R, G, B, A.
+        for (let i = 0, o = 0; o < this.#size; i++, o += 4) {
+            const pixel = core.HEAPU32[canvas + i];
+            rgba[o] = (pixel >>> 16) & 0xFF;
+            rgba[o + 1] = (pixel >>> 8) & 0xFF;
+            rgba[o + 2] = pixel & 0xFF;
+            rgba[o + 3] = transparent ? pixel >>> 24 : 255;
+        }
+        return rgba;
+    }
+
+    // Plays to frame n as playing from the start draws it (0 is before the first): the next frame() draws
+    // n + 1, and pixels() holds frame n.
+    seek(n) {
+        const frame = BigInt(Math.max(0, Math.floor(Number(n)) || 0));
+        this.#reading((core, show) => core._kelvra_show_seek(show, frame));
+    }
+
+    // Starts again at frame 0, as opened.
+    start() { this.#reading((core, show) => core._kelvra_show_start(show)); }
+
+    // Counts the scene's times at hz frames a second (60 for a new show), and starts it again.
+    setRate(hz) { this.#reading((core, show) => core._kelvra_show_set_rate(show, Number(hz))); }
+
+    seed(n) { this.#check(this.#core._kelvra_show_seed(this.#live(), Number(n) >>> 0)); }
 
     // Starts a line by hand, as the demo's buttons do: from the next frame on it runs beside the scene's.
     addLine(x, y, text, effect, then = '') {
-        const core = this.#core;
-        withStrings(core, [String(text), String(effect), String(then)], ([t, e, n]) =>
-            this.#check(core._kelvra_show_add_line(this.#live(), x | 0, y | 0, t, e, n)));
+        this.#reading((core, show) => withStrings(core, [String(text), String(effect), String(then)],
+            ([t, e, n]) => core._kelvra_show_add_line(show, x | 0, y | 0, t, e, n)));
     }
 
-    clear() { this.#core._kelvra_show_clear(this.#live()); }
+    clear() { this.#check(this.#core._kelvra_show_clear(this.#live())); }
 
     free() {
         if (!this.#handle) return;
         leaked?.unregister(this.#token);
         this.#core._kelvra_show_free(this.#handle);
         this.#core._free(this.#pixels);
+        this.#files.remove();
         this.#handle = 0;
         this.#pixels = 0;
     }
@@ -124,20 +234,20 @@ function withStrings(core, strings, work) {
 
 class Kelvra {
     #core;
-    #opened = 0;
 
     constructor(core) { this.#core = core; }
 
-    get version() { return this.#core.UTF8ToString(this.#core._kelvra_web_version()); }
+    get version() { return this.#core.UTF8ToString(this.#core._kelvra_version()); }
 
     // Opens a scene given as TOML text. Options: strip (a glyph strip's BMP bytes, the scene's Font.bmp),
     // fonts (family name → TrueType/OpenType bytes, where the scene's family is looked up), files (file
-    // name → bytes, the other files the scene names beside it), name (the scene's file name in messages).
+    // name → bytes, the other files the scene names beside it), name (the scene's file name in messages),
+    // seed and rate.
     openScene(toml, options = {}) {
         if (typeof toml !== 'string') throw new TypeError('kelvra: the scene must be TOML text');
         const name = plainName(options.name ?? 'scene.toml', 'the scene\'s name');
-        return this.#open(options, (core, write) => {
-            write(name, toml);
+        return this.#open(options, (core, files) => {
+            files.write(name, toml);
             return withStrings(core, [name], ([path]) => core._kelvra_show_open_file(path, 0));
         });
     }
@@ -149,36 +259,19 @@ class Kelvra {
 
     #open(options, open) {
         const core = this.#core;
-        const folder = `/kelvra/${++this.#opened}`;
-        const written = new Set();
-        const write = (name, bytes) => {
-            core.FS.writeFile(`${folder}/${name}`, bytes);
-            written.add(`${folder}/${name}`);
-        };
-        core.FS.mkdirTree(folder);
-        core.FS.mkdir(`${folder}/.fonts`);
-        const previous = core.FS.cwd();
+        const files = new ShowFiles(core, options);
+        let show = null;
         try {
-            if (options.strip !== undefined) write('Font.bmp', bytesOf(options.strip, 'strip'));
-            for (const [file, bytes] of Object.entries(options.files ?? {}))
-                write(plainName(file, 'a file\'s name'), bytesOf(bytes, `the file "${file}"`));
-            Object.entries(options.fonts ?? {}).forEach(([family, bytes], i) => {
-                write(`.fonts/${i}`, bytesOf(bytes, `the font "${family}"`));
-                withStrings(core, [family, `${folder}/.fonts/${i}`], ([f, p]) => core._kelvra_web_give_font(f, p));
-            });
-            // The scene's own relative names are relative to its folder, and its messages name it alone.
-            core.FS.chdir(folder);
-            const handle = open(core, write);
+            const handle = files.within(() => open(core, files));
             if (!handle) throw new Error(core.UTF8ToString(core._kelvra_last_error()));
-            const show = new KelvraShow(core, handle);
+            show = new KelvraShow(core, files, handle);
             if (options.seed !== undefined) show.seed(options.seed);
+            if (options.rate !== undefined) show.setRate(options.rate);
             return show;
-        } finally {
-            core.FS.chdir(previous);
-            core._kelvra_web_forget_fonts();
-            written.forEach((path) => core.FS.unlink(path));
-            core.FS.rmdir(`${folder}/.fonts`);
-            core.FS.rmdir(folder);
+        } catch (failure) {
+            if (show) show.free();
+            else files.remove();
+            throw failure;
         }
     }
 }

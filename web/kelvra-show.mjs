@@ -41,7 +41,7 @@ export class KelvraShowElement extends HTMLElement {
     #sources = null; // what the show was opened from, to open it again when it loops
     #loading = null;
     #generation = 0; // a load that a newer one replaced draws nothing
-    #frame = 0; // frames drawn since the show began
+    #dirty = null; // the part of the canvas the frames drawn since the last shown have changed
     #wanted = false; // play() was called and pause() not since
     #visible = true; // the page is shown
     #inView = true; // the element is on screen
@@ -97,8 +97,12 @@ export class KelvraShowElement extends HTMLElement {
 
     attributeChangedCallback(name, before, after) {
         if (before === after || !this.isConnected) return;
-        if (name === 'rate') {
+        if (name === 'rate' && this.#show) {
+            // The scene's times are counted at the rate too: the show starts again at it.
             this.#clock.rate = this.rate;
+            this.#sources.options.rate = this.rate;
+            this.#show.setRate(this.rate);
+            this.#present(this.#step());
             return;
         }
         this.#load();
@@ -115,7 +119,7 @@ export class KelvraShowElement extends HTMLElement {
     set loop(value) { this.toggleAttribute('loop', !!value); }
 
     // The frame shown last (0 before the first), whether it plays, and the failure of the last load.
-    get frame() { return this.#frame; }
+    get frame() { return this.#show ? this.#show.position : 0; }
     get playing() { return this.#wanted; }
     get error() { return this.#error; }
     // Resolves once the show is open and its first frame drawn; rejects with the load's failure.
@@ -125,7 +129,7 @@ export class KelvraShowElement extends HTMLElement {
 
     // Plays from the frame shown; a show that has ended starts again, as a video does.
     play() {
-        if (this.#show?.ended) this.#reopen();
+        if (this.#show?.ended) this.#show.start();
         this.#wanted = true;
         this.#schedule();
         this.dispatchEvent(new Event('play'));
@@ -140,15 +144,10 @@ export class KelvraShowElement extends HTMLElement {
     // Shows frame n (1 the first): played from the start again to reach an earlier one, on from here to
     // a later one.
     seek(n) {
-        const target = Math.max(1, Math.floor(Number(n)) || 1);
         if (!this.#show) return;
-        if (target < this.#frame) this.#reopen();
-        let pixels = null;
-        while (this.#frame < target && !this.#show.ended) {
-            pixels = this.#show.frame();
-            this.#frame++;
-        }
-        if (pixels) this.#present(pixels);
+        this.#show.seek(Math.max(1, Math.floor(Number(n)) || 1));
+        this.#dirty = { x: 0, y: 0, width: this.#show.width, height: this.#show.height };
+        this.#present(this.#show.pixels());
         this.#clock.reset();
     }
 
@@ -176,7 +175,7 @@ export class KelvraShowElement extends HTMLElement {
             ]);
             if (generation !== this.#generation) return;
             const name = src ? decodeURIComponent(new URL(url(src)).pathname.split('/').pop() || 'scene.toml') : undefined;
-            this.#sources = { core, toml, options: { strip: stripBytes, fonts, files, name, seed: this.#seed() } };
+            this.#sources = { core, toml, options: { strip: stripBytes, fonts, files, name, seed: this.#seed(), rate: this.rate } };
             this.#reopen();
             this.#canvas.width = this.#show.width;
             this.#canvas.height = this.#show.height;
@@ -201,13 +200,12 @@ export class KelvraShowElement extends HTMLElement {
         return seed === null ? undefined : Number(seed);
     }
 
-    // Opens the show from the start (again).
+    // Opens the show from what was fetched.
     #reopen() {
         const { core, toml, options } = this.#sources;
         this.#show?.free();
         this.#show = null;
         this.#show = toml === null ? core.openBuiltin(options) : core.openScene(toml, options);
-        this.#frame = 0;
     }
 
     // Draws the next frame and returns its pixels, or null at the show's end where it does not loop; there
@@ -218,10 +216,20 @@ export class KelvraShowElement extends HTMLElement {
                 this.#wanted = false;
                 return null;
             }
-            this.#reopen();
+            this.#show.start();
         }
         const pixels = this.#show.frame();
-        this.#frame++;
+        const changed = this.#show.changed;
+        if (changed && this.#dirty) {
+            const right = Math.max(this.#dirty.x + this.#dirty.width, changed.x + changed.width);
+            const bottom = Math.max(this.#dirty.y + this.#dirty.height, changed.y + changed.height);
+            this.#dirty.x = Math.min(this.#dirty.x, changed.x);
+            this.#dirty.y = Math.min(this.#dirty.y, changed.y);
+            this.#dirty.width = right - this.#dirty.x;
+            this.#dirty.height = bottom - this.#dirty.y;
+        } else if (changed) {
+            this.#dirty = changed;
+        }
         if (this.#show.ended) {
             this.dispatchEvent(new Event('ended'));
             if (!this.loop) this.#wanted = false;
@@ -229,8 +237,13 @@ export class KelvraShowElement extends HTMLElement {
         return pixels;
     }
 
+    // Hands the browser the part of the canvas that changed since it was last shown, if any.
     #present(pixels) {
-        this.#context.putImageData(new ImageData(pixels, this.#show.width, this.#show.height), 0, 0);
+        const dirty = this.#dirty;
+        if (!pixels || !dirty) return;
+        this.#dirty = null;
+        this.#context.putImageData(new ImageData(pixels, this.#show.width, this.#show.height), 0, 0,
+            dirty.x, dirty.y, dirty.width, dirty.height);
     }
 
     // Asks for animation frames while the show should run, and stops asking while it should not.

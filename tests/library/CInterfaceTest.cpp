@@ -252,6 +252,14 @@ const TBadCall BadCalls[] = {
      "kelvra_show_position: error: the show is null"},
     {"LengthNullShow", [](kelvra_show*) { return int(kelvra_show_length(nullptr)); }, KELVRA_BAD_ARGUMENT,
      "kelvra_show_length: error: the show is null"},
+    // At a frame in 1,000 seconds, a day is 87 frames: the show's lines take longer than that.
+    {"LengthOfAShowThatDoesNotEndWithinADay",
+     [](kelvra_show* S) {
+         kelvra_show_set_rate(S, 0.001);
+         return int(kelvra_show_length(S));
+     },
+     KELVRA_FAILED, "two.toml: error: stopped counting the show's frames at 88, a day after its last line starts, "
+                    "and it has not ended"},
 };
 
 class CInterfaceBadCall : public testing::TestWithParam<TBadCall> {};
@@ -622,7 +630,9 @@ TEST_P(CInterfaceSeek, DrawsWhatPlayingToTheFrameDraws) {
         for (int I = 0; I < Drawn; ++I) DrawChangedInto(Show.get(), Target);
         ASSERT_EQ(kelvra_show_seek(Show.get(), Sought), 0) << kelvra_last_error();
         EXPECT_EQ(kelvra_show_position(Show.get()), Sought);
-        if (Sought > 0) ASSERT_EQ(CanvasBytes(Show.get()), Expected[Sought - 1]) << "the canvas at " << Sought;
+        if (Sought > 0) {
+            ASSERT_EQ(CanvasBytes(Show.get()), Expected[Sought - 1]) << "the canvas at " << Sought;
+        }
         ASSERT_EQ(DrawChangedInto(Show.get(), Target), Expected[Sought]) << "the frame after " << Sought;
     }
 }

@@ -53,6 +53,29 @@ describe('frames equal the native library\'s', () => {
     }
 });
 
+test('seek, pixels and start reach the native library\'s frames', async () => {
+    const native = (await nativeSums('strip.toml', stripFile, 7, 400)).map((line) => line.split(' ')[0]);
+    const show = kelvra.openScene(await readFile(path.join(scenesDir, 'strip.toml'), 'utf8'), { strip, seed: 7 });
+    try {
+        const cases = [
+            { name: 'ahead', to: 300 },
+            { name: 'back', to: 120 },
+            { name: 'to the first', to: 1 },
+        ];
+        for (const c of cases) {
+            show.seek(c.to);
+            assert.equal(show.position, c.to, c.name);
+            assert.equal(fnv1a(show.pixels()), native[c.to - 1], `${c.name}: the frame seeked to`);
+            assert.equal(fnv1a(show.frame()), native[c.to], `${c.name}: the frame after it`);
+        }
+        show.start();
+        assert.equal(fnv1a(show.frame()), native[0], 'started again');
+        assert.deepEqual(show.changed, { x: 0, y: 0, width: 480, height: 200 }, 'the first frame changes all of it');
+    } finally {
+        show.free();
+    }
+});
+
 describe('errors are thrown with the library\'s messages', () => {
     let folder;
     before(async () => { folder = await mkdtemp(path.join(tmpdir(), 'kelvra-web-')); });
