@@ -21,6 +21,16 @@ export interface OpenOptions {
     name?: string;
     /** Seeds the random effects (1251 unless given): the same seed draws the same frames as natively. */
     seed?: number;
+    /** The frame rate the scene's times are counted at (60 unless given). */
+    rate?: number;
+}
+
+/** A rectangle of the canvas, in pixels. */
+export interface Box {
+    x: number;
+    y: number;
+    width: number;
+    height: number;
 }
 
 /** One scene playing on its own canvas. Free it with free() when done. */
@@ -30,9 +40,25 @@ export interface KelvraShow {
     readonly height: number;
     /** True once every timed line has started and none is running any more. */
     readonly ended: boolean;
+    /** True for a scene whose background is "transparent". */
+    readonly transparent: boolean;
+    /** The frames drawn since the show started: 0 before the first, then the last one's number. */
+    readonly position: number;
+    /** The frames the scene lasts: until its last line has ended, and a second more. */
+    readonly length: number;
+    /** The rectangle around what the last frame() changed, or null where it changed nothing. */
+    readonly changed: Box | null;
     /** Draws the next frame: width × height RGBA pixels over the module's memory, valid until the next
      *  call (copy it to keep it). A transparent scene's alpha is the letters' coverage, not premultiplied. */
     frame(): Uint8ClampedArray;
+    /** The last frame drawn (by frame() or seek()) again, as frame() gives it. */
+    pixels(): Uint8ClampedArray;
+    /** Plays to frame n as playing from the start draws it (0 is before the first). */
+    seek(n: number): void;
+    /** Starts again at frame 0, as opened. */
+    start(): void;
+    /** Counts the scene's times at hz frames a second, and starts again. */
+    setRate(hz: number): void;
     /** Seeds the random effects from now on. */
     seed(n: number): void;
     /** Starts a line by hand (effect names as scenes give them: "typewriter", "drop in", ...). */
