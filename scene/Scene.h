@@ -12,9 +12,16 @@
 //     [font]                      # optional, in place of font = "...": a TrueType/OpenType font
 //     family = "DejaVu Sans"      # an installed family, found through fontconfig; or:
 //     file = "fonts/My.otf"       # a TrueType/OpenType file (.ttf, .otf, .ttc), relative to the scene
-//     size = 32                   # optional: the letter cells' height in pixels, 8 to 512 (default 32)
+//     size = 32                   # optional: a row's height in pixels, 8 to 512 (default 32)
 //     color = "#ffd080"           # optional: the letters' colour, or a gradient from top to bottom,
 //                                 #   ["#fff4aa", "#e6320a"] (the shipped strip's, and the default)
+//     line_height = 1.2           # optional: rows apart, in multiples of the size
+//     fallback = ["Noto Sans"]    # optional: families asked first for characters the font lacks
+//     outline = 2                 # optional: a ring around each letter, pixels; outline_color = "#000000"
+//     shadow = [3, 3]             # optional: a shadow, pixels right and down; shadow_color = "#00000080",
+//                                 #   shadow_blur = 2
+//
+//     [fonts.title]               # optional, beside [font]: more fonts, with the same keys
 //
 //     [[line]]
 //     x = 16                      # left edge on the drawing area, pixels (any 32-bit value)
@@ -26,17 +33,19 @@
 //     hold = 2                    # optional: seconds the line stays once its effect has ended (or inf)
 //     until = 6                   # optional, not with hold: seconds from the start when `then` starts
 //     color = "#80c0ff"           # optional, with a [font] table only: this line's colour or gradient
+//     font = "title"              # optional, with a [font] table only: the [fonts.NAME] it is set in
+//     align = "center"            # optional, with a [font] table only: x is the rows' left, centre or right
+//     wrap = 400                  # optional, with a [font] table only: rows broken at this width
 //
 // An effect may also be a table, `effect = { name = "drop in", duration = 1.2, ease = "ease-out" }`, and
 // `then` likewise: its duration in seconds (above 0, at most a day) spreads its steps over round(duration
 // x rate) frames, whatever the canvas, the place or the text; its ease (linear, ease-in, ease-out or
 // ease-in-out) says how, over its duration or, without one, over its own steps at one a frame.
 //
-// With a glyph strip, texts are drawn in Windows-1251. With a font, any character the font has a glyph for
-// will do: the texts are normalised to NFC and the scene's distinct characters other than the space (in
-// each colour they are drawn in) are given the strip's 222 cells in order of first use; the strip is
-// rendered from the font when the scene is read. One character is one letter, drawn left to right:
-// characters of right-to-left scripts and marks that stay apart after NFC are refused.
+// With a glyph strip, texts are drawn in Windows-1251, one byte a letter. With a font, any character an
+// installed font has will do: each text is set by the typesetter (glyphs/Typeset.h) when the scene is read,
+// shaped, in reading order, in rows at "\n" and its wrap, each grapheme cluster a letter with its own place
+// and its picture in the scene's one atlas.
 //
 // Reading refuses every problem before anything plays, with one message in the form gcc uses (see
 // ESceneError). Nothing here opens a window: the unit needs the engine, toml++ and utf8proc, no Qt.
@@ -244,20 +253,20 @@ void UseFont(TScene& Scene, const std::string& FontFile);
 // character the font cannot draw (see the scene file format above).
 void UseFont(TScene& Scene, const TFontRequest& Font);
 // Loads the scene's own font, for a scene read with ReadSceneText or ReadBuiltInScene: checks its glyph
-// strip as UseFont(Scene, Scene.Font) does, or renders the strip of its [font] table. Throws ESceneError as
+// strip as UseFont(Scene, Scene.Font) does, or sets its lines in its [font] and [fonts.NAME]. Throws ESceneError as
 // UseFont does, and leaves Scene as it was.
 void UseSceneFont(TScene& Scene);
 
 // The line manager for Scene's letters, as a show makes it: loaded from its glyph strip file, or given the
-// strip rendered from its font. Throws what the line manager throws, and ESceneError for a font not
+// atlas of its font's letters. Throws what the line manager throws, and ESceneError for a font not
 // loaded yet.
 TKelvraLines MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene);
 
 // Makes Line.Text from Line.Source, a text in UTF-8 added by hand to a show of Scene whose letters have
 // Metrics, as the reader makes a scene's text: refused when it is empty, holds a control character, a
-// character its font cannot draw, or more letters than a line's surface may take. With a font, Typeface
-// is the show's alphabet: characters new to it take cells of their own while the strip has room and are
-// as wide as its letters, and its strip is rendered anew (returns true then). Throws ESceneError with the
+// character no font can draw, or (with a glyph strip) more letters than a line's surface may take. With a
+// font, the text is set in the show's fonts (Line.Places) and Typeface holds the show's atlas: pictures new
+// to it are placed after its own, which stay where they lie, and it is made anew (returns true then). Throws ESceneError with the
 // reader's cause alone, without a place.
 bool EncodeAddedText(TSceneLine& Line, const TScene& Scene, std::optional<TSceneTypeface>& Typeface,
                      const TKelvraContext& Metrics);
