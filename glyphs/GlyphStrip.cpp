@@ -113,11 +113,11 @@ std::optional<uint32_t> ParseColour(const std::string& Text) {
     return Value;
 }
 
-std::optional<TGlyphColours> ParseColours(const std::string& Text) {
+std::optional<TGlyphColours> ParseColours(const std::string& Text, bool Black) {
     const std::size_t Comma = Text.find(',');
     const std::optional<uint32_t> Top = ParseColour(Text.substr(0, Comma));
     const std::optional<uint32_t> Bottom = Comma == std::string::npos ? Top : ParseColour(Text.substr(Comma + 1));
-    if (!Top || !Bottom || *Top == 0 || *Bottom == 0) return std::nullopt;
+    if (!Top || !Bottom || (!Black && (*Top == 0 || *Bottom == 0))) return std::nullopt;
     return TGlyphColours{*Top, *Bottom};
 }
 

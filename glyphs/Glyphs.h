@@ -32,8 +32,9 @@ inline constexpr TGlyphColours ShippedColours{};
 // Reads "#rrggbb"; nothing for anything else.
 std::optional<uint32_t> ParseColour(const std::string& Text);
 // The colours of a command line: "#rrggbb", or "#rrggbb,#rrggbb" for a gradient; nothing for anything
-// else, and for black, the transparent colour, in which letters would not show.
-std::optional<TGlyphColours> ParseColours(const std::string& Text);
+// else. Black is refused for a glyph strip, where it is the transparent colour and letters would not show;
+// with Black, for letters set from a font, drawn by their coverage, it is a colour like any other.
+std::optional<TGlyphColours> ParseColours(const std::string& Text, bool Black = false);
 
 // The cell heights a font may be rendered at, in pixels.
 inline constexpr int32_t MinFontSize = 8;

@@ -466,10 +466,8 @@ const TFontCase FontCases[] = {
     {"ColoursWithoutAFont", [] { return kelvra_show_open_file_font("two.toml", nullptr, 0, "#ffffff"); }, "", {},
      "kelvra: error: a font's size and colours apply to a font that is a TrueType/OpenType file or a family; "
      "a glyph strip's pixels carry their own size and colours"},
-    {"BlackLetters", [] { return kelvra_show_open_file_font("two.toml", "DejaVu Sans", 0, "#000000"); }, "", {},
-     "kelvra: error: bad colours \"#000000\": expected #rrggbb or #rrggbb,#rrggbb, not black"},
     {"ColourCutShort", [] { return kelvra_show_open_file_font("two.toml", "DejaVu Sans", 0, "#fff,#000"); }, "",
-     {}, "kelvra: error: bad colours \"#fff,#000\": expected #rrggbb or #rrggbb,#rrggbb, not black"},
+     {}, "kelvra: error: bad colours \"#fff,#000\": expected #rrggbb or #rrggbb,#rrggbb"},
     {"NullPathWithAFont", [] { return kelvra_show_open_file_font(nullptr, "DejaVu Sans", 24, nullptr); }, "", {},
      "kelvra_show_open_file_font: error: the scene's path is null"},
     {"NullTextWithAFont", [] { return kelvra_show_open_text_font(nullptr, ".", "DejaVu Sans", 24, nullptr); }, "",

@@ -227,10 +227,10 @@ TOptions ParseOptions(const QCoreApplication& App) {
     if (Parser.isSet(FontSize))
         Options.Font.Size = Number<int32_t>(Parser, FontSize, MinFontSize, MaxFontSize);
     if (Parser.isSet(Colour)) {
-        Options.Font.Colours = ParseColours(Parser.value(Colour).toStdString());
+        Options.Font.Colours = ParseColours(Parser.value(Colour).toStdString(), true);
         if (!Options.Font.Colours)
             throw TUsageError{"bad --color \"" + Parser.value(Colour).toStdString() +
-                              "\": expected #rrggbb or #rrggbb,#rrggbb, not black"};
+                              "\": expected #rrggbb or #rrggbb,#rrggbb"};
     }
     if ((Parser.isSet(FontSize) || Parser.isSet(Colour)) &&
         (Options.Font.Name.empty() || NamesGlyphStrip(Options.Font)))
