@@ -9,7 +9,9 @@
 #include FT_STROKER_H // outlines drawn around the letters
 
 #include <raqm.h>      // shaping and bidi in one
+#ifdef KELVRA_HAVE_UNIBREAK
 #include <linebreak.h> // the Unicode line-breaking rules
+#endif
 #include <utf8proc.h>  // code points and grapheme clusters
 
 #include <algorithm> // std::max, std::min, std::upper_bound
@@ -242,10 +244,7 @@ private:
     // The rows of the paragraph Begin to End: one, or broken at the wrap width where the rules allow.
     std::vector<std::pair<std::size_t, std::size_t>> Rows(std::size_t Begin, std::size_t End) const {
         if (FStyle.Wrap <= 0 || Begin == End) return {{Begin, End}};
-        static std::once_flag Once;
-        std::call_once(Once, init_linebreak);
-        std::vector<char> Breaks(End - Begin);
-        set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(FText.data() + Begin), End - Begin, nullptr, Breaks.data());
+        const std::vector<bool> Breaks = BreaksAfter(Begin, End);
         std::vector<std::pair<std::size_t, std::size_t>> Rows;
         std::size_t RowStart = Begin;
         FT_Pos Width = 0, Inked = 0;
@@ -263,13 +262,35 @@ private:
                 Inked = Blank ? 0 : Width;
                 LastBreak = 0;
             }
-            if (Letter.End < End && Breaks[Letter.End - 1 - Begin] == LINEBREAK_ALLOWBREAK) {
+            if (Letter.End < End && Breaks[Letter.End - 1 - Begin]) {
                 LastBreak = Letter.End;
                 WidthAtBreak = Width;
             }
         }
         Rows.push_back({RowStart, End});
         return Rows;
+    }
+
+    // For each byte of Begin to End, whether a row may break after it.
+    std::vector<bool> BreaksAfter(std::size_t Begin, std::size_t End) const {
+        std::vector<bool> After(End - Begin, false);
+#ifdef KELVRA_HAVE_UNIBREAK
+        static std::once_flag Once;
+        std::call_once(Once, init_linebreak);
+        std::vector<char> Breaks(End - Begin);
+        set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(FText.data() + Begin), End - Begin, nullptr, Breaks.data());
+        for (std::size_t I = 0; I < After.size(); ++I) After[I] = Breaks[I] == LINEBREAK_ALLOWBREAK;
+#else
+        // Without libunibreak (a build for the browser, where Debian's source of it is not to be had): after
+        // a space, and between two ideographs or kana, the rules' most common opportunities.
+        const auto Ideograph = [](char32_t C) { return (C >= 0x3040 && C <= 0x30FF) || (C >= 0x3400 && C <= 0x9FFF); };
+        for (std::size_t K = 0; K + 1 < FPoints.size(); ++K) {
+            const TCodePoint& P = FPoints[K];
+            if (P.Begin < Begin || P.End > End) continue;
+            if (P.C == U' ' || (Ideograph(P.C) && Ideograph(FPoints[K + 1].C))) After[P.End - 1 - Begin] = true;
+        }
+#endif
+        return After;
     }
 
     bool Blanks(std::size_t Begin, std::size_t End) const {
@@ -294,20 +315,20 @@ private:
         const double RowLeft = double(Shift) / 64, RowRight = double(Shift + Advance) / 64;
         if (Row == 0 || RowLeft < Set.Left) Set.Left = RowLeft;
         if (Row == 0 || RowRight > Set.Right) Set.Right = RowRight;
-        for (TRowLetter& Letter : Letters) {
-            TSetLetter Set1;
-            Set1.Begin = Letter.Begin;
-            Set1.End = Letter.End;
-            Set1.PenX = double(Letter.Pen + Shift) / 64;
-            Set1.Baseline = double(Baseline) / 64;
-            Set1.Advance = double(Letter.Advance) / 64;
-            Set1.Row = Row;
-            for (TPlacedGlyph& Glyph : Letter.Glyphs) {
+        for (TRowLetter& Shaped : Letters) {
+            TSetLetter Letter;
+            Letter.Begin = Shaped.Begin;
+            Letter.End = Shaped.End;
+            Letter.PenX = double(Shaped.Pen + Shift) / 64;
+            Letter.Baseline = double(Baseline) / 64;
+            Letter.Advance = double(Shaped.Advance) / 64;
+            Letter.Row = Row;
+            for (TPlacedGlyph& Glyph : Shaped.Glyphs) {
                 Glyph.X += Shift;
                 Glyph.Y += Baseline;
             }
-            Draw(Letter.Glyphs, int64_t(Row) * FRowPitch, Set1);
-            Set.Letters.push_back(Set1);
+            Draw(Shaped.Glyphs, int64_t(Row) * FRowPitch, Letter);
+            Set.Letters.push_back(Letter);
         }
     }
 

@@ -143,6 +143,18 @@ build_configure() {
 fribidi=$(fetch_source fribidi libfribidi-dev)
 build_configure fribidi "$fribidi" --disable-deprecated
 
+# The typesetter: libraqm joins FreeType, HarfBuzz and FriBiDi (found by pkg-config in the prefix, which
+# emconfigure reads from EM_PKG_CONFIG_PATH). Debian's
+# source of libunibreak cannot be fetched: the web build's rows break at spaces and between ideographs.
+raqm=$(fetch_source raqm libraqm-dev)
+# Debian's patch of its tests leaves a Makefile.am newer than what was made from it: made files touched in
+# the order the autotools make them, so that make does not ask for automake. Its build makes warnings
+# errors, and clang finds some in it that gcc does not.
+touch "$raqm/aclocal.m4" && touch "$raqm/configure" && find "$raqm" -name Makefile.in -exec touch {} + &&
+    touch "$raqm"/config.h.in 2>/dev/null || true
+EM_PKG_CONFIG_PATH="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="$prefix/lib/pkgconfig" CFLAGS="-O2 -Wno-error" \
+    build_configure raqm "$raqm" --disable-gtk-doc
+
 # The engine and the web module over these libraries, into build/web/.
 cmake --preset web >"$deps/configure-web.log" 2>&1 || { tail -30 "$deps/configure-web.log"; exit 1; }
 cmake --build --preset web -j "$jobs"
