@@ -327,11 +327,19 @@ toml::table CaptionLine(const TStyleParts& Parts, int64_t X, int64_t Y, const st
     Line.insert_or_assign("at", At);
     if (!Colour.empty()) Line.insert_or_assign("color", Colour);
     if constexpr (HasUntil<TSceneLine>) {
-        // It leaves by Until: its exit starts so long before.
-        Line.insert_or_assign("until", std::max(At, Until - DurationOf(Line.get("then"))));
         // A word already spoken comes back in its own colour at once: its entrance takes one frame.
         if (Instant)
             Line.insert_or_assign("effect", toml::table{{"name", "typewriter"}, {"duration", 1 / Rate}});
+        // A cue shorter than its two effects has them both shortened alike, so that it still leaves by
+        // its end, each taking a frame at least.
+        const double In = DurationOf(Line.get("effect")), Out = DurationOf(Line.get("then"));
+        const double Share = In + Out > Until - At && In + Out > 0 ? std::max(0.0, Until - At) / (In + Out) : 1;
+        if (Share < 1)
+            for (const char* Key : {"effect", "then"})
+                if (toml::table* Effect = Line.get(Key) ? Line.get(Key)->as_table() : nullptr)
+                    Effect->insert_or_assign("duration", std::max(1 / Rate, DurationOf(Effect) * Share));
+        // It leaves by Until: its exit starts so long before.
+        Line.insert_or_assign("until", std::max(At, Until - DurationOf(Line.get("then"))));
     }
     return Line;
 }
