@@ -333,7 +333,8 @@ toml::table CaptionLine(const TStyleParts& Parts, int64_t X, int64_t Y, const st
         // A cue shorter than its two effects has them both shortened alike, so that it still leaves by
         // its end, each taking a frame at least.
         const double In = DurationOf(Line.get("effect")), Out = DurationOf(Line.get("then"));
-        const double Share = In + Out > Until - At && In + Out > 0 ? std::max(0.0, Until - At) / (In + Out) : 1;
+        const double Share =
+            In + Out > Until - At && In + Out > 0 ? std::max(0.0, Until - At) / (In + Out) : 1;
         if (Share < 1)
             for (const char* Key : {"effect", "then"})
                 if (toml::table* Effect = Line.get(Key) ? Line.get(Key)->as_table() : nullptr)
