@@ -236,12 +236,21 @@ bool EndsWith(const std::string& Name, std::string_view End) {
     return true;
 }
 
-// The default style on a canvas of Width × Height: DejaVu Sans in white, a twentieth of the height.
+// Whether the build's fonts draw an outline and a shadow with each letter.
+template <class TFace> constexpr bool HasOutline = requires(TFace Face) { Face.Outline; };
+
+// The default style on a canvas of Width × Height: DejaVu Sans in white, a twentieth of the height, with
+// a black outline and a soft shadow where the fonts draw them (else the captions get a dark copy of each
+// line beneath it, TStyleParts::Shadow).
 std::string DefaultStyle(int32_t Width, int32_t Height) {
     const int32_t Size = std::clamp<int32_t>(int32_t(std::lround(Height / 20.0)), MinFontSize, MaxFontSize);
     std::ostringstream Text;
     Text << "width = " << Width << "\nheight = " << Height << "\nbackground = \"transparent\"\n\n"
-         << "[font]\nfamily = \"DejaVu Sans\"\nsize = " << Size << "\ncolor = \"#ffffff\"\n\n"
+         << "[font]\nfamily = \"DejaVu Sans\"\nsize = " << Size << "\ncolor = \"#ffffff\"\n";
+    if constexpr (HasOutline<TSceneTypeface>)
+        Text << "outline = " << std::max(1.5, Size / 18.0) << "\noutline_color = \"#000000\"\nshadow = ["
+             << std::max(1, Size / 16) << ", " << std::max(1, Size / 16) << "]\nshadow_color = \"#00000080\"\n";
+    Text << "\n"
          << "[[line]]\nx = " << Width / 2 << "\ny = " << Height - Height / 12 - Size
          << "\ntext = \"caption\"\n";
     if constexpr (HasUntil<TSceneLine>)
@@ -268,6 +277,7 @@ struct TStyleParts {
     std::string Active; // "" for none
     bool Shadow = false;
     int32_t Width = 0, Height = 0, Size = DefaultFontSize;
+    double LineHeight = 1.2; // rows apart, in multiples of Size
 };
 
 // Reads Style: checks it as a scene (the active colour, which scenes do not know, taken out first, its
@@ -313,7 +323,8 @@ TStyleParts TakeApart(const TCaptionStyle& Style) {
     Table.erase("line");
     Table.erase("length");
     Parts.Scene = std::move(Table);
-    Parts.Shadow = Style.FileName.empty();
+    Parts.Shadow = Style.FileName.empty() && !HasOutline<TSceneTypeface>;
+    Parts.LineHeight = Parts.Scene["font"]["line_height"].value_or(1.2);
     return Parts;
 }
 
@@ -431,7 +442,7 @@ std::string SceneText(const std::vector<TCue>& Cues, const TStyleParts& Parts,
     toml::table Scene = Parts.Scene;
     toml::array Lines;
     const int64_t X = Parts.Template["x"].value_or<int64_t>(0), Y = Parts.Template["y"].value_or<int64_t>(0);
-    const int64_t RowHeight = std::lround(Parts.Size * 1.2), Offset = std::max<int64_t>(1, Parts.Size / 16);
+    const int64_t RowHeight = std::lround(Parts.Size * Parts.LineHeight), Offset = std::max<int64_t>(1, Parts.Size / 16);
     std::size_t RowIndex = 0;
     for (const TCue& Cue : Cues) {
         const auto Count = int64_t(Cue.Rows.size());
