@@ -249,7 +249,8 @@ std::string DefaultStyle(int32_t Width, int32_t Height) {
          << "[font]\nfamily = \"DejaVu Sans\"\nsize = " << Size << "\ncolor = \"#ffffff\"\n";
     if constexpr (HasOutline<TSceneTypeface>)
         Text << "outline = " << std::max(1.5, Size / 18.0) << "\noutline_color = \"#000000\"\nshadow = ["
-             << std::max(1, Size / 16) << ", " << std::max(1, Size / 16) << "]\nshadow_color = \"#00000080\"\n";
+             << std::max(1, Size / 16) << ", " << std::max(1, Size / 16)
+             << "]\nshadow_color = \"#00000080\"\n";
     Text << "\n"
          << "[[line]]\nx = " << Width / 2 << "\ny = " << Height - Height / 12 - Size
          << "\ntext = \"caption\"\n";
@@ -442,7 +443,8 @@ std::string SceneText(const std::vector<TCue>& Cues, const TStyleParts& Parts,
     toml::table Scene = Parts.Scene;
     toml::array Lines;
     const int64_t X = Parts.Template["x"].value_or<int64_t>(0), Y = Parts.Template["y"].value_or<int64_t>(0);
-    const int64_t RowHeight = std::lround(Parts.Size * Parts.LineHeight), Offset = std::max<int64_t>(1, Parts.Size / 16);
+    const int64_t RowHeight = std::lround(Parts.Size * Parts.LineHeight),
+                  Offset = std::max<int64_t>(1, Parts.Size / 16);
     std::size_t RowIndex = 0;
     for (const TCue& Cue : Cues) {
         const auto Count = int64_t(Cue.Rows.size());
