@@ -30,7 +30,9 @@ fi
 export NODE_PATH=/usr/share/nodejs
 
 # The source packages come through apt with a source list of our own, made from the system's: the same
-# archives, as deb-src. Its index lives in build/web-deps/apt, so the system's apt set-up is left as it is.
+# Debian archives (those signed with Debian's archive key, or at a .../debian* address; other
+# repositories seldom carry sources), as deb-src. Its index lives in build/web-deps/apt, so the system's
+# apt set-up is left as it is.
 apt_dir=$deps/apt
 apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
           -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=root")
@@ -40,14 +42,13 @@ apt_source_index() {
     mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
     : >"$apt_dir/sources.list"
     # One-line entries ("deb URI suite components") and deb822 stanzas ("Types: deb") alike.
-    if [ -f /etc/apt/sources.list ]; then
-        sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list >>"$apt_dir/sources.list"
-    fi
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] && sed 's/^Types:.*\bdeb\b.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] || continue
+        sed -n 's|^[[:space:]]*deb[[:space:]]\(.*/debian[-a-z]*/\{0,1\}[[:space:]]\)|deb-src \1|p' "$f" >>"$apt_dir/sources.list"
     done
-    for f in /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] && sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] && grep -q debian-archive-keyring "$f" || continue
+        sed 's/^Types:.*\bdeb\b.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
     done
     apt-get "${apt_opts[@]}" update -qq
     apt_index_ready=yes
@@ -55,7 +56,7 @@ apt_source_index() {
 
 # The Debian version of the library a package of this machine was built from, so that the WebAssembly
 # build draws what the native one does: the installed one where there is one, else the newest.
-source_version() { # binary-package source-package
+source_version() { # binary-package
     dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null || true
 }
 
