@@ -125,6 +125,15 @@ public:
 
     [[noreturn]] static void Error(const std::string& Cause);
 
+    // What the layers above read of a line.
+    const std::string& Text() const { return FText; }
+    int32_t X() const { return FX; }
+    int32_t Y() const { return FY; }
+    uint8_t Effect() const { return FEffect; }
+    uint8_t NextEffect() const { return FNextEffect; }
+    bool Active() const { return FActive; }
+    const TLetterDataArray& Letters() const { return FLetters; }
+
     // Read directly by the line manager and by tests; changed only through the operations above.
     std::unique_ptr<TDirectDrawSurface> FSurface;
     TStepRoutine FStep = nullptr;
@@ -305,7 +314,11 @@ public:
     // puts the standard one back.
     void SetRandom(TRandomGenerator* Generator);
 
-    // Read by the window and by tests; changed only by the operations above.
+    // What the layers above read of the running lines: the list, in drawing order, and how many.
+    const std::vector<std::unique_ptr<TKelvra>>& List() const { return FList; }
+    int32_t Count() const { return FCount; }
+
+    // Read directly by tests; changed only by the operations above.
     std::vector<std::unique_ptr<TKelvra>> FList;
     int32_t FCount = 0;
 

@@ -390,8 +390,9 @@ int kelvra_show_add_line(kelvra_show* show, int x, int y, const char* utf8_text,
     if (!utf8_text) return Failed(KELVRA_BAD_ARGUMENT, __func__, "the text is null");
     if (!effect) return Failed(KELVRA_BAD_ARGUMENT, __func__, "the effect is null");
     return Guarded<int>(__func__, [&] {
-        TSceneLine Line{.X = x, .Y = y, .Effect = EffectCode(effect, false),
-                        .NextEffect = EffectCode(Text(then_effect), true), .Source = utf8_text};
+        TSceneLine Line;
+        Line.X = x, Line.Y = y, Line.Source = utf8_text;
+        Line.Effect = EffectCode(effect, false), Line.NextEffect = EffectCode(Text(then_effect), true);
         try {
             show->Show->AddText(std::move(Line));
         } catch (const ESceneError& Refused) {

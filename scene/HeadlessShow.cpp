@@ -25,8 +25,8 @@ struct THeadlessShow::TPlay {
 
 THeadlessShow::THeadlessShow(const TScene& Scene, double Rate, bool Transparent, TSolvedForm Form)
     : FBlack(std::make_unique<TPlay>(Transparent ? OverGround(Scene, OverBlackGround) : Scene, Rate)),
-      FSolvedDXDraw(Scene.Height), FSolved(FSolvedDXDraw.FDevice), FForm(Form), FRate(Rate),
-      FTypeface(Scene.Typeface) {
+      FTypeface(Scene.Typeface), FSolvedDXDraw(Scene.Height), FSolved(FSolvedDXDraw.FDevice), FForm(Form),
+      FRate(Rate) {
     if (Transparent) {
         FWhite = std::make_unique<TPlay>(OverGround(Scene, OverWhiteGround), Rate);
         FSolved.SetSize(Scene.Width, Scene.Height);

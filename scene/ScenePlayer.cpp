@@ -107,7 +107,7 @@ void TShow::Frame(TDirectDrawSurface& Back) {
 
 bool TShow::Ended() const {
     if (const std::optional<int64_t> Length = LengthFrames()) return FFrame >= *Length;
-    return (!FPlayer || FPlayer->AllStarted()) && FLines.FCount == 0;
+    return (!FPlayer || FPlayer->AllStarted()) && FLines.Count() == 0;
 }
 
 bool TShow::AtRest() const { return (!FPlayer || FPlayer->AllStarted()) && FLines.AtRest(); }

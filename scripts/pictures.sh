@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Makes the documentation's pictures from the tree, with the programs of the default build: the built-in show as
-# an animated WebP (docs/pictures/show.webp, 15 pictures a second, to stay under half a megabyte), the
-# effect pictures and their contact sheet (docs/pictures/<kind>-<frame>.png, effects.png), the scenes in
-# French and Japanese in their fonts (docs/pictures/patisserie.png, teahouse.png), and the window
+# Makes the documentation's pictures from the tree, with the programs of the default build: the built-in
+# show as an animated WebP (docs/pictures/show.webp, 15 pictures a second, to stay under half a megabyte), the
+# effect pictures and their contact sheet (docs/pictures/<kind>-<frame>.png, effects.png), an eased
+# drop-in beside its plain one (docs/pictures/eased.png), the scenes in
+# French and Japanese in their fonts (docs/pictures/patisserie.png, teahouse.png), captions word by word
+# over footage (docs/pictures/captions-over-footage.png), and the window
 # four seconds into the script, playing the example scene, and playing the built-in show by itself on a
 # screen scaled by 1.5, and the banner scene on its own canvas, shot under Xvfb from the real demo
 # (docs/pictures/window.png, scene.png, window-1.5.png, canvas.png).
@@ -26,6 +28,24 @@ frames=$(mktemp -d)
 convert "$frames/patisserie/frame_00120.png" -strip "$out/patisserie.png"
 "$render" docs/scenes/teahouse.toml -o "$frames/teahouse/" --frames 45
 convert "$frames/teahouse/frame_00045.png" -strip "$out/teahouse.png"
+# One effect beside itself eased (docs/scenes/eased.toml): a plain drop-in and the same drop-in spread over
+# its own 264 frames by ease-in-out, at every 44th frame from frame 22, one row a moment, doubled in size.
+"$render" docs/scenes/eased.toml -o "$frames/eased/" --font assets/Font.bmp
+convert $(for f in 22 66 110 154 198 242; do printf "$frames/eased/frame_%05d.png " "$f"; done) \
+    -background "#2c3a48" -splice 0x2 -append -chop 0x2 -filter point -resize 200% -strip "$out/eased.png"
+rm -rf "$frames"
+
+# Captions word by word over footage (docs/pictures/captions-over-footage.png): FFmpeg's gradients test
+# source as the footage, a WebVTT cue with inline times, the default caption style, 2.45 s in (the fifth
+# word being spoken).
+frames=$(mktemp -d)
+printf 'WEBVTT\n\n00:00:00.300 --> 00:00:03.800\nEvery <00:00:00.900>word <00:00:01.400>at <00:00:01.800>its <00:00:02.200>own <00:00:02.700>time\n' \
+    > "$frames/words.vtt"
+ffmpeg -v error -y -f lavfi -i "gradients=size=960x540:rate=30:duration=4:speed=0.03,format=yuv420p" \
+    -c:v libx264 "$frames/footage.mp4"
+"$render" --captions "$frames/words.vtt" --over "$frames/footage.mp4" -o "$frames/captions.mp4" 2> /dev/null
+ffmpeg -v error -y -ss 2.45 -i "$frames/captions.mp4" -frames:v 1 "$frames/captions.png"
+convert "$frames/captions.png" -strip "$out/captions-over-footage.png"
 rm -rf "$frames"
 
 # The window: "Создать", then the six other lines a quarter of a second apart, shot four seconds after
@@ -66,4 +86,4 @@ QT_SCALE_FACTOR=1.5 picture_of window-1.5 4 --autoplay
 # The banner scene, a canvas of 480 × 96 on dark blue, playing by itself, three seconds in.
 picture_of canvas 3.2 --scene "$root/docs/scenes/banner.toml" --autoplay
 echo "wrote $out/show.webp, the effect pictures, $out/window.png, $out/scene.png, $out/window-1.5.png," \
-    "$out/canvas.png, $out/patisserie.png and $out/teahouse.png"
+    "$out/canvas.png, $out/eased.png, $out/patisserie.png and $out/teahouse.png"

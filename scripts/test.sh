@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
-# The tree's own rules before its tests: the changed lines' layout.
+# The tree's own rules before its tests: the layers' includes and the changed lines' layout.
+scripts/check-includes.sh
 scripts/check-format.sh
 ctest --preset default -j "$(nproc)"
 
@@ -18,6 +19,11 @@ bash scripts/web.sh
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan -L 'unit|window|soak' -j "$(nproc)"
+
+# Under ThreadSanitizer: the library's tests, eight shows on eight threads among them.
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan -j "$(nproc)"
 
 # Every fuzz target (clang and libFuzzer): the BMP loader, the scene reader and the library's shows, each
 # for a bounded time, some two and a half minutes in all.

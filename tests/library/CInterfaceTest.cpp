@@ -252,6 +252,14 @@ const TBadCall BadCalls[] = {
      "kelvra_show_position: error: the show is null"},
     {"LengthNullShow", [](kelvra_show*) { return int(kelvra_show_length(nullptr)); }, KELVRA_BAD_ARGUMENT,
      "kelvra_show_length: error: the show is null"},
+    // At a frame in 1,000 seconds, a day is 87 frames: the show's lines take longer than that.
+    {"LengthOfAShowThatDoesNotEndWithinADay",
+     [](kelvra_show* S) {
+         kelvra_show_set_rate(S, 0.001);
+         return int(kelvra_show_length(S));
+     },
+     KELVRA_FAILED, "two.toml: error: stopped counting the show's frames at 88, a day after its last line starts, "
+                    "and it has not ended"},
 };
 
 class CInterfaceBadCall : public testing::TestWithParam<TBadCall> {};
@@ -622,7 +630,9 @@ TEST_P(CInterfaceSeek, DrawsWhatPlayingToTheFrameDraws) {
         for (int I = 0; I < Drawn; ++I) DrawChangedInto(Show.get(), Target);
         ASSERT_EQ(kelvra_show_seek(Show.get(), Sought), 0) << kelvra_last_error();
         EXPECT_EQ(kelvra_show_position(Show.get()), Sought);
-        if (Sought > 0) ASSERT_EQ(CanvasBytes(Show.get()), Expected[Sought - 1]) << "the canvas at " << Sought;
+        if (Sought > 0) {
+            ASSERT_EQ(CanvasBytes(Show.get()), Expected[Sought - 1]) << "the canvas at " << Sought;
+        }
         ASSERT_EQ(DrawChangedInto(Show.get(), Target), Expected[Sought]) << "the frame after " << Sought;
     }
 }
@@ -691,6 +701,49 @@ TEST_P(CInterfaceRate, CountsTheFramesAndTheLengthAsKelvraRenderDoesAtThatRate) 
 
 INSTANTIATE_TEST_SUITE_P(Table, CInterfaceRate, testing::ValuesIn(RateCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A scene with a clock of its own (durations, eases, a hold, an until and its length): the library's
+// frames at a rate are the exporter's, and its length is the scene's.
+TEST(CInterfaceTime, TimedLinesPlayAsTheExporterPlaysThemAndTheLengthIsTheScenes) {
+    TShowFiles Files;
+    std::ofstream("timed.toml") << R"(font = "Small.bmp"
+length = 1.5
+[[line]]
+x = 3
+y = 20
+text = "random"
+effect = { name = "random reveal", duration = 0.3, ease = "ease-out" }
+hold = 0.2
+then = { name = "fade out", duration = 0.25 }
+[[line]]
+x = 40
+y = 100
+text = "drop"
+effect = { name = "drop in", ease = "ease-in-out" }
+until = 0.9
+then = "shrink away"
+at = 0.1
+)";
+    for (const double Rate : {60.0, 24.0}) {
+        kelvra_options Options;
+        kelvra_options_init(&Options);
+        Options.scene_path = "timed.toml", Options.rate = Rate, Options.seed = 77;
+        const TShowPtr Show = Owned(kelvra_show_open(&Options));
+        ASSERT_NE(Show, nullptr) << kelvra_last_error();
+        const int Frames = int(std::llround(1.5 * Rate));
+        EXPECT_EQ(kelvra_show_length(Show.get()), Frames) << Rate;
+        const auto Expected = ExporterFrames(ReadScene("timed.toml"), 77, Frames, Rate);
+        TTarget Target;
+        int Shown = 0;
+        for (int I = 0; I < Frames; ++I) {
+            const std::vector<uint8_t> Frame = DrawInto(Show.get(), Target);
+            ASSERT_EQ(Frame, Expected[size_t(I)]) << "frame " << I + 1 << " at " << Rate;
+            Shown += Lit(Frame);
+        }
+        EXPECT_GT(Shown, Frames / 2) << "the frames show letters";
+        EXPECT_EQ(kelvra_show_ended(Show.get()), 1) << "the show ends at its length";
+    }
+}
 
 // Options filled by the header of an older libkelvra, which ended before `rate`: the fields it has are
 // read, the one it lacks keeps its default, whatever lies in memory after the struct it knew.

@@ -25,6 +25,7 @@
 #include <filesystem> // the scratch folder's files
 #include <memory>     // owns the decoders
 #include <optional>   // a row without a scene file
+#include <regex>      // the closing summary
 #include <set>        // the files in a folder
 #include <sstream>    // the description of a difference
 #include <string>     // file names and messages
@@ -250,7 +251,8 @@ TEST_P(Render, EachPictureIsTheEnginesFrameOnScreenAtItsTime) {
     Arguments << C.Extra;
     const TRun Run = RunTool(Arguments);
     ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
-    EXPECT_EQ(Run.Errors, "") << "a run whose stderr is no terminal says nothing";
+    // A run whose stderr is no terminal shows no progress: only the closing summary of the output.
+    EXPECT_TRUE(std::regex_match(Run.Errors, std::regex("kelvra-render: wrote [^\n]*\n"))) << Run.Errors;
 
     // Without --frames: until every line has ended, and a second more.
     const int FramesAt = int(C.Extra.indexOf("--frames"));
@@ -543,11 +545,16 @@ TEST(RenderWarning, ALineEndingOutsideTheAreaIsToldAndPlayed) {
     WriteText("outside.toml", "[[line]]\nx = 16\ny = -40\ntext = 'Hi'\neffect = 'drop in'\n");
     const TRun Run = RunTool({"outside.toml", "-o", "show.webp", "--frames", "3"});
     EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;
-    EXPECT_EQ(Run.Errors,
-              "outside.toml:3:5: warning: the line ends wholly outside the 673 × 345 drawing area, "
-              "at x 16 to 47 and y -40 to -9: every effect ends with its line at its x and y\n"
-              "    3 | y = -40\n"
-              "      |     ^~~\n");
+    const std::string Warning =
+        "outside.toml:3:5: warning: the line ends wholly outside the 673 × 345 drawing area, "
+        "at x 16 to 47 and y -40 to -9: every effect ends with its line at its x and y\n"
+        "    3 | y = -40\n"
+        "      |     ^~~\n";
+    // The warning, then the closing summary alone.
+    EXPECT_EQ(Run.Errors.substr(0, Warning.size()), Warning);
+    EXPECT_TRUE(std::regex_match(Run.Errors.substr(std::min(Warning.size(), Run.Errors.size())),
+                                 std::regex("kelvra-render: wrote show\\.webp: 3 frames, [^\n]*\n")))
+        << Run.Errors;
     EXPECT_TRUE(fs::exists("show.webp"));
 }
 
@@ -594,6 +601,7 @@ const TInterruptedCase InterruptedCases[] = {
     {"WebP", "long.webp"},
     {"Mp4", "long.mp4"},
     {"WebM", "long.webm"},
+    {"Mov", "long.mov"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, RenderInterrupted, testing::ValuesIn(InterruptedCases),
@@ -659,7 +667,7 @@ TRun RunOnTerminal(const QStringList& Arguments, std::string& Screen) {
 }
 
 // On a terminal: one line rewritten in place, frames done of the total and the time left, ended by a
-// newline. (Every other run's stderr is a pipe, and says nothing.)
+// newline. (Every other run's stderr is a pipe, and shows only the closing summary.)
 TEST(RenderProgress, IsOneLineRewrittenOnATerminal) {
     const TStageDir Dir;
     std::string Screen;
@@ -668,8 +676,13 @@ TEST(RenderProgress, IsOneLineRewrittenOnATerminal) {
     EXPECT_EQ(Screen.rfind("\rkelvra-render: frame 1 of 120 (0 %), ", 0), 0u) << Screen;
     EXPECT_NE(Screen.find("\rkelvra-render: frame 120 of 120 (100 %), 0:00 left"), std::string::npos)
         << Screen;
-    // A terminal shows a newline as a carriage return and a line feed.
-    EXPECT_EQ(Screen.find('\n'), Screen.size() - 1) << "one line, and the newline at its end";
+    // A terminal shows a newline as a carriage return and a line feed. The line is ended before the
+    // closing summary, which is the only other line.
+    const std::size_t End = Screen.find("\r\n");
+    ASSERT_NE(End, std::string::npos) << Screen;
+    EXPECT_EQ(Screen.find("\n"), End + 1) << "one line, and the newline at its end";
+    EXPECT_EQ(Screen.find("kelvra-render: wrote show.gif: ", End + 2), End + 2) << Screen;
+    EXPECT_EQ(Screen.find('\n', End + 2), Screen.size() - 1) << Screen;
 }
 
 // Counting a show's frames to find its length shows on the line too, up to where the count stops.
@@ -767,6 +780,7 @@ const TFullDiskCase FullDiskCases[] = {
     {"PngFrames", "frames/", {"--frames", "40"}},
     {"WebP", "show.webp", {"--frames", "300"}},
     {"Gif", "show.gif", {"--frames", "300"}},
+    {"Mov", "show.mov", {"--frames", "300"}},
 };
 // clang-format on
 
@@ -815,12 +829,14 @@ TEST(RenderHelp, HelpAllShowsQtsOptionsToo) {
 struct TQuietCase {
     const char* Name;
     QStringList Arguments;
+    bool Summary; // an animation's closing line
     friend std::ostream& operator<<(std::ostream& Out, const TQuietCase& C) { return Out << C.Name; }
 };
 
 class RenderQuiet : public testing::TestWithParam<TQuietCase> {};
 
-// Where XDG_RUNTIME_DIR is unset (root, a service, CI), the tool prints nothing of Qt's.
+// Where XDG_RUNTIME_DIR is unset (root, a service, CI), the tool prints nothing of Qt's: an animation's
+// run its closing summary alone.
 TEST_P(RenderQuiet, PrintsNothingWithoutARuntimeFolder) {
     const TStageDir Dir;
     QProcess Tool;
@@ -831,12 +847,18 @@ TEST_P(RenderQuiet, PrintsNothingWithoutARuntimeFolder) {
     Tool.start(QStringLiteral(RENDER_EXE), GetParam().Arguments);
     ASSERT_TRUE(Tool.waitForFinished(120000));
     EXPECT_EQ(Tool.exitCode(), 0);
-    EXPECT_EQ(Tool.readAllStandardError().toStdString(), "");
+    const std::string Errors = Tool.readAllStandardError().toStdString();
+    if (GetParam().Summary)
+        EXPECT_TRUE(
+            std::regex_match(Errors, std::regex("kelvra-render: wrote show\\.webp: 30 frames, [^\n]*\n")))
+            << Errors;
+    else
+        EXPECT_EQ(Errors, "");
 }
 
 const TQuietCase QuietCases[] = {
-    {"Animation", {"-o", "show.webp", "--frames", "30"}},
-    {"ContactSheet", {"--contact-sheet", "sheet"}},
+    {"Animation", {"-o", "show.webp", "--frames", "30"}, true},
+    {"ContactSheet", {"--contact-sheet", "sheet"}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Render, RenderQuiet, testing::ValuesIn(QuietCases),

@@ -86,6 +86,7 @@ std::optional<TFormat> FormatOf(const std::string& Output) {
     if (EndsWith(Output, ".gif") && Output.size() > 4) return TFormat::Gif;
     if (EndsWith(Output, ".mp4") && Output.size() > 4) return TFormat::Mp4;
     if (EndsWith(Output, ".webm") && Output.size() > 5) return TFormat::WebM;
+    if (EndsWith(Output, ".mov") && Output.size() > 4) return TFormat::Mov;
     return std::nullopt;
 }
 
@@ -96,7 +97,8 @@ void TFrameWriter::Add(int64_t Frame, const TDirectDrawSurface& Back, const TCha
     FChanged.clear();
 }
 
-std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show) {
+std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show,
+                                         const TVideoOptions& Video) {
     const double Fps = Show.Fps > 0 ? Show.Fps : Show.Rate;
     switch (Format) {
     case TFormat::WebP:
@@ -109,10 +111,13 @@ std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Outp
                              Show.Width, Show.Height, Show.Transparent, Show.Background);
     case TFormat::Mp4:
         return MakeMp4Writer(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000),
-                             std::min(Fps, Show.Rate), Show);
+                             std::min(Fps, Show.Rate), Show, Video);
     case TFormat::WebM:
         return MakeWebMWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000),
-                              std::min(Fps, Show.Rate), Show);
+                              std::min(Fps, Show.Rate), Show, Video);
+    case TFormat::Mov:
+        return MakeMovWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000),
+                             std::min(Fps, Show.Rate), Show, Video);
     case TFormat::PngFolder:
         break;
     }
