@@ -628,6 +628,7 @@ const TInterruptedCase KilledCases[] = {
     {"Gif", "long.gif"},
     {"Mp4", "long.mp4"},
     {"WebM", "long.webm"},
+    {"Mov", "long.mov"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, RenderKilled, testing::ValuesIn(KilledCases),
