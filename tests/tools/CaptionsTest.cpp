@@ -63,7 +63,9 @@ TEST_P(CaptionsRead, GivesEachCuesTimesRowsAndWords) {
         }
         EXPECT_EQ(Rows, Want.Rows) << "cue " << I;
         EXPECT_EQ(Got.WordTimed, !Want.Times.empty()) << "cue " << I;
-        if (!Want.Times.empty()) EXPECT_EQ(Times, Want.Times) << "cue " << I;
+        if (!Want.Times.empty()) {
+            EXPECT_EQ(Times, Want.Times) << "cue " << I;
+        }
     }
 }
 
@@ -219,8 +221,12 @@ TEST_P(CaptionsShown, InsideTheirCuesAndNotBetween) {
                 Inside |= Time >= S.Start + C.Margin && Time <= S.End - C.Margin;
                 Outside &= Time < S.Start - 0.02 || Time > S.End + 0.02;
             }
-            if (Inside) EXPECT_GT(Letters, C.Margin < 0.3 ? 50 : 300) << "no caption at " << Time << " s";
-            if (Outside) EXPECT_LT(Letters, 20) << "a caption at " << Time << " s";
+            if (Inside) {
+                EXPECT_GT(Letters, C.Margin < 0.3 ? 50 : 300) << "no caption at " << Time << " s";
+            }
+            if (Outside) {
+                EXPECT_LT(Letters, 20) << "a caption at " << Time << " s";
+            }
             Checked += Inside || Outside;
             Shown += Inside;
         });
