@@ -123,7 +123,7 @@ TOptions ParseOptions(const QCoreApplication& App) {
     QCommandLineParser Parser;
     Parser.setApplicationDescription(QStringLiteral(
         "Plays a scene as the window plays it by itself and writes it, frame for frame, as an animated WebP, "
-        "a GIF, numbered PNG frames or an MP4 or WebM video, chosen by the output's name."));
+        "a GIF, numbered PNG frames or an MP4, WebM or MOV (ProRes) video, chosen by the output's name."));
     Parser.addHelpOption();
     Parser.addVersionOption();
     Parser.addPositionalArgument(
@@ -132,7 +132,7 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral("[SCENE]"));
     const QCommandLineOption Output(
         {QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("NAME.webp, NAME.gif, NAME.mp4, NAME.webm, or NAME/ for PNG frames."),
+        QStringLiteral("NAME.webp, NAME.gif, NAME.mp4, NAME.webm, NAME.mov, or NAME/ for PNG frames."),
         QStringLiteral("file"));
     const QCommandLineOption Scene(QStringLiteral("scene"), QStringLiteral("The scene file, as SCENE."),
                                    QStringLiteral("file"));
