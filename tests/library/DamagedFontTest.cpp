@@ -34,7 +34,8 @@ TBytes ReadBytes(const char* File) {
 }
 
 uint32_t Big32(const TBytes& Font, std::size_t At) {
-    return uint32_t(Font[At]) << 24 | uint32_t(Font[At + 1]) << 16 | uint32_t(Font[At + 2]) << 8 | Font[At + 3];
+    return uint32_t(Font[At]) << 24 | uint32_t(Font[At + 1]) << 16 | uint32_t(Font[At + 2]) << 8 |
+           Font[At + 3];
 }
 
 // Where the table directory's entry of Tag starts: 16 bytes of tag, check sum, offset and length.
@@ -74,8 +75,7 @@ const TDamage Damages[] = {
      },
      "its ascent and descent, from the baseline up and down, are -1902 and -482 units of its 2048 to the em, "
      "so its letters would stand outside their lines"},
-    {"AscentFlippedToAHugeOne",
-     [](TBytes& F) { F[TableOf(F, "hhea") + 4] ^= 0x70; },
+    {"AscentFlippedToAHugeOne", [](TBytes& F) { F[TableOf(F, "hhea") + 4] ^= 0x70; },
      "its ascent and descent, from the baseline up and down, are 30573 and 483 units of its 2048 to the em, "
      "so its letters would be drawn too small to see"},
 };
@@ -131,7 +131,8 @@ TEST_P(DamagedFont, IsRefusedAsDamagedWithItsCause) {
     TBytes Font = ReadBytes(DejaVuSans);
     ASSERT_GT(Font.size(), 12u);
     Damage.Do(Font);
-    std::ofstream(Damaged, std::ios::binary).write(reinterpret_cast<const char*>(Font.data()), std::streamsize(Font.size()));
+    std::ofstream(Damaged, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Font.data()), std::streamsize(Font.size()));
     const std::string Message = Way.Refusal();
     ASSERT_FALSE(Message.empty()) << "the damaged font was taken, and its show would be blank";
     const std::string First = Message.substr(0, Message.find('\n'));
@@ -140,9 +141,11 @@ TEST_P(DamagedFont, IsRefusedAsDamagedWithItsCause) {
     EXPECT_EQ(First.substr(First.size() - std::min(First.size(), Told.size())), Told) << First;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, DamagedFont, testing::Combine(testing::ValuesIn(Damages), testing::ValuesIn(WaysIn)),
+INSTANTIATE_TEST_SUITE_P(Fonts, DamagedFont,
+                         testing::Combine(testing::ValuesIn(Damages), testing::ValuesIn(WaysIn)),
                          [](const testing::TestParamInfo<std::tuple<TDamage, TWayIn>>& Info) {
-                             return std::string(std::get<0>(Info.param).Name) + "Through" + std::get<1>(Info.param).Name;
+                             return std::string(std::get<0>(Info.param).Name) + "Through" +
+                                    std::get<1>(Info.param).Name;
                          });
 
 // The undamaged font is taken by every way in: the refusals above are the damage's.
@@ -157,6 +160,8 @@ TEST_P(UndamagedFont, IsTaken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, UndamagedFont, testing::ValuesIn(WaysIn),
-                         [](const testing::TestParamInfo<TWayIn>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TWayIn>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 } // namespace

@@ -441,7 +441,8 @@ TEST_P(RenderFailure, SaysWhyAndLeavesNothingBehind) {
         WriteFile("full/mine.txt", {'x'});
     }
     if (Setup == "folder named like the output")
-        for (const char* Folder : {"folder.webp", "folder.webm", "folder.gif", "folder.mp4"}) fs::create_directory(Folder);
+        for (const char* Folder : {"folder.webp", "folder.webm", "folder.gif", "folder.mp4"})
+            fs::create_directory(Folder);
     if (Setup == "endless moves") {
         WriteText("drop.toml", "[[line]]\nx = 16\ny = 2147483647\ntext = \"Kelvra\"\neffect = \"drop in\"\n");
         WriteText("rise.toml",
@@ -624,11 +625,8 @@ TEST_P(RenderKilled, LeavesNothingBehind) {
 }
 
 const TInterruptedCase KilledCases[] = {
-    {"WebP", "long.webp"},
-    {"Gif", "long.gif"},
-    {"Mp4", "long.mp4"},
-    {"WebM", "long.webm"},
-    {"Mov", "long.mov"},
+    {"WebP", "long.webp"}, {"Gif", "long.gif"}, {"Mp4", "long.mp4"},
+    {"WebM", "long.webm"}, {"Mov", "long.mov"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, RenderKilled, testing::ValuesIn(KilledCases),
@@ -650,7 +648,8 @@ TEST(RenderKilledFrames, AreRemovedByTheNextRunIntoTheSameFolder) {
     for (const fs::directory_entry& Entry : fs::directory_iterator("."))
         if (Entry.path().filename().string()[0] == '.') Hidden.insert(Entry.path().filename().string());
     EXPECT_EQ(Hidden, std::set<std::string>{}) << "the killed run's frames are still there";
-    EXPECT_EQ(FilesIn("frames"), (std::set<std::string>{"frame_00001.png", "frame_00002.png", "frame_00003.png"}));
+    EXPECT_EQ(FilesIn("frames"),
+              (std::set<std::string>{"frame_00001.png", "frame_00002.png", "frame_00003.png"}));
 }
 
 // Runs the tool with stderr on a terminal of its own; Screen gets what it showed there.
@@ -798,10 +797,13 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderFullDisk, testing::ValuesIn(FullDiskCases
 TEST(RenderWithoutProc, WritesUnderAHiddenNameAndRenames) {
     const TStageDir Dir;
     const QStringList Outputs{"a.webp", "a.gif", "a.mp4", "a.webm"};
-    QStringList Command{geteuid() == 0 ? "-m" : "-rm", "sh", "-c",
+    QStringList Command{geteuid() == 0 ? "-m" : "-rm",
+                        "sh",
+                        "-c",
                         "mount -t tmpfs tmpfs /proc || exit 99; tool=$1; shift; "
                         "for output; do \"$tool\" -o \"$output\" --frames 5 || exit 1; done",
-                        "sh", QStringLiteral(RENDER_EXE)};
+                        "sh",
+                        QStringLiteral(RENDER_EXE)};
     Command << Outputs;
     QProcess Tool;
     Tool.start(QStringLiteral("unshare"), Command);
