@@ -74,7 +74,8 @@ const TDamage Damages[] = {
          const std::size_t Entry = EntryOf(F, "hmtx");
          std::fill_n(F.begin() + std::ptrdiff_t(Big32(F, Entry + 8)), Big32(F, Entry + 12), 0);
      },
-     "the advance widths of its first 256 characters (hmtx) are all 0, so every letter would be 0 pixels wide"},
+     "the advance widths of its first 256 characters (hmtx) are all 0, so every letter would be 0 pixels "
+     "wide"},
     {"HorizontalHeaderFlipped",
      [](TBytes& F) {
          for (std::size_t I = 0; I < HheaSize; ++I) F[TableOf(F, "hhea") + I] ^= 0xFF;
