@@ -387,7 +387,8 @@ void Render(const TOptions& Options) {
                           : Footage      ? Footage->Height()
                                          : 0;
         const double CountedAt = Footage && !Options.RateGiven ? av_q2d(Footage->Rate()) : Options.Rate;
-        Scene = CaptionScene(Cues, Style, std::min(W, MaxCanvasSide), std::min(H, MaxCanvasSide), CountedAt);
+        Scene = CaptionScene(Options.Captions, Cues, Style, std::min(W, MaxCanvasSide),
+                             std::min(H, MaxCanvasSide), CountedAt);
     } else if (Footage && !GivesSize(Options.Scene)) {
         Scene.Width = std::min(MaxCanvasSide, Options.Width ? Options.Width : Footage->Width());
         Scene.Height = std::min(MaxCanvasSide, Options.Height ? Options.Height : Footage->Height());
