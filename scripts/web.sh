@@ -77,9 +77,9 @@ fetch_source() {
     local name=$1 version newest
     version=$(source_version "$2")
     # A newer one fetched on an earlier run serves again.
-    local fetched
-    fetched=$(ls -d "$deps/src/$name"-*/.unpacked 2>/dev/null | tail -1)
-    if [ "${3:-}" = newer ] && [ -n "$fetched" ] && [ ! -f "$deps/src/$name-$version/.unpacked" ]; then
+    local fetched=""
+    [ "${3:-}" = newer ] && fetched=$(find "$deps/src" -maxdepth 2 -path "*/$name-*/.unpacked" 2>/dev/null | sort -V | tail -1)
+    if [ -n "$fetched" ] && [ ! -f "$deps/src/$name-$version/.unpacked" ]; then
         dirname "$fetched"
         return
     fi
