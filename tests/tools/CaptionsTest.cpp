@@ -373,11 +373,11 @@ TEST(CaptionsTooWide, AreToldAtTheirCue) {
     WriteText("wide.srt", "1\n00:00:00,100 --> 00:00:00,900\nshort\n\n"
                           "2\n00:00:01,000 --> 00:00:02,000\nA row far too long for a canvas this narrow, by "
                           "a long way indeed\n");
-    const TRun Tool = RunTool({"--captions", "wide.srt", "--size", "320x180", "-o", "wide.webm"});
+    const TRun Tool = RunTool({"--captions", "wide.srt", "--size", "160x90", "-o", "wide.webm"});
     ASSERT_EQ(Tool.Status, 0) << Tool.Errors;
     EXPECT_EQ(Tool.Errors.rfind("wide.srt:6: warning: the cue is ", 0), 0u) << Tool.Errors;
     EXPECT_NE(
-        Tool.Errors.find("wider than the canvas's 320: break it into rows\nkelvra-render: wrote wide.webm"),
+        Tool.Errors.find("wider than the canvas's 160: break it into rows\nkelvra-render: wrote wide.webm"),
         std::string::npos)
         << Tool.Errors;
     EXPECT_EQ(Tool.Errors.find("warning", Tool.Errors.find("warning") + 1), std::string::npos)
