@@ -40,7 +40,7 @@ void ExporterFrame(benchmark::State& State) {
     Stage::TStage Exporter(ReadScene(KELVRA_CAFE_SCENE), 60);
     const int32_t Width = Exporter.Width();
     std::vector<uint32_t> Picture(size_t(Width) * Exporter.Height());
-    const Stage::TSeen Copy = [&](int64_t, const TDirectDrawSurface& Back, const TChangedRects& Changed) {
+    const Stage::TSeen Copy = [&](int64_t, const TDirectDrawSurface& Back, std::span<const TRect> Changed) {
         for (const TRect& R : Changed)
             for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
                 const uint32_t* From = Back.Bits() + size_t(Y) * Width;

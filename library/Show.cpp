@@ -5,6 +5,7 @@
 
 #include "BadArgument.h"          // the failures that are the caller's arguments
 #include "Canvas.h"               // the copy into the caller's pixels
+#include "platform/surfaces/DrawnChanges.h" // where a frame differs, from its draws
 #include "effects/KelvraRandom.h" // the seeded generator each show draws its picks from
 #include "scene/Cp1251.h"         // texts given in UTF-8, drawn in Windows-1251
 #include "scene/Diagnostics.h"    // a character without a code, quoted as the reader quotes it
@@ -84,6 +85,7 @@ struct Show::TState {
         Played.Lines().SetRandom(&Random);
         if (Scene.Transparent) {
             WhiteBack.SetSize(Scene.Width, Scene.Height);
+            WhiteChanges.emplace(WhiteBack);
             OverWhite.emplace(DXDraw, OverGround(Scene, OverWhiteGround), Rate);
             OverWhite->Lines().SetRandom(&WhiteRandom);
             Solved.resize(size_t(Scene.Width) * size_t(Scene.Height));
@@ -106,10 +108,10 @@ struct Show::TState {
             Play.Start();
         });
     }
-    // Draws the next frame of both plays, and returns where the canvas changed. A play that fails ends
-    // its frame there (TShow::Frame); the other draws its frame still, so that the two stay alike, and the
-    // first failure is thrown.
-    TChangedRects Draw() {
+    // Draws the next frame of both plays, and returns where the canvas changed (valid until the next
+    // frame). A play that fails ends its frame there (TShow::Frame); the other draws its frame still, so
+    // that the two stay alike, and the first failure is thrown.
+    std::span<const TRect> Draw() {
         std::exception_ptr Failure;
         EachPlay([&](TShow& Play, TSeededRandom&, TDirectDrawSurface& Surface) {
             try {
@@ -119,17 +121,16 @@ struct Show::TState {
             }
         });
         if (Failure) std::rethrow_exception(Failure);
-        if (!OverWhite) return Back.TakeChanged();
+        if (!OverWhite) return BackChanges.Take();
+        JoinChanges(BackChanges.Take(), WhiteChanges->Take(), JoinedChanges);
         // The plays' surfaces count from their first fill, which left them as they were made: the first
         // frame is solved everywhere.
-        TChangedRects Changed = Joined(Back.TakeChanged(), WhiteBack.TakeChanged(), Height());
         if (!SolvedOnce) {
-            Changed = {};
-            Changed.Rects[Changed.Count++] = {0, 0, Width(), Height()};
+            JoinedChanges.assign(1, TRect{0, 0, Width(), Height()});
             SolvedOnce = true;
         }
-        Unmix(Back, WhiteBack, Changed, 0xFF000000u, Solved.data());
-        return Changed;
+        Unmix(Back, WhiteBack, JoinedChanges, 0xFF000000u, Solved.data());
+        return JoinedChanges;
     }
     // The canvas the caller's pixels are copied from: 0x00RRGGBB, or a transparent show's 0xAARRGGBB.
     const uint32_t* Canvas() const { return OverWhite ? Solved.data() : Back.Bits(); }
@@ -137,6 +138,10 @@ struct Show::TState {
     // Declared before the surfaces made on its device, so that it goes last.
     THeadlessDXDraw DXDraw;
     TDirectDrawSurface Back, WhiteBack;
+    // Where each surface's frames differ; the play over white's only in a transparent show.
+    TDrawnChanges BackChanges{Back};
+    std::optional<TDrawnChanges> WhiteChanges;
+    std::vector<TRect> JoinedChanges;
     uint32_t SeedValue = DefaultSeed;
     // Declared before the shows whose lines draw from them.
     TSeededRandom Random{DefaultSeed}, WhiteRandom{DefaultSeed};
@@ -217,11 +222,10 @@ void Show::Frame(uint8_t* Pixels, int Width, int Height, int Stride, PixelOrder 
     // Into the buffer of the frame before, only what has changed since; into any other, everything.
     const bool Again = Pixels == S.Written && Stride == S.WrittenStride && Order == S.WrittenOrder;
     S.Written = nullptr;
-    const TChangedRects Changed = Rethrown([&] { return S.Draw(); });
+    const std::span<const TRect> Changed = Rethrown([&] { return S.Draw(); });
     const TRect Whole{0, 0, S.Width(), S.Height()};
-    CopyRects(S.Canvas(), S.Width(),
-              Again ? std::span<const TRect>(Changed.begin(), Changed.end()) : std::span(&Whole, 1), Pixels,
-              Stride, Order, S.OverWhite.has_value());
+    CopyRects(S.Canvas(), S.Width(), Again ? Changed : std::span(&Whole, 1), Pixels, Stride, Order,
+              S.OverWhite.has_value());
     S.Written = Pixels, S.WrittenStride = Stride, S.WrittenOrder = Order;
 }
 

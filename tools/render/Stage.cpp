@@ -28,11 +28,11 @@ bool TStagePlay::Next(int64_t Frames, int64_t AtMost) {
     if (Frames == 0 ? FFrame != 0 && (FStage.FShow.Ended() || FFrame >= AtMost) : FFrame >= Frames)
         return false;
     FStage.FShow.Frame(FStage.FBack);
-    FChanged = FStage.FBack.TakeChanged();
+    FChanged = FStage.FChanges.Take();
     // Whatever the last play left on the surface is drawn over: the first frame is new everywhere.
     if (++FFrame == 1) {
-        FChanged = {};
-        FChanged.Rects[FChanged.Count++] = {0, 0, FStage.Width(), FStage.Height()};
+        FWhole = {0, 0, FStage.Width(), FStage.Height()};
+        FChanged = std::span(&FWhole, 1);
     }
     return true;
 }
@@ -48,7 +48,7 @@ int64_t DefaultLength(TStage& Stage, uint32_t Seed, const std::function<void(int
     const int64_t Bound = LengthBound(Stage.Player());
     TSeen Seen;
     if (Counted)
-        Seen = [&](int64_t Frame, const TDirectDrawSurface&, const TChangedRects&) { Counted(Frame); };
+        Seen = [&](int64_t Frame, const TDirectDrawSurface&, std::span<const TRect>) { Counted(Frame); };
     const int64_t Frames = Stage.Play(Seed, 0, Seen, Bound);
     if (!Stage.Ended()) throw TEndless{Frames};
     return Frames + Second;
@@ -61,9 +61,10 @@ int64_t PlayTransparent(TStage& OverBlack, TStage& OverWhite, uint32_t Seed, int
     TDirectDrawSurface Frame(Device.FDevice);
     Frame.SetSize(OverBlack.Width(), OverBlack.Height());
     uint32_t* To = Frame.Bits();
+    std::vector<TRect> Changed;
     while (Black.Next(Frames)) {
         White.Next(Frames);
-        const TChangedRects Changed = Joined(Black.Changed(), White.Changed(), OverBlack.Height());
+        JoinChanges(Black.Changed(), White.Changed(), Changed);
         Unmix(Black.Back(), White.Back(), Changed, 0, To);
         if (Seen) Seen(Black.Frame(), Frame, Changed);
     }

@@ -2,11 +2,14 @@
 // that plays a scene on it frame by frame, as the window's frame handler does.
 #pragma once
 
-#include "effects/KelvraRandom.h" // the seeded generator and the seam it is installed through
-#include "scene/Scene.h"          // scenes, their player and the frame loop every player shares
+#include "effects/KelvraRandom.h"             // the seeded generator and the seam it is installed through
+#include "platform/surfaces/DrawnChanges.h" // where a frame differs from the one before, from its draws
+#include "scene/Scene.h"                      // scenes, their player and the frame loop every player shares
 
 #include <cstdint>    // frame numbers and seeds, INT64_MAX
 #include <functional> // what is done with each frame
+#include <span>       // where a frame changed
+#include <vector>     // where either of a transparent show's plays changed
 
 namespace Stage {
 
@@ -28,10 +31,10 @@ private:
     TSeededRandom FRandom;
 };
 
-// What is done with frame Frame (from 1) once it is drawn on Back; Changed holds where Back was written
-// since the frame before (the whole area in frame 1).
+// What is done with frame Frame (from 1) once it is drawn on Back; Changed holds every pixel of Back that
+// differs from the frame before (the whole area in frame 1), in rectangles that may overlap.
 using TSeen =
-    std::function<void(int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed)>;
+    std::function<void(int64_t Frame, const TDirectDrawSurface& Back, std::span<const TRect> Changed)>;
 
 // The scene's canvas without a window, and a show of the scene played on it by itself.
 class TStage {
@@ -59,6 +62,7 @@ private:
     // Declared first, so that the surfaces made on its device go before it.
     THeadlessDXDraw FDXDraw;
     TDirectDrawSurface FBack;
+    TDrawnChanges FChanges{FBack};
     TShow FShow;
 };
 
@@ -71,13 +75,14 @@ public:
     bool Next(int64_t Frames, int64_t AtMost = INT64_MAX);
     int64_t Frame() const { return FFrame; }
     const TDirectDrawSurface& Back() const { return FStage.FBack; }
-    // Where Back was written since the frame before (the whole area in frame 1).
-    const TChangedRects& Changed() const { return FChanged; }
+    // Every pixel of Back that differs from the frame before (the whole area in frame 1).
+    std::span<const TRect> Changed() const { return FChanged; }
 
 private:
     TStage& FStage;
     TSeededPlay FSeeded;
-    TChangedRects FChanged;
+    std::span<const TRect> FChanged;
+    TRect FWhole;
     int64_t FFrame = 0;
 };
 

@@ -260,7 +260,7 @@ void Render(const TOptions& Options) {
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(Signal, OnSignal);
     Progress.Restart(Frames);
     const Stage::TSeen Write = [&](int64_t Frame, const TDirectDrawSurface& Back,
-                                   const TChangedRects& Changed) {
+                                   std::span<const TRect> Changed) {
         if (Interrupted) throw TInterrupted{};
         Writer->Add(Frame, Back, Changed);
         Progress.Done(Frame);
