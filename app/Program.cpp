@@ -4,8 +4,35 @@
 
 #include <QApplication> // the application object and its message loop
 #include <QStringList>  // the arguments, for the command line
+#include <QtGlobal>     // qInstallMessageHandler, to hear of a window system that cannot be reached
 
+#include <cstdlib>  // std::getenv of the display's variables, std::_Exit
 #include <iostream> // what the command line prints when the program ends at once
+#include <string>   // the message of a missing display
+
+namespace {
+
+// Qt ends a program whose window system cannot be reached with a fatal message and abort(): a core
+// dump and advice to reinstall. While the application object starts, such a message ends the program
+// instead with status 1 and what a user can do about it; every other message is Qt's to print.
+QtMessageHandler QtHandler = nullptr;
+
+std::string Variable(const char* Name) {
+    const char* Value = std::getenv(Name);
+    return Value && *Value ? std::string("\"") + Value + "\"" : "not set";
+}
+
+void NoDisplay(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
+    if (Type != QtFatalMsg) return QtHandler(Type, Context, Message);
+    std::cerr << "kelvra-demo: error: no display to open the window on (DISPLAY is " << Variable("DISPLAY")
+              << ", WAYLAND_DISPLAY is " << Variable("WAYLAND_DISPLAY")
+              << "): run it in an X11 or Wayland session, set DISPLAY or WAYLAND_DISPLAY to a running one, "
+                 "or try it without a display with -platform offscreen\n"
+              << std::flush;
+    std::_Exit(1);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Read before the application object, which needs a display: --help and a bad scene do not.
@@ -17,7 +44,9 @@ int main(int argc, char** argv) {
         return *Start.ExitStatus;
     }
 
+    QtHandler = qInstallMessageHandler(NoDisplay);
     QApplication Application(argc, argv);
+    qInstallMessageHandler(QtHandler);
     QApplication::setApplicationDisplayName(TForm1::Title);
     // The Wayland app id: the compositor finds the menu entry's name and icon by it.
     QApplication::setDesktopFileName(QStringLiteral(KELVRA_APP_ID));

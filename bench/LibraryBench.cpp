@@ -1,8 +1,9 @@
 // A frame through the library's C interface beside the exporter's frame of the same show, opaque and with
-// its background transparent, and the copy into the caller's buffer on its own: the whole café sign
-// played from its start, timed per frame. Then how the cost grows: a show of 70 lines beside the same
-// show ten times over (700 lines), and one show a thread on 1 to 8 threads.
-// With --lines-scene N it prints the show of N lines instead, for bench/lines.sh to export.
+// its background transparent, written whole (the default) and only where it changed, and the copy into the
+// caller's buffer on its own: the whole café sign played from its start, timed per frame. Then how the
+// cost grows: a show of 70 lines beside the same show ten times over (700 lines, on ten times the
+// canvas), and one show a thread on 1 and 8 threads. With --lines-scene N it prints the show of N lines
+// instead, for bench/lines.sh to export.
 #include "kelvra/kelvra.h"      // the C interface, through the shared library
 #include "library/Canvas.h"     // the copy alone, compiled in from the library's source
 #include "tools/render/Stage.h" // the exporter's stage and loop
@@ -56,9 +57,10 @@ void ExporterFrame(benchmark::State& State) {
     CountFrames(State, Frames);
 }
 
-// The same show through kelvra_show_frame into the caller's buffer; opening is left out of the time. With
+// The same show through kelvra_show_draw into the caller's buffer; opening is left out of the time. With
 // transparent, the scene's background is "transparent": the show is played over black and over white and
-// each changed pixel solved from the two.
+// each changed pixel solved from the two. With changed, only the pixels that changed are written
+// (KELVRA_FRAME_CHANGED_ONLY), else the whole frame (kelvra_show_frame).
 void LibraryFrame(benchmark::State& State) {
     const std::filesystem::path Path = KELVRA_CAFE_SCENE;
     std::ifstream File(Path);
@@ -74,8 +76,9 @@ void LibraryFrame(benchmark::State& State) {
         const int Width = kelvra_show_width(Show), Height = kelvra_show_height(Show);
         std::vector<uint8_t> Rgba(size_t(Width) * Height * 4);
         State.ResumeTiming();
+        const unsigned Flags = State.range(1) ? KELVRA_FRAME_CHANGED_ONLY : 0;
         for (Frames = 0; !kelvra_show_ended(Show); ++Frames)
-            kelvra_show_frame(Show, Rgba.data(), Width, Height, Width * 4);
+            kelvra_show_draw(Show, Rgba.data(), Width, Height, Width * 4, Flags);
         benchmark::DoNotOptimize(Rgba.data());
         State.PauseTiming();
         kelvra_show_free(Show);
@@ -92,40 +95,46 @@ void CopyFrame(benchmark::State& State) {
     Back.SetSize(Scene.Width, Scene.Height);
     Back.Fill(0x123456);
     std::vector<uint8_t> Rgba(size_t(Scene.Width) * Scene.Height * 4);
-    const kelvra::PixelOrder Order = State.range(0) ? kelvra::PixelOrder::BGRA : kelvra::PixelOrder::RGBA;
+    const bool Bgra = State.range(0) != 0;
     for (auto _ : State) {
         const TRect Whole{0, 0, Scene.Width, Scene.Height};
-        kelvra::CopyRects(Back.Bits(), Scene.Width, std::span(&Whole, 1), Rgba.data(), Scene.Width * 4, Order);
+        kelvra::CopyRects(Back.Bits(), Scene.Width, std::span(&Whole, 1), Rgba.data(), Scene.Width * 4, Bgra, false);
         benchmark::DoNotOptimize(Rgba.data());
     }
     CountFrames(State, 1);
 }
 
-// A show of Lines lines of 30 letters on a 1920 × 1080 canvas in the shipped strip: 70 lines in turn, one
-// every 0.1 s, each with an effect that brings it in and one that takes it away, and from 70 lines on
-// the same 70 again at other places, each starting with its first: ten times the lines, ten times the
-// letters on show in every frame, the same show's length.
+// A show of Lines lines of 30 letters in the shipped strip, eight to a row on a canvas 4096 pixels wide and
+// as tall as its rows: 70 lines in turn, one every 0.1 s, each with an effect that brings it in and one
+// that takes it away, and from 70 lines on the same 70 again below, each starting with its first. Ten
+// times the lines are ten times the letters on show in every frame, on ten times the canvas, for the
+// same show's length.
 std::string LinesScene(int32_t Lines) {
     // The moves are left out: a letter falls one pixel a frame, one letter after another, which would make
     // the show as long as its lowest line is far down.
     static constexpr const char* In[] = {"typewriter", "fade in", "grow in", "shrink in", "random reveal"};
     static constexpr const char* Out[] = {"fade out", "shrink away", "grow away", "random hide"};
-    std::string Toml = "width = 1920\nheight = 1080\nfont = \"Font.bmp\"\n";
+    constexpr int32_t Columns = 8, Column = 512, Row = 36;
+    std::string Toml = "width = " + std::to_string(Columns * Column) +
+                       "\nheight = " + std::to_string((Lines + Columns - 1) / Columns * Row + 8) +
+                       "\nfont = \"Font.bmp\"\n";
     for (int32_t I = 0; I < Lines; ++I) {
-        const int32_t K = I % 70, Copy = I / 70;
-        const int32_t X = 16 + (K * 61 + Copy * 173) % 1400, Y = 8 + (K * 15 + Copy * 97) % 1030;
+        const int32_t K = I % 70;
         std::string Text = "Line " + std::to_string(K) + ": Kelvra shows its letters";
         Text.resize(30, '!');
-        Toml += "\n[[line]]\nx = " + std::to_string(X) + "\ny = " + std::to_string(Y) + "\ntext = \"" + Text +
-                "\"\neffect = \"" + In[K % 5] + "\"\nthen = \"" + Out[K % 4] + "\"\nat = " +
-                std::to_string(K * 0.1) + "\n";
+        Toml += "\n[[line]]\nx = " + std::to_string(16 + I % Columns * Column) +
+                "\ny = " + std::to_string(4 + I / Columns * Row) + "\ntext = \"" + Text + "\"\neffect = \"" +
+                In[K % 5] + "\"\nthen = \"" + Out[K % 4] + "\"\nat = " + std::to_string(K / 10) + "." +
+                std::to_string(K % 10) + "\n";
     }
     return Toml;
 }
 
-// The whole show of Lines lines through kelvra_show_frame; opening it is left out of the time.
+// The whole show of range(0) lines through the C interface, written whole (the default) or, with
+// range(1), only where it changed; opening it is left out of the time.
 void LinesShow(benchmark::State& State) {
     const std::string Toml = LinesScene(int32_t(State.range(0)));
+    const unsigned Flags = State.range(1) ? KELVRA_FRAME_CHANGED_ONLY : 0;
     int64_t Frames = 0;
     for (auto _ : State) {
         State.PauseTiming();
@@ -135,7 +144,7 @@ void LinesShow(benchmark::State& State) {
         std::vector<uint8_t> Rgba(size_t(Width) * Height * 4);
         State.ResumeTiming();
         for (Frames = 0; !kelvra_show_ended(Show); ++Frames)
-            kelvra_show_frame(Show, Rgba.data(), Width, Height, Width * 4);
+            kelvra_show_draw(Show, Rgba.data(), Width, Height, Width * 4, Flags);
         benchmark::DoNotOptimize(Rgba.data());
         State.PauseTiming();
         kelvra_show_free(Show);
@@ -171,12 +180,11 @@ double Smallest(const std::vector<double>& V) { return *std::min_element(V.begin
 double Largest(const std::vector<double>& V) { return *std::max_element(V.begin(), V.end()); }
 
 BENCHMARK(ExporterFrame)->ArgName("copied")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibraryFrame)->ArgName("transparent")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryFrame)->ArgNames({"transparent", "changed"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyFrame)->ArgName("bgra")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LinesShow)
-    ->ArgName("lines")
-    ->Arg(70)
-    ->Arg(700)
+    ->ArgNames({"lines", "changed"})
+    ->ArgsProduct({{70, 700}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Smallest)
     ->ComputeStatistics("max", Largest);

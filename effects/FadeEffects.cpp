@@ -1,5 +1,5 @@
 // The fades: each letter in turn blends in to full strength, or out to nothing.
-#include "KelvraUnit.h" // the kinds and the step routine defined here
+#include "KelvraUnit.h" // the step and draw routines defined here
 
 #include "Walk.h" // the shared walk of the step routines
 
@@ -20,22 +20,23 @@ void StepFade(TLetterDataArray& Letters, const std::string& Text, const TKelvraC
         [](TLetterData& L) { L.Value += FadeStep; });
 }
 
-void TKelvraAlpha::Draw(TDirectDrawSurface& Surface) {
-    FinishThenStep(LastLetterDone(Done));
-    for (size_t I = 0; I < FLetters.size(); ++I) {
-        const int32_t Value = FLetters[I].Value;
+void DrawFadeIn(TKelvra& Effect, TDirectDrawSurface& Surface) {
+    Effect.FinishThenStep(Effect.LastLetterDone(Done));
+    for (size_t I = 0; I < Effect.FLetters.size(); ++I) {
+        const int32_t Value = Effect.FLetters[I].Value;
         if (Value >= FadeDone)
-            DrawLetter(Surface, I, FY);
+            Effect.DrawLetter(Surface, I, Effect.FY);
         else
-            Surface.DrawAlpha(Home(I).ToRect(), Cell(I), FSurface.get(), true, Value);
+            Surface.DrawAlpha(Effect.Home(I).ToRect(), Effect.Cell(I), Effect.FSurface.get(), true, Value);
     }
 }
 
-void TKelvraUnAlpha::Draw(TDirectDrawSurface& Surface) {
-    FinishThenStep(LastLetterDone(Done));
-    for (size_t I = 0; I < FLetters.size(); ++I) {
-        const int32_t Value = FLetters[I].Value;
+void DrawFadeOut(TKelvra& Effect, TDirectDrawSurface& Surface) {
+    Effect.FinishThenStep(Effect.LastLetterDone(Done));
+    for (size_t I = 0; I < Effect.FLetters.size(); ++I) {
+        const int32_t Value = Effect.FLetters[I].Value;
         if (Value < FadeDone)
-            Surface.DrawAlpha(Home(I).ToRect(), Cell(I), FSurface.get(), true, FadeDone - Value);
+            Surface.DrawAlpha(Effect.Home(I).ToRect(), Effect.Cell(I), Effect.FSurface.get(), true,
+                              FadeDone - Value);
     }
 }

@@ -32,6 +32,14 @@ TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const TPixelImage& Strip)
     FContext.LetterHeight = FFontSurface->Height();
 }
 
+void TKelvraLines::ReplaceStrip(const TPixelImage& Strip) {
+    if (Strip.Width != FFontSurface->Width() || Strip.Height != FFontSurface->Height())
+        Error("A glyph strip of another size cannot replace the one loaded");
+    auto Replaced = std::make_unique<TDirectDrawSurface>(**FDDraw);
+    Replaced->LoadFromPixels(Strip);
+    FFontSurface = std::move(Replaced);
+}
+
 void TKelvraLines::SetRandom(TRandomGenerator* Generator) {
     FContext.Random = Generator ? Generator : FStandardRandom.get();
 }

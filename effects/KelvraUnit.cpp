@@ -1,8 +1,8 @@
-// The effect object shared by every kind and the table of effect codes.
+// The effect object shared by every kind and the table of effect kinds.
 #include "KelvraUnit.h"
 
 #include <algorithm> // std::find_if over the table, std::clamp of far-off positions
-#include <array>     // the table of effect codes
+#include <array>     // the table of effect kinds
 #include <cstdint>   // INT32_MIN and INT32_MAX, the limits of a position and of a line's width
 
 namespace {
@@ -16,23 +16,40 @@ int32_t Clamped(int64_t Position) {
     return static_cast<int32_t>(std::clamp<int64_t>(Position, INT32_MIN, INT32_MAX));
 }
 
-template <class TKind> std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw, const TKelvraContext& Context) {
-    return std::make_unique<TKind>(DDraw, Context);
+template <TDrawRoutine DrawKind>
+std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw, const TKelvraContext& Context) {
+    return std::make_unique<TKelvraKind<DrawKind>>(DDraw, Context);
 }
 
+// A row of the table; the kind's class is the one its draw routine makes.
+template <TDrawRoutine DrawKind>
+constexpr TEffectKind Kind(uint8_t Code, const char* Name, TStepRoutine Step, TLetterStart Start,
+                           bool EndsVisible, int32_t Reach, const char* PictureText) {
+    return {Code, Name, Step, DrawKind, Make<DrawKind>, Start, EndsVisible, Reach, PictureText};
+}
+
+constexpr TLetterStart InPlace = TLetterStart::InPlace;
+constexpr TLetterStart FromAbove = TLetterStart::FromAbove;
+constexpr TLetterStart FromBelow = TLetterStart::FromBelow;
+constexpr bool Shown = true, Gone = false;
+constexpr const char* Pechat = "\xCF\xE5\xF7\xE0\xF2\xFC"; // "Печать" in Windows-1251
+constexpr const char* Effekt = "\xDD\xF4\xF4\xE5\xEA\xF2"; // "Эффект" in Windows-1251
+
+// Every effect kind, in the order of the codes. Code 3 has never had a kind.
 // clang-format off
-const std::array EffectKinds{
-    TEffectKind{1,  "typewriter",    Make<TKelvraPrint>,       StepPrint},
-    TEffectKind{2,  "fade in",       Make<TKelvraAlpha>,       StepFade},
-    TEffectKind{4,  "grow in",       Make<TKelvraScaleUp>,     StepScale},
-    TEffectKind{5,  "shrink in",     Make<TKelvraScale>,       StepScale},
-    TEffectKind{6,  "drop in",       Make<TKelvraMoveDown>,    StepMove},
-    TEffectKind{7,  "rise in",       Make<TKelvraMoveUp>,      StepMove},
-    TEffectKind{8,  "random reveal", Make<TKelvraShowRandom>,  StepRandom},
-    TEffectKind{9,  "shrink away",   Make<TKelvraUnScaleUp>,   StepScale},
-    TEffectKind{10, "grow away",     Make<TKelvraUnScaleDown>, StepScale},
-    TEffectKind{11, "fade out",      Make<TKelvraUnAlpha>,     StepFade},
-    TEffectKind{12, "random hide",   Make<TKelvraHideRandom>,  StepRandom},
+constexpr std::array EffectKinds{
+//       draw routine         code name            step        start      ends   reach      picture's line
+    Kind<DrawTypewriter>     (1,  "typewriter",    StepPrint,  InPlace,   Shown, 0,         Pechat),
+    Kind<DrawFadeIn>         (2,  "fade in",       StepFade,   InPlace,   Shown, 0,         "Kelvra"),
+    Kind<DrawGrowIn>         (4,  "grow in",       StepScale,  InPlace,   Shown, FullScale, Effekt),
+    Kind<DrawShrinkIn>       (5,  "shrink in",     StepScale,  InPlace,   Shown, FullScale, "Kelvra"),
+    Kind<DrawDropIn>         (6,  "drop in",       StepMove,   FromAbove, Shown, 0,         Effekt),
+    Kind<DrawRiseIn>         (7,  "rise in",       StepMove,   FromBelow, Shown, 0,         "Kelvra"),
+    Kind<DrawRandomReveal>   (8,  "random reveal", StepRandom, InPlace,   Shown, 0,         Effekt),
+    Kind<DrawShrinkAway>     (9,  "shrink away",   StepScale,  InPlace,   Gone,  FullScale, "Kelvra"),
+    Kind<DrawGrowAway>       (10, "grow away",     StepScale,  InPlace,   Gone,  FullScale, Effekt),
+    Kind<DrawFadeOut>        (11, "fade out",      StepFade,   InPlace,   Gone,  0,         "Kelvra"),
+    Kind<DrawRandomHide>     (12, "random hide",   StepRandom, InPlace,   Gone,  0,         Effekt),
 };
 // clang-format on
 
@@ -85,9 +102,20 @@ void TKelvra::Prepare(const TDirectDrawSurface& FontSurface) {
 
 void TKelvra::SetEffect(uint8_t Code) {
     FEffect = Code;
-    if (const TEffectKind* Kind = FindEffectKind(Code)) FStep = Kind->Step;
-    if (Code == 6) InitMove(-FContext.LetterHeight, FY, +1);
-    if (Code == 7) InitMove(Clamped(int64_t(FContext.AreaHeight) + FContext.LetterHeight), FY, -1);
+    // A code without a kind is stored all the same, and the step routine stays as it was.
+    const TEffectKind* Kind = FindEffectKind(Code);
+    if (!Kind) return;
+    FStep = Kind->Step;
+    switch (Kind->Start) {
+    case TLetterStart::InPlace:
+        break;
+    case TLetterStart::FromAbove:
+        InitMove(-FContext.LetterHeight, FY, +1);
+        break;
+    case TLetterStart::FromBelow:
+        InitMove(Clamped(int64_t(FContext.AreaHeight) + FContext.LetterHeight), FY, -1);
+        break;
+    }
 }
 
 void TKelvra::InitMove(int32_t Offset, int32_t Target, int32_t Delta) {
@@ -103,9 +131,8 @@ void TKelvra::InitMove(int32_t Offset, int32_t Target, int32_t Delta) {
 }
 
 void TKelvra::DrawSimple(TDirectDrawSurface& Surface) {
-    // Only the kinds that end with the whole line visible: 1, 2 and 4 to 8.
-    const bool EndsVisible = FEffect >= 1 && FEffect <= 8 && FEffect != 3;
-    if (EndsVisible)
+    const TEffectKind* Kind = FindEffectKind(FEffect);
+    if (Kind && Kind->EndsVisible)
         Surface.Draw(FX, FY, {0, 0, Clamped(LetterLeft(FText.size())), FContext.LetterHeight}, FSurface.get(),
                      true);
 }

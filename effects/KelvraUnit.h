@@ -64,8 +64,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One line of text animated in one way. The kinds differ only in Draw; the step routine that advances
-// the letters is chosen by the effect code.
+// One line of text animated in one way. The kinds differ only in Draw, which runs the kind's draw routine;
+// the step routine that advances the letters is installed by the effect code. Both come from the kind's
+// row of the table of effect kinds below.
 class TKelvra {
 public:
     // Makes the effect's own surface on DDraw; keeps no reference to DDraw itself, but one to Context,
@@ -103,14 +104,13 @@ public:
     uint8_t FNextEffect = 0;
     const TKelvraContext& FContext;
 
+    // What the kinds' draw routines build on.
     // Cell I of FSurface, the prepared glyph of letter I.
     TRect Cell(size_t I) const;
     // Where letter I stands on the target at full size.
     TWideRect Home(size_t I) const;
     // Point-draws cell I with its top-left corner at the letter's own column and the given top edge.
     void DrawLetter(TDirectDrawSurface& Surface, size_t I, int32_t Top) const;
-
-protected:
     // Every kind but the typewriter tests for its end before the step, so the finished picture is drawn
     // once more in the frame in which the effect ends.
     void FinishThenStep(bool Finished) {
@@ -128,40 +128,72 @@ private:
     void InitMove(int32_t Offset, int32_t Target, int32_t Delta);
 };
 
-// The kinds, one per effect code; each adds nothing to TKelvra but its Draw.
-#define KELVRA_EFFECT_KIND(Name)                                                                             \
-    class Name final : public TKelvra {                                                                      \
-    public:                                                                                                  \
-        using TKelvra::TKelvra;                                                                              \
-        void Draw(TDirectDrawSurface& Surface) override;                                                     \
-    }
-KELVRA_EFFECT_KIND(TKelvraPrint);       // 1: typewriter
-KELVRA_EFFECT_KIND(TKelvraAlpha);       // 2: fade in
-KELVRA_EFFECT_KIND(TKelvraScaleUp);     // 4: grow in
-KELVRA_EFFECT_KIND(TKelvraScale);       // 5: shrink in
-KELVRA_EFFECT_KIND(TKelvraMoveDown);    // 6: drop in from above
-KELVRA_EFFECT_KIND(TKelvraMoveUp);      // 7: rise in from below
-KELVRA_EFFECT_KIND(TKelvraShowRandom);  // 8: random reveal
-KELVRA_EFFECT_KIND(TKelvraUnScaleUp);   // 9: shrink away
-KELVRA_EFFECT_KIND(TKelvraUnScaleDown); // 10: grow away
-KELVRA_EFFECT_KIND(TKelvraUnAlpha);     // 11: fade out
-KELVRA_EFFECT_KIND(TKelvraHideRandom);  // 12: random hide
-#undef KELVRA_EFFECT_KIND
+// One frame of a kind, as its Draw: the finish test, one step and the drawing of the letters onto Surface.
+using TDrawRoutine = void (*)(TKelvra& Effect, TDirectDrawSurface& Surface);
 
-// The step routines, installed by SetEffect from the table of effect codes.
+// The class of every kind: it adds nothing to TKelvra but a Draw that runs the kind's draw routine, so
+// each draw routine makes a class of its own.
+template <TDrawRoutine DrawKind> class TKelvraKind final : public TKelvra {
+public:
+    using TKelvra::TKelvra;
+    void Draw(TDirectDrawSurface& Surface) override { DrawKind(*this, Surface); }
+};
+
+// The step routines, installed by SetEffect from the table of effect kinds.
 void StepPrint(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
 void StepFade(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
 void StepScale(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
 void StepMove(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
 void StepRandom(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
 
-// One row of the table of effect codes: the name scene files give it, the class the code makes and the
-// step routine it installs.
+// The draw routines, one for each kind, named after it.
+void DrawTypewriter(TKelvra& Effect, TDirectDrawSurface& Surface);   // PrintEffect.cpp
+void DrawFadeIn(TKelvra& Effect, TDirectDrawSurface& Surface);       // FadeEffects.cpp
+void DrawFadeOut(TKelvra& Effect, TDirectDrawSurface& Surface);      // FadeEffects.cpp
+void DrawGrowIn(TKelvra& Effect, TDirectDrawSurface& Surface);       // ScaleEffects.cpp
+void DrawShrinkIn(TKelvra& Effect, TDirectDrawSurface& Surface);     // ScaleEffects.cpp
+void DrawShrinkAway(TKelvra& Effect, TDirectDrawSurface& Surface);   // ScaleEffects.cpp
+void DrawGrowAway(TKelvra& Effect, TDirectDrawSurface& Surface);     // ScaleEffects.cpp
+void DrawDropIn(TKelvra& Effect, TDirectDrawSurface& Surface);       // MoveEffects.cpp
+void DrawRiseIn(TKelvra& Effect, TDirectDrawSurface& Surface);       // MoveEffects.cpp
+void DrawRandomReveal(TKelvra& Effect, TDirectDrawSurface& Surface); // RandomEffects.cpp
+void DrawRandomHide(TKelvra& Effect, TDirectDrawSurface& Surface);   // RandomEffects.cpp
+
+// The kinds' classes, by the names the engine has always given them.
+using TKelvraPrint = TKelvraKind<DrawTypewriter>;        // 1: typewriter
+using TKelvraAlpha = TKelvraKind<DrawFadeIn>;            // 2: fade in
+using TKelvraScaleUp = TKelvraKind<DrawGrowIn>;          // 4: grow in
+using TKelvraScale = TKelvraKind<DrawShrinkIn>;          // 5: shrink in
+using TKelvraMoveDown = TKelvraKind<DrawDropIn>;         // 6: drop in from above
+using TKelvraMoveUp = TKelvraKind<DrawRiseIn>;           // 7: rise in from below
+using TKelvraShowRandom = TKelvraKind<DrawRandomReveal>; // 8: random reveal
+using TKelvraUnScaleUp = TKelvraKind<DrawShrinkAway>;    // 9: shrink away
+using TKelvraUnScaleDown = TKelvraKind<DrawGrowAway>;    // 10: grow away
+using TKelvraUnAlpha = TKelvraKind<DrawFadeOut>;         // 11: fade out
+using TKelvraHideRandom = TKelvraKind<DrawRandomHide>;   // 12: random hide
+
+// A scale kind's letter takes this many steps, and moves its rectangle's edges by up to as many pixels.
+constexpr int32_t FullScale = 32;
+
+// Where a kind's letters stand before their first step; SetEffect puts them there.
+enum class TLetterStart : uint8_t {
+    InPlace,   // on the line, where they end
+    FromAbove, // top edge at -LetterHeight: the bottom row on the row just above the drawing area
+    FromBelow, // top edge at AreaHeight + LetterHeight: a whole letter height below the area
+};
+
+// One row of the table of effect kinds: everything that tells one kind from another.
 struct TEffectKind {
-    uint8_t Code;
-    const char* Name; // "typewriter", "fade in", ...: lower case, words apart
-    std::unique_ptr<TKelvra> (*Make)(TDirectDraw* DDraw, const TKelvraContext& Context);
-    TStepRoutine Step;
+    uint8_t Code;      // its code in scripts and scenes
+    const char* Name;  // "typewriter", "fade in", ...: lower case, words apart, as scenes name it
+    TStepRoutine Step; // advances the letters; SetEffect installs it
+    TDrawRoutine Draw; // one frame; its class is TKelvraKind<Draw>
+    std::unique_ptr<TKelvra> (*Make)(TDirectDraw* DDraw, const TKelvraContext& Context); // of that class
+    TLetterStart Start; // where the letters stand before their first step
+    bool EndsVisible;   // ends with the whole line shown; DrawSimple draws only these kinds
+    int32_t Reach;      // how far beyond its cell a letter may be drawn, in pixels
+    // The line its pictures show, Windows-1251: docs/pictures/<Name, a hyphen for a space>-<frame>.png.
+    const char* PictureText;
 };
 // The row of Code, or null for a code without a kind (0, 3 and 13 to 255).
 const TEffectKind* FindEffectKind(uint8_t Code);
@@ -192,6 +224,11 @@ public:
     void Clear();
 
     [[noreturn]] static void Error(const std::string& Text);
+
+    // Puts Strip in place of the glyph strip for the lines added from now on; the lines running keep the
+    // letters they copied. Strip must have the strip's size, so that the metrics stay (it is a strip of
+    // the same font with cells filled that were blank); on failure nothing changes.
+    void ReplaceStrip(const TPixelImage& Strip);
 
     // The metrics and the generator this manager's effects share.
     const TKelvraContext& Context() const { return FContext; }

@@ -1,5 +1,5 @@
 // The drop-in and the rise-in: each letter in turn slides one pixel per frame to its place on the line.
-#include "KelvraUnit.h" // the kinds and the step routine defined here
+#include "KelvraUnit.h" // the step and draw routines defined here
 
 #include "Walk.h" // the shared walk of the step routines
 
@@ -15,7 +15,8 @@ bool AtRest(const TLetterData& Letter) { return Letter.Value == Letter.Target; }
 
 // Every letter is drawn at its current top edge: those still at the start lie off the target, and the
 // point draw's clipping drops them.
-void DrawAtTops(const TKelvra& Effect, TDirectDrawSurface& Surface) {
+void DrawMove(TKelvra& Effect, TDirectDrawSurface& Surface) {
+    Effect.FinishThenStep(Effect.LastLetterDone(AtRest));
     for (size_t I = 0; I < Effect.FLetters.size(); ++I)
         Effect.DrawLetter(Surface, I, Effect.FLetters[I].Value);
 }
@@ -23,12 +24,5 @@ void DrawAtTops(const TKelvra& Effect, TDirectDrawSurface& Surface) {
 } // namespace
 
 // The two moves differ only in the start and direction that SetEffect gave their letters.
-void TKelvraMoveDown::Draw(TDirectDrawSurface& Surface) {
-    FinishThenStep(LastLetterDone(AtRest));
-    DrawAtTops(*this, Surface);
-}
-
-void TKelvraMoveUp::Draw(TDirectDrawSurface& Surface) {
-    FinishThenStep(LastLetterDone(AtRest));
-    DrawAtTops(*this, Surface);
-}
+void DrawDropIn(TKelvra& Effect, TDirectDrawSurface& Surface) { DrawMove(Effect, Surface); }
+void DrawRiseIn(TKelvra& Effect, TDirectDrawSurface& Surface) { DrawMove(Effect, Surface); }

@@ -1,5 +1,5 @@
 // The random reveal and the random hide: one letter picked at random every fifth frame.
-#include "KelvraUnit.h" // the kinds and the step routine defined here
+#include "KelvraUnit.h" // the step and draw routines defined here
 
 #include "KelvraRandom.h" // the generator the picks are drawn from
 
@@ -36,12 +36,12 @@ void DrawWithFlag(const TKelvra& Effect, TDirectDrawSurface& Surface, int32_t Fl
 
 } // namespace
 
-void TKelvraShowRandom::Draw(TDirectDrawSurface& Surface) {
-    FinishThenStep(AllPicked(*this));
-    DrawWithFlag(*this, Surface, 1);
+void DrawRandomReveal(TKelvra& Effect, TDirectDrawSurface& Surface) {
+    Effect.FinishThenStep(AllPicked(Effect));
+    DrawWithFlag(Effect, Surface, 1);
 }
 
-void TKelvraHideRandom::Draw(TDirectDrawSurface& Surface) {
-    FinishThenStep(AllPicked(*this));
-    DrawWithFlag(*this, Surface, 0);
+void DrawRandomHide(TKelvra& Effect, TDirectDrawSurface& Surface) {
+    Effect.FinishThenStep(AllPicked(Effect));
+    DrawWithFlag(Effect, Surface, 0);
 }

@@ -1,5 +1,5 @@
 // The scale kinds: each letter in turn grows in, shrinks in, shrinks away or grows away in 32 steps.
-#include "KelvraUnit.h" // the kinds and the step routine defined here
+#include "KelvraUnit.h" // the step and draw routines defined here
 
 #include "Walk.h" // the shared walk of the step routines
 
@@ -7,8 +7,6 @@ namespace {
 
 // A letter's scale step runs from 0 to FullScale, one per frame; the step is also the distance in pixels
 // by which the letter's rectangle moves in or out on each side.
-constexpr int32_t FullScale = 32;
-
 bool Done(const TLetterData& Letter) { return Letter.Value >= FullScale; }
 
 TWideRect Inset(const TWideRect& R, int64_t D) { return {R.Left + D, R.Top + D, R.Right - D, R.Bottom - D}; }
@@ -43,23 +41,23 @@ void StepScale(TLetterDataArray& Letters, const std::string& Text, const TKelvra
         Letters, Text, Done, [](const TLetterData&) { return FullScale; }, [](TLetterData& L) { ++L.Value; });
 }
 
-void TKelvraScaleUp::Draw(TDirectDrawSurface& Surface) {
-    FinishThenStep(LastLetterDone(Done));
-    DrawComingIn(*this, Surface, Inset);
+void DrawGrowIn(TKelvra& Effect, TDirectDrawSurface& Surface) {
+    Effect.FinishThenStep(Effect.LastLetterDone(Done));
+    DrawComingIn(Effect, Surface, Inset);
 }
 
-void TKelvraScale::Draw(TDirectDrawSurface& Surface) {
-    FinishThenStep(LastLetterDone(Done));
-    DrawComingIn(*this, Surface, Outset);
+void DrawShrinkIn(TKelvra& Effect, TDirectDrawSurface& Surface) {
+    Effect.FinishThenStep(Effect.LastLetterDone(Done));
+    DrawComingIn(Effect, Surface, Outset);
 }
 
-void TKelvraUnScaleUp::Draw(TDirectDrawSurface& Surface) {
-    FinishThenStep(LastLetterDone(Done));
-    for (size_t I = 0; I < FLetters.size(); ++I) DrawGoingAway(*this, Surface, I, Inset);
+void DrawShrinkAway(TKelvra& Effect, TDirectDrawSurface& Surface) {
+    Effect.FinishThenStep(Effect.LastLetterDone(Done));
+    for (size_t I = 0; I < Effect.FLetters.size(); ++I) DrawGoingAway(Effect, Surface, I, Inset);
 }
 
 // Last to first, so that the growing letter lies over its right-hand neighbours, still at full size.
-void TKelvraUnScaleDown::Draw(TDirectDrawSurface& Surface) {
-    FinishThenStep(LastLetterDone(Done));
-    for (size_t I = FLetters.size(); I-- > 0;) DrawGoingAway(*this, Surface, I, Outset);
+void DrawGrowAway(TKelvra& Effect, TDirectDrawSurface& Surface) {
+    Effect.FinishThenStep(Effect.LastLetterDone(Done));
+    for (size_t I = Effect.FLetters.size(); I-- > 0;) DrawGoingAway(Effect, Surface, I, Outset);
 }

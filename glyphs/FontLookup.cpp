@@ -3,15 +3,22 @@
 
 #include <fontconfig/fontconfig.h> // the system's list of installed fonts
 
-#include <algorithm> // std::sort, std::min
+#include <algorithm> // std::sort, std::partial_sort, std::min, std::max
 #include <cstdlib>   // std::abs of a style's distance from the regular one
 #include <mutex>     // fontconfig is set up once per process
 #include <numeric>   // std::iota of an edit distance's first row
+#include <utility>   // the pairs of a family's distance and place
 
 namespace {
 
 // How many installed families a message about an unknown one names.
 constexpr std::size_t SuggestedFamilies = 3;
+// How much of an unknown family's name is compared with the installed ones, beyond the longest of them:
+// a name longer than every family by this much is far from all of them alike, and the edit distance
+// costs the product of the two lengths.
+constexpr std::size_t ComparedBeyondLongest = 8;
+// How much of a family's name a message quotes.
+constexpr std::size_t QuotedName = 64;
 
 // The current configuration, loaded once; fontconfig keeps it for the process's life.
 FcConfig* Config() {
@@ -66,13 +73,13 @@ std::string NameList(const std::vector<std::string>& Names) {
     return List;
 }
 
-std::vector<std::string> NearestFamilies(const std::string& Family, std::vector<std::string> Installed) {
-    const std::string Wanted = Lower(Family);
-    std::stable_sort(Installed.begin(), Installed.end(), [&Wanted](const std::string& A, const std::string& B) {
-        return Distance(Wanted, Lower(A)) < Distance(Wanted, Lower(B));
-    });
-    Installed.resize(std::min(Installed.size(), SuggestedFamilies));
-    return Installed;
+// Name in double quotes, cut short after QuotedName characters: a message does not grow with the name.
+std::string Quoted(const std::string& Name) {
+    std::size_t Characters = 0;
+    for (std::size_t I = 0; I < Name.size(); ++I)
+        if ((static_cast<unsigned char>(Name[I]) & 0xC0) != 0x80 && ++Characters > QuotedName)
+            return "\"" + Name.substr(0, I) + "...\"";
+    return "\"" + Name + "\"";
 }
 
 // How far a face's style is from the family's regular, upright, normal-width face: 0 for that one.
@@ -86,6 +93,21 @@ int StyleDistance(FcPattern* Font) {
 }
 
 } // namespace
+
+std::vector<std::string> NearestFamilies(const std::string& Family, const std::vector<std::string>& Installed) {
+    std::size_t Longest = 0;
+    for (const std::string& Name : Installed) Longest = std::max(Longest, Name.size());
+    const std::string Wanted = Lower(Family.substr(0, Longest + ComparedBeyondLongest));
+    // Each distance once, then the nearest first; ties keep fontconfig's order, which is sorted by name.
+    std::vector<std::pair<std::size_t, std::size_t>> Ranked; // distance, index
+    Ranked.reserve(Installed.size());
+    for (std::size_t I = 0; I < Installed.size(); ++I) Ranked.emplace_back(Distance(Wanted, Lower(Installed[I])), I);
+    const std::size_t Count = std::min(Ranked.size(), SuggestedFamilies);
+    std::partial_sort(Ranked.begin(), Ranked.begin() + static_cast<std::ptrdiff_t>(Count), Ranked.end());
+    std::vector<std::string> Nearest;
+    for (std::size_t K = 0; K < Count; ++K) Nearest.push_back(Installed[Ranked[K].second]);
+    return Nearest;
+}
 
 std::vector<std::string> InstalledFamilies() {
     const TPattern Any{FcPatternCreate()};
@@ -104,10 +126,11 @@ std::vector<std::string> InstalledFamilies() {
 
 TFontFace TFontFace::FromFamily(const std::string& Family) {
     const std::vector<std::string> Installed = InstalledFamilies();
+    const std::string Lowered = Lower(Family);
     const auto Found = std::find_if(Installed.begin(), Installed.end(),
-                                    [&Family](const std::string& Name) { return Lower(Name) == Lower(Family); });
+                                    [&Lowered](const std::string& Name) { return Lower(Name) == Lowered; });
     if (Found == Installed.end())
-        throw EFontError("no installed font family is named \"" + Family + "\"" +
+        throw EFontError("no installed font family is named " + Quoted(Family) +
                          (Installed.empty() ? "; fontconfig knows of no fonts at all"
                                             : "; the nearest are " + NameList(NearestFamilies(Family, Installed))));
 

@@ -8,6 +8,7 @@
 #include FT_OUTLINE_H // outlines moved into a cell and filled with anti-aliasing
 #include FT_BBOX_H    // the exact box of an outline
 #include FT_ADVANCES_H // advances read without loading the glyphs
+#include FT_TRUETYPE_TABLES_H // the horizontal header's count of advances
 
 #include <algorithm> // std::clamp, std::max
 #include <cmath>     // std::ceil, std::lround, std::round
@@ -16,6 +17,56 @@ namespace {
 
 // Coverage below this (of 255) would be a near-black speck the demo draws as a dark dot: it stays black.
 constexpr int MinCoverage = 32;
+
+// The most a font's ascent and descent together may span, in ems: the tallest installed scripts (Nastaliq,
+// Tibetan) span under 3; a font that claims far more has lost its metrics, and its letters would be drawn
+// too small to see.
+constexpr double MaxLineEms = 4;
+// How many of a font's characters are tried for an outline before it is judged to have none.
+constexpr int OutlinesTried = 256;
+
+// The ascent and descent a face is laid out with, in font units, both positive. Some fonts leave both at
+// 0: their box of all glyphs stands in.
+FT_Pos AscentUnits(FT_Face Face) {
+    return Face->ascender == 0 && Face->descender == 0 ? Face->bbox.yMax : Face->ascender;
+}
+FT_Pos DescentUnits(FT_Face Face) {
+    return Face->ascender == 0 && Face->descender == 0 ? -Face->bbox.yMin : -Face->descender;
+}
+
+// Whether one of the face's first characters has an outline with points. Fonts of bitmaps alone (colour
+// emoji) draw no outlines, and are not asked.
+bool HasOutlines(FT_Face Face) {
+    FT_UInt Index = 0;
+    FT_ULong Character = FT_Get_First_Char(Face, &Index);
+    for (int Tried = 0; Index != 0 && Tried < OutlinesTried; ++Tried) {
+        if (FT_Load_Glyph(Face, Index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) == 0 &&
+            Face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && Face->glyph->outline.n_points > 0)
+            return true;
+        Character = FT_Get_Next_Char(Face, Character, &Index);
+    }
+    return false;
+}
+
+// Why a face that FreeType opened would draw no letters, or nothing: tables that are damaged. Each cause
+// says what the show would have been.
+std::string Damage(FT_Face Face) {
+    const auto* Header = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(Face, FT_SFNT_HHEA));
+    if (Header && Header->number_Of_HMetrics == 0)
+        return "its horizontal header (hhea) counts no advance widths, so every letter would be 0 pixels wide";
+    const FT_Pos Ascent = AscentUnits(Face), Descent = DescentUnits(Face);
+    const std::string Metrics = "its ascent and descent, from the baseline up and down, are " + std::to_string(Ascent) + " and " +
+                                std::to_string(Descent) + " units of its " + std::to_string(Face->units_per_EM) +
+                                " to the em";
+    if (Ascent <= 0 || Descent < 0)
+        return Metrics + ", so its letters would stand outside their lines";
+    if (double(Ascent) + double(Descent) > MaxLineEms * Face->units_per_EM)
+        return Metrics + ", so its letters would be drawn too small to see";
+    if (!FT_HAS_FIXED_SIZES(Face) && !HasOutlines(Face))
+        return "none of its first " + std::to_string(OutlinesTried) +
+               " characters has an outline (its glyph table is missing or empty), so every letter would be blank";
+    return "";
+}
 
 // 26.6 fixed point, FreeType's unit of pixel positions.
 FT_Pos Fixed(double Pixels) { return static_cast<FT_Pos>(std::lround(Pixels * 64)); }
@@ -95,6 +146,8 @@ TFontFace TFontFace::FromFile(const std::string& File, int32_t FaceIndex) {
                            FaceIndex, &State->Face) != 0 ||
         !FT_IS_SCALABLE(State->Face) || State->Face->units_per_EM == 0)
         throw EFontError("\"" + File + "\" is not a font file FreeType can read");
+    if (const std::string Cause = Damage(State->Face); !Cause.empty())
+        throw EFontError("the font file \"" + File + "\" is damaged: " + Cause);
     TFontFace Face(std::move(State));
     Face.FFile = File;
     Face.FName = Face.FState->Face->family_name ? Face.FState->Face->family_name : File;
@@ -122,17 +175,13 @@ std::optional<TGlyphInk> TFontFace::Ink(char32_t Character, double PixelSize) co
     return TGlyphInk{Box.xMin * S, -Box.yMax * S, Box.xMax * S, -Box.yMin * S};
 }
 
-double TFontFace::Ascent(double PixelSize) const { return FState->Face->ascender * FState->Scale(PixelSize); }
+double TFontFace::Ascent(double PixelSize) const { return AscentUnits(FState->Face) * FState->Scale(PixelSize); }
 
-double TFontFace::Descent(double PixelSize) const {
-    return -FState->Face->descender * FState->Scale(PixelSize);
-}
+double TFontFace::Descent(double PixelSize) const { return DescentUnits(FState->Face) * FState->Scale(PixelSize); }
 
 double TFontFace::PixelSizeForHeight(int32_t CellHeight) const {
-    // Some fonts leave their ascent and descent at 0; their box of all glyphs stands in.
     const FT_Face F = FState->Face;
-    const double Units = F->ascender - F->descender > 0 ? F->ascender - F->descender : F->bbox.yMax - F->bbox.yMin;
-    return CellHeight * F->units_per_EM / std::max(1.0, Units);
+    return CellHeight * F->units_per_EM / std::max(1.0, double(AscentUnits(F) + DescentUnits(F)));
 }
 
 TStripLayout FontLayout(const TFontFace& Face, int32_t Size, std::span<const char32_t> Characters) {

@@ -10,11 +10,11 @@ namespace {
 // The top byte of a pixel in the caller's buffer: 255, or the canvas's own alpha.
 template <bool Alpha> constexpr uint32_t A(uint32_t Pixel) { return Alpha ? Pixel & 0xFF000000u : 0xFF000000u; }
 // 0xAARRGGBB as the bytes R, G, B, A (read as a little-endian word: 0xAABBGGRR).
-template <bool Alpha> inline uint32_t Rgba(uint32_t Pixel) {
+template <bool Alpha> inline uint32_t ToRgba(uint32_t Pixel) {
     return A<Alpha>(Pixel) | (Pixel & 0x0000FF00u) | (Pixel >> 16 & 0xFFu) | (Pixel & 0xFFu) << 16;
 }
 // 0xAARRGGBB as the bytes B, G, R, A: the surface's own order (whose top byte is 0 without Alpha).
-template <bool Alpha> inline uint32_t Bgra(uint32_t Pixel) { return Alpha ? Pixel : 0xFF000000u | Pixel; }
+template <bool Alpha> inline uint32_t ToBgra(uint32_t Pixel) { return Alpha ? Pixel : 0xFF000000u | Pixel; }
 
 // One row; the word is stored through memcpy, which the compiler turns into plain (vector) stores.
 template <uint32_t (*Convert)(uint32_t)>
@@ -28,10 +28,10 @@ void CopyRow(const uint32_t* Source, uint8_t* Target, int32_t Width) {
 } // namespace
 
 void CopyRects(const uint32_t* Canvas, int32_t Width, std::span<const TRect> Rects, uint8_t* Pixels,
-               int32_t Stride, PixelOrder Order, bool Alpha) {
+               int32_t Stride, bool Bgra, bool Alpha) {
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the pixel words are written little-endian");
-    const auto Row = Order == PixelOrder::RGBA ? (Alpha ? CopyRow<Rgba<true>> : CopyRow<Rgba<false>>)
-                                               : (Alpha ? CopyRow<Bgra<true>> : CopyRow<Bgra<false>>);
+    const auto Row = !Bgra ? (Alpha ? CopyRow<ToRgba<true>> : CopyRow<ToRgba<false>>)
+                           : (Alpha ? CopyRow<ToBgra<true>> : CopyRow<ToBgra<false>>);
     for (const TRect& R : Rects)
         for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
             Row(Canvas + size_t(Y) * size_t(Width) + R.Left, Pixels + size_t(Y) * size_t(Stride) + 4 * size_t(R.Left),

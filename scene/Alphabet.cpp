@@ -3,23 +3,25 @@
 
 #include "Cp1251.h" // texts to Windows-1251, and where a character without a code stands
 
-#include <QChar>   // a character's script direction, category and combining class
-#include <QList>   // the code points of a text
-#include <QString> // NFC
+#include <utf8proc.h> // a character's bidirectional class, category and combining class; NFC
 
-#include <cstdio> // std::snprintf of a code point
-#include <map>    // the cell of each character in its colours
+#include <cstdio>  // std::snprintf of a code point
+#include <cstdlib> // std::free of utf8proc's results
+#include <map>     // the cell of each character in its colours
+#include <memory>  // the owner of utf8proc's results
 
 namespace {
 
+const utf8proc_property_t& Property(char32_t C) { return *utf8proc_get_property(utf8proc_int32_t(C)); }
+
 // The directions of the characters of right-to-left scripts, and of the controls that start such text.
 bool RightToLeft(char32_t C) {
-    switch (QChar::direction(C)) {
-    case QChar::DirR:
-    case QChar::DirAL:
-    case QChar::DirRLE:
-    case QChar::DirRLO:
-    case QChar::DirRLI:
+    switch (Property(C).bidi_class) {
+    case UTF8PROC_BIDI_CLASS_R:
+    case UTF8PROC_BIDI_CLASS_AL:
+    case UTF8PROC_BIDI_CLASS_RLE:
+    case UTF8PROC_BIDI_CLASS_RLO:
+    case UTF8PROC_BIDI_CLASS_RLI:
         return true;
     default:
         return false;
@@ -27,9 +29,8 @@ bool RightToLeft(char32_t C) {
 }
 
 bool CombiningMark(char32_t C) {
-    const QChar::Category Category = QChar::category(C);
-    return Category == QChar::Mark_NonSpacing || Category == QChar::Mark_SpacingCombining ||
-           Category == QChar::Mark_Enclosing;
+    const auto Category = Property(C).category;
+    return Category == UTF8PROC_CATEGORY_MN || Category == UTF8PROC_CATEGORY_MC || Category == UTF8PROC_CATEGORY_ME;
 }
 
 std::string MarkRefusal(char32_t Mark) {
@@ -46,17 +47,39 @@ std::string Refusal(char32_t C) {
                " is written right to left; lines are drawn left to right, one character a letter, so it "
                "would be drawn in the wrong order";
     if (CombiningMark(C)) return MarkRefusal(C);
-    if (QChar::category(C) == QChar::Other_Format)
+    if (Property(C).category == UTF8PROC_CATEGORY_CF)
         return "the character " + Name +
                " joins or shapes the characters around it and has no letter of its own; one character is "
                "one letter here, so it would not do its work";
     return "";
 }
 
-// The code points of a text as written.
+// The code points of a text as written; a byte that starts no character of UTF-8 reads as U+FFFD.
 std::u32string CodePoints(const std::string& Utf8) {
-    const QList<uint> Ucs4 = QString::fromStdString(Utf8).toUcs4();
-    return std::u32string(Ucs4.begin(), Ucs4.end());
+    std::u32string Result;
+    const auto* At = reinterpret_cast<const utf8proc_uint8_t*>(Utf8.data());
+    utf8proc_ssize_t Left = utf8proc_ssize_t(Utf8.size());
+    while (Left > 0) {
+        utf8proc_int32_t C = 0;
+        const utf8proc_ssize_t Read = utf8proc_iterate(At, Left, &C);
+        if (Read <= 0) {
+            Result += U'\uFFFD';
+            ++At, --Left;
+            continue;
+        }
+        Result += char32_t(C);
+        At += Read, Left -= Read;
+    }
+    return Result;
+}
+
+// The NFC form of the code points From to To.
+std::u32string Composed(const char32_t* From, const char32_t* To) {
+    std::string Utf8;
+    for (const char32_t* C = From; C != To; ++C) Utf8 += CharacterUtf8(*C);
+    utf8proc_uint8_t* Nfc = utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(Utf8.c_str()));
+    const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> Owner(Nfc, &std::free);
+    return Nfc ? CodePoints(reinterpret_cast<const char*>(Nfc)) : std::u32string(From, To);
 }
 
 // A character and the colours it is drawn in: one cell each.
@@ -68,7 +91,13 @@ struct TCellKey {
 
 } // namespace
 
-std::string CharacterUtf8(char32_t CodePoint) { return QString::fromUcs4(&CodePoint, 1).toStdString(); }
+std::string CharacterUtf8(char32_t CodePoint) {
+    utf8proc_uint8_t Bytes[4];
+    const utf8proc_ssize_t Size = utf8proc_encode_char(utf8proc_int32_t(CodePoint), Bytes);
+    // A surrogate or a value past U+10FFFF has no UTF-8 form: shown as the replacement character.
+    if (Size <= 0 || (CodePoint >= 0xD800 && CodePoint < 0xE000)) return "\xEF\xBF\xBD";
+    return std::string(reinterpret_cast<const char*>(Bytes), std::size_t(Size));
+}
 
 std::string CharacterName(const std::string& Character, char32_t CodePoint) {
     char Code[16];
@@ -91,10 +120,14 @@ void EncodeCp1251(std::vector<TSceneLine>& Lines) {
     for (std::size_t I = 0; I < Lines.size(); ++I) Lines[I].Text = EncodeCp1251(Lines[I].Source, I);
 }
 
-TAlphabet EncodeAlphabet(std::vector<TSceneLine>& Lines, const TGlyphColours& Colours) {
-    TAlphabet Alphabet;
+TAlphabet EncodeAlphabet(std::vector<TSceneLine>& Lines, const TGlyphColours& Colours, TAlphabet From) {
+    TAlphabet Alphabet = std::move(From);
     std::map<TCellKey, std::size_t> CellOf;
-    std::size_t Distinct = 0;
+    for (std::size_t K = 0; K < Alphabet.Cells.size(); ++K)
+        CellOf.emplace(TCellKey{Alphabet.Cells[K].Character, Alphabet.Cells[K].Colours.Top,
+                                Alphabet.Cells[K].Colours.Bottom},
+                       K);
+    std::size_t Distinct = Alphabet.Cells.size();
     bool LineColours = false;
     std::optional<ETextProblem> FirstOutside;
     for (std::size_t L = 0; L < Lines.size(); ++L) {
@@ -106,12 +139,11 @@ TAlphabet EncodeAlphabet(std::vector<TSceneLine>& Lines, const TGlyphColours& Co
         // A character and the marks after it make one letter when NFC composes them into one character.
         for (std::size_t I = 0; I < Written.size();) {
             std::size_t End = I + 1;
-            while (End < Written.size() && QChar::combiningClass(Written[End]) != 0) ++End;
-            const QList<uint> Composed =
-                QString::fromUcs4(Written.data() + I, qsizetype(End - I)).normalized(QString::NormalizationForm_C).toUcs4();
-            const char32_t C = Composed.size() == 1 ? char32_t(Composed.first()) : Written[I];
+            while (End < Written.size() && Property(Written[End]).combining_class != 0) ++End;
+            const std::u32string Nfc = Composed(Written.data() + I, Written.data() + End);
+            const char32_t C = Nfc.size() == 1 ? Nfc.front() : Written[I];
             if (const std::string Cause = Refusal(C); !Cause.empty()) throw ETextProblem(Cause, L, I, CharacterUtf8(C), C);
-            if (Composed.size() > 1)
+            if (Nfc.size() > 1)
                 throw ETextProblem(MarkRefusal(Written[I + 1]), L, I + 1, CharacterUtf8(Written[I + 1]), Written[I + 1]);
             const std::size_t Left = I;
             I = End;

@@ -51,8 +51,9 @@ struct TAlphabet {
 // keep their byte (they have no cell, as in Windows-1251), and every other character, in its line's
 // colours or else in Colours, is byte 33 + its cell. Throws ETextProblem for a right-to-left character, a
 // combining mark left after NFC, a joiner or other format character, and for the first character that
-// finds no cell among the GlyphCells.
-TAlphabet EncodeAlphabet(std::vector<TSceneLine>& Lines, const TGlyphColours& Colours);
+// finds no cell among the GlyphCells. Given an alphabet From, its cells are kept where they are and the
+// characters new to it take the cells after them.
+TAlphabet EncodeAlphabet(std::vector<TSceneLine>& Lines, const TGlyphColours& Colours, TAlphabet From = {});
 
 // A font that does not give a scene's strip, and which part of its description is at fault.
 class ETypefaceProblem : public std::runtime_error {

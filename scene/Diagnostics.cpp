@@ -3,7 +3,7 @@
 
 #include "Scene.h" // ESceneError, which carries the message
 
-#include <algorithm> // std::min, std::max
+#include <algorithm> // std::min, std::max, std::upper_bound of a line's start
 #include <cctype>    // std::tolower for the comparison that ignores case
 #include <cstdio>    // std::snprintf of escaped bytes
 #include <vector>    // the rows of the edit distance, the characters of a line
@@ -51,27 +51,34 @@ std::size_t CharacterEnd(std::string_view Text, std::size_t At) {
     return At;
 }
 
-std::size_t TSourceText::Offset(uint32_t Line, uint32_t Column) const {
-    std::size_t At = 0;
-    for (uint32_t L = 1; L < Line && At < FText.size(); ++L) {
-        const std::size_t NewLine = FText.find('\n', At);
-        At = NewLine == std::string_view::npos ? FText.size() : NewLine + 1;
+// Found once, on the first message: a scene of many lines, each with a warning, would otherwise be walked
+// from its start for every one of them.
+const std::vector<std::size_t>& TSourceText::LineStarts() const {
+    if (FLineStarts.empty()) {
+        FLineStarts.push_back(0);
+        for (std::size_t I = FText.find('\n'); I != std::string_view::npos; I = FText.find('\n', I + 1))
+            FLineStarts.push_back(I + 1);
     }
+    return FLineStarts;
+}
+
+std::size_t TSourceText::Offset(uint32_t Line, uint32_t Column) const {
+    const std::vector<std::size_t>& Starts = LineStarts();
+    if (Line > Starts.size()) return FText.size();
+    std::size_t At = Starts[Line == 0 ? 0 : Line - 1];
     for (uint32_t C = 1; C < Column && At < FText.size() && FText[At] != '\n'; ++C)
         At = CharacterEnd(FText, At);
     return At;
 }
 
 TSourceSpot TSourceText::SpotOf(std::size_t Offset) const {
-    TSourceSpot Spot{1, 1, 1};
-    for (std::size_t I = 0; I < Offset && I < FText.size(); ++I) {
-        if (FText[I] == '\n') {
-            ++Spot.Line;
-            Spot.Column = 1;
-        } else if (!IsContinuation(FText[I])) {
-            ++Spot.Column;
-        }
-    }
+    const std::vector<std::size_t>& Starts = LineStarts();
+    Offset = std::min(Offset, FText.size());
+    // The last line that starts at or before Offset.
+    const auto Start = std::upper_bound(Starts.begin(), Starts.end(), Offset) - 1;
+    TSourceSpot Spot{static_cast<uint32_t>(Start - Starts.begin() + 1), 1, 1};
+    for (std::size_t I = *Start; I < Offset; ++I)
+        if (!IsContinuation(FText[I])) ++Spot.Column;
     return Spot;
 }
 

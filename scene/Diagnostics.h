@@ -8,6 +8,7 @@
 #include <string>      // the file name and the message
 #include <string_view> // the text of the file
 #include <utility>     // std::move of the file name
+#include <vector>      // where the lines start
 
 // A place in the file: line and column count from 1, columns in characters (code points), as toml++
 // counts them. Length characters from there are underlined. Line 0 is no place: the whole file.
@@ -39,8 +40,12 @@ private:
     // "FILE:LINE:COLUMN: Kind: Cause", then the line and the caret; "FILE: Kind: Cause" for no place.
     std::string Message(TSourceSpot Spot, const char* Kind, const std::string& Cause) const;
 
+    // Where each line starts, from the first message on.
+    const std::vector<std::size_t>& LineStarts() const;
+
     std::string FFileName;
     std::string_view FText;
+    mutable std::vector<std::size_t> FLineStarts;
 };
 
 // The offset just after the character (code point) that starts at Text[At].

@@ -31,7 +31,7 @@
 // characters of right-to-left scripts and marks that stay apart after NFC are refused.
 //
 // Reading refuses every problem before anything plays, with one message in the form gcc uses (see
-// ESceneError). Nothing here opens a window: the unit needs the engine, toml++ and Qt Core's resources.
+// ESceneError). Nothing here opens a window: the unit needs the engine, toml++ and utf8proc, no Qt.
 #pragma once
 
 #include "effects/KelvraUnit.h" // the line manager the lines go to, and the back surface
@@ -156,7 +156,27 @@ TScene ReadScene(const std::string& FileName, const TFontRequest& Font);
 // Reads a scene from Text as if it had been read from FileName: every check, but the font is only named,
 // not loaded. For callers that hold the text already, and for tests and fuzzing.
 TScene ReadSceneText(const std::string& FileName, std::string_view Text);
-// The built-in seven-line show that the window plays without options, read from the program's resources.
+// Reads a scene from Text as ReadScene reads a file named FileName holding it: the same checks, the same
+// font given in the scene's place, the font loaded.
+TScene ReadSceneText(const std::string& FileName, std::string_view Text, const TFontRequest& Font);
+
+// The name the reader's messages of no file start with on this thread: a TMessageSource's, else the
+// program's.
+std::string MessageSourceName();
+
+// While one lives, the messages of no file that the reader gives on this thread start with Name (a
+// library's own), not with the program's: "Name: error: cause".
+class TMessageSource {
+public:
+    explicit TMessageSource(const char* Name);
+    ~TMessageSource();
+    TMessageSource(const TMessageSource&) = delete;
+    TMessageSource& operator=(const TMessageSource&) = delete;
+
+private:
+    const char* FPrevious;
+};
+// The built-in seven-line show that the window plays without options, compiled into the program.
 // Its font is "Font.bmp" in the working directory and is not loaded here: the window reports a missing
 // Font.bmp when "Создать" is pressed, as it always has. Call UseFont to check a font before playing.
 TScene ReadBuiltInScene();
@@ -177,6 +197,15 @@ void UseSceneFont(TScene& Scene);
 // strip rendered from its font. Throws what the line manager throws, and ESceneError for a font not
 // loaded yet.
 TKelvraLines MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene);
+
+// Makes Line.Text from Line.Source, a text in UTF-8 added by hand to a show of Scene whose letters have
+// Metrics, as the reader makes a scene's text: refused when it is empty, holds a control character, a
+// character its font cannot draw, or more letters than a line's surface may take. With a font, Typeface
+// is the show's alphabet: characters new to it take cells of their own while the strip has room and are
+// as wide as its letters, and its strip is rendered anew (returns true then). Throws ESceneError with the
+// reader's cause alone, without a place.
+bool EncodeAddedText(TSceneLine& Line, const TScene& Scene, std::optional<TSceneTypeface>& Typeface,
+                     const TKelvraContext& Metrics);
 
 // Why Name is no effect's name: `unknown effect "Name"; did you mean "NAME"?` with the nearest name, or with
 // the list of the names when none is near; the cause a scene's message gives.
@@ -240,6 +269,9 @@ public:
     // The player of a self-playing show; null for one that only the buttons walk through.
     TScenePlayer* Player() { return FPlayer ? &*FPlayer : nullptr; }
     const TScenePlayer* Player() const { return FPlayer ? &*FPlayer : nullptr; }
+
+    // Counts the timed lines with Player from now on (one made from this show's scene).
+    void SetPlayer(TScenePlayer Player) { FPlayer.emplace(std::move(Player)); }
 
     // What "Создать" does: the lines running go, the player counts again from before frame 1, and line 0
     // is added; in a self-playing show only when it has no time, else the player adds it in its frame.

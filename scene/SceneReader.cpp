@@ -8,8 +8,6 @@
 
 #include <toml++/toml.h> // the TOML parser
 
-#include <QFile> // the built-in scene in the program's resources
-
 #include <algorithm>  // std::sort of a table's entries into file order
 #include <array>      // the known keys
 #include <cctype>     // std::isxdigit of a background's digits
@@ -21,6 +19,9 @@
 #include <limits>     // the 32-bit range of positions
 #include <optional>   // a text's first control character, when it has one
 #include <utility>    // the pairs of the escape and control tables
+
+// The built-in scene's bytes, compiled in from scene/BuiltIn.toml (the generated BuiltInScene.cpp).
+std::string_view BuiltInSceneText();
 
 namespace {
 
@@ -39,6 +40,53 @@ constexpr std::array<std::string_view, 4> RequiredLineKeys{"x", "y", "text", "ef
 TSourceSpot SpotOf(const toml::source_region& Region) {
     const bool OneLine = Region.end.line == Region.begin.line && Region.end.column > Region.begin.column;
     return {Region.begin.line, Region.begin.column, OneLine ? Region.end.column - Region.begin.column : 1};
+}
+
+// A string of the file that is not closed: its opening quotes, one or three, at Offset.
+struct TOpenString {
+    std::size_t Offset;
+    std::string_view Quotes;
+};
+
+// The first string that is not closed: a basic or literal string still open at the end of its line, or a
+// multi-line one at the end of the file. Comments and closed strings, escapes and all, are passed over.
+std::optional<TOpenString> UnclosedString(std::string_view Text) {
+    std::size_t I = 0;
+    while (I < Text.size()) {
+        const char C = Text[I];
+        if (C == '#') {
+            I = Text.find('\n', I);
+            if (I == std::string_view::npos) break;
+            continue;
+        }
+        if (C != '"' && C != '\'') {
+            ++I;
+            continue;
+        }
+        const std::string_view Three = C == '"' ? "\"\"\"" : "'''";
+        const std::string_view Quotes = Text.substr(I, 3) == Three ? Three : Three.substr(0, 1);
+        const bool OneLine = Quotes.size() == 1;
+        const std::size_t Open = I;
+        I += Quotes.size();
+        bool Closed = false;
+        while (I < Text.size() && !Closed) {
+            if (OneLine && Text[I] == '\n') break;
+            if (C == '"' && Text[I] == '\\') {
+                // An escape takes the character after it, but not the end of a one-line string's line.
+                if (OneLine && I + 1 < Text.size() && Text[I + 1] == '\n') break;
+                I += 2;
+            } else if (Text.substr(I, Quotes.size()) == Quotes) {
+                I += Quotes.size();
+                Closed = true;
+                // Up to two more quotes right after a multi-line string's close belong to the string.
+                for (int Extra = 0; !OneLine && Extra < 2 && I < Text.size() && Text[I] == C; ++Extra) ++I;
+            } else {
+                ++I;
+            }
+        }
+        if (!Closed) return TOpenString{Open, Quotes};
+    }
+    return std::nullopt;
 }
 
 std::string TypeName(const toml::node& Node) {
@@ -266,8 +314,11 @@ std::string SurfaceProblem(std::size_t Letters, const TFontCheck& Font) {
            " letters with this font)";
 }
 
-// The name a program's own messages start with, as GNU tools print it.
-std::string ProgramName() { return program_invocation_short_name; }
+// The name messages of no file start with on this thread while a TMessageSource lives; null: the program's.
+thread_local const char* MessageSource = nullptr;
+
+// The name a program's own messages start with, as GNU tools print it; a library's own while it reads.
+std::string ProgramName() { return MessageSource ? MessageSource : program_invocation_short_name; }
 
 // Whether Name ends in the extension of a TrueType or OpenType font file or collection, in any case.
 bool NamesFontFile(const std::string& Name) {
@@ -416,6 +467,17 @@ private:
             std::string Cause(Error.description());
             if (Cause.rfind("Error while", 0) == 0) Cause.erase(0, 6);
             if (!Cause.empty() && Cause[0] >= 'A' && Cause[0] <= 'Z') Cause[0] = char(Cause[0] - 'A' + 'a');
+            // A string left open makes the parser stumble where it ends, over the line's end or the
+            // file's: the place to point at is where it opens.
+            const std::size_t At = FSource.Offset(Error.source().begin.line, Error.source().begin.column);
+            if (const std::optional<TOpenString> Open = UnclosedString(FSource.Text());
+                Open && Open->Offset <= At) {
+                TSourceSpot Spot = FSource.SpotOf(Open->Offset);
+                Spot.Length = static_cast<uint32_t>(Open->Quotes.size());
+                FSource.Fail(Spot, "the string is not closed: its closing " + std::string(Open->Quotes) +
+                                       " is missing before the end of the " +
+                                       (Open->Quotes.size() == 1 ? "line" : "file"));
+            }
             FSource.Fail(SpotOf(Error.source()), Cause);
         }
     }
@@ -741,12 +803,22 @@ TScene ReadScene(const std::string& FileName, const std::string& FontFile) {
     return ReadScene(FileName, TFontRequest{FontFile});
 }
 
+std::string MessageSourceName() { return ProgramName(); }
+
+TMessageSource::TMessageSource(const char* Name) : FPrevious(MessageSource) { MessageSource = Name; }
+TMessageSource::~TMessageSource() { MessageSource = FPrevious; }
+
 TScene ReadScene(const std::string& FileName, const TFontRequest& Font) {
     const TFileBytes File = ReadRegularFile(FileName, MaxSceneFileSize);
     if (File.Problem != TFileProblem::None)
         throw ESceneError(FileName + ": error: cannot read the scene: " + File.Cause);
-    TSceneReader Reader(
-        FileName, std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()));
+    return ReadSceneText(FileName,
+                         std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()),
+                         Font);
+}
+
+TScene ReadSceneText(const std::string& FileName, std::string_view Text, const TFontRequest& Font) {
+    TSceneReader Reader(FileName, Text);
     TScene Scene = Reader.Read(Font);
     if (Font.Name.empty() || Scene.Typeface) {
         const TFontCheck Checked = Reader.CheckFont(Scene);
@@ -764,14 +836,7 @@ TScene ReadSceneText(const std::string& FileName, std::string_view Text) {
     return TSceneReader(FileName, Text).Read();
 }
 
-TScene ReadBuiltInScene() {
-    QFile File(BuiltInFile);
-    if (!File.open(QIODevice::ReadOnly))
-        throw ESceneError(std::string(BuiltInFile) + ": error: the program was built without its scene");
-    const QByteArray Text = File.readAll();
-    return ReadSceneText(BuiltInFile,
-                         std::string_view(Text.constData(), static_cast<std::size_t>(Text.size())));
-}
+TScene ReadBuiltInScene() { return ReadSceneText(BuiltInFile, BuiltInSceneText()); }
 
 namespace {
 
@@ -864,6 +929,62 @@ TKelvraLines MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene) {
     if (!Scene.Typeface->Strip)
         throw ESceneError(Scene.FileName + ": error: the scene's font has not been loaded (see UseFont)");
     return TKelvraLines(DXDraw, *Scene.Typeface->Strip);
+}
+
+namespace {
+
+// A font's text in the show's alphabet: characters new to it in cells of their own, the strip rendered anew.
+bool EncodeTypefaceText(TSceneLine& Line, const TScene& Scene, std::optional<TSceneTypeface>& Typeface) {
+    std::vector<TSceneLine> Alone{Line};
+    TAlphabet Alphabet;
+    try {
+        Alphabet = EncodeAlphabet(Alone, Typeface->Colours,
+                                  {Typeface->Cells, std::vector<TFirstUse>(Typeface->Cells.size())});
+    } catch (const ETextProblem& Bad) {
+        throw ESceneError(Bad.what());
+    }
+    Line.Text = Alone.front().Text;
+    if (Alphabet.Cells.size() == Typeface->Cells.size()) return false;
+    TSceneTypeface Grown = *Typeface;
+    Grown.Cells = std::move(Alphabet.Cells);
+    try {
+        RenderTypeface(Grown, Scene.Font);
+    } catch (const ETypefaceProblem& Problem) {
+        throw ESceneError(Problem.what());
+    }
+    // A wider character would widen every cell, and the letters of the lines running would move.
+    if (Grown.Strip->Width != Typeface->Strip->Width) {
+        const char32_t C = Grown.Cells.back().Character;
+        throw ESceneError("the character " + CharacterName(CharacterUtf8(C), C) +
+                          " is wider than the letters of the show's font, whose width its scene's characters "
+                          "set; put it in the scene to have the letters made wide enough for it");
+    }
+    Typeface = std::move(Grown);
+    return true;
+}
+
+} // namespace
+
+bool EncodeAddedText(TSceneLine& Line, const TScene& Scene, std::optional<TSceneTypeface>& Typeface,
+                     const TKelvraContext& Metrics) {
+    if (Line.Source.empty()) throw ESceneError("the text is empty; a line needs at least one letter");
+    const std::optional<TTextCharacter> Control = FirstControl(Line.Source);
+    bool Grown = false;
+    if (!Typeface) {
+        try {
+            Line.Text = EncodeCp1251(Line.Source, 0);
+        } catch (const ETextProblem& Bad) {
+            // The first problem in the text is the one told, as the reader tells it.
+            if (!Control || Bad.Index < Control->Index) throw ESceneError(Bad.what());
+        }
+    } else if (!Control) {
+        Grown = EncodeTypefaceText(Line, Scene, Typeface);
+    }
+    if (Control) throw ESceneError(ControlCause(*Control));
+    const std::string Problem =
+        SurfaceProblem(Line.Text.size(), {"", Metrics.LetterWidth, Metrics.LetterHeight});
+    if (!Problem.empty()) throw ESceneError(Problem);
+    return Grown;
 }
 
 std::string ESceneError::Summary() const {

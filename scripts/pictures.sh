@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's pictures from the tree, with the programs of the default build: the built-in show as
+# Makes the documentation's pictures from the tree, with the programs of the default build: the built-in show as
 # an animated WebP (docs/pictures/show.webp, 15 pictures a second, to stay under half a megabyte), the
 # effect pictures and their contact sheet (docs/pictures/<kind>-<frame>.png, effects.png), the scenes in
 # French and Japanese in their fonts (docs/pictures/patisserie.png, teahouse.png), and the window

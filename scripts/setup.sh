@@ -13,11 +13,13 @@ cd "$(dirname "$0")/.."
 # Scenes in TrueType and OpenType fonts are rendered with FreeType (libfreetype-dev) and found by family
 # through fontconfig (libfontconfig-dev); fontstrip's tests and the shipped strip use DejaVu (fonts-dejavu-core).
 # MP4 and WebM are written through FFmpeg's libraries (libavformat-dev, libavcodec-dev), whose
-# libswscale-dev the tests convert the decoded videos back to RGB with.
+# libswscale-dev the tests convert the decoded videos back to RGB with. A font's alphabet is normalised and
+# its characters' directions and categories looked up with utf8proc (libutf8proc-dev), so that the engine
+# and the library need no Qt.
 build_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev qt6-wayland fonts-dejavu-core
                 libtomlplusplus-dev libwebp-dev libgif-dev libdeflate-dev libimagequant-dev pkgconf libxcb1-dev
                 libfreetype-dev libfontconfig-dev libavformat-dev libavcodec-dev libswscale-dev
-                libxcb-shm0-dev)
+                libxcb-shm0-dev libutf8proc-dev)
 # The package test needs file (cpack's Debian generator), dpkg-dev (dpkg-shlibdeps), lintian, appstream
 # and desktop-file-utils (the validators); the accessibility test a D-Bus session with the AT-SPI bus;
 # the Wayland test weston; the exporter's benchmark reads a WebP's length with webp's webpinfo; the

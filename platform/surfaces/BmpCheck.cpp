@@ -1,4 +1,4 @@
-// The BMP check: headers as Qt's reader parses them, palette and masks, the pixel data's extent, the RLE
+// The BMP check: headers as the decoder reads them, palette and masks, the pixel data's extent, the RLE
 // walk.
 #include "BmpCheck.h"
 
@@ -16,8 +16,7 @@ constexpr uint32_t V4HeaderSize = 108;  // the first header that holds its own c
 
 enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3 };
 
-// Qt parses these sizes as what they are; it reads any other size as a 12-byte core header, which would
-// decode other fields than the ones checked here.
+// The header sizes of the BMP versions in use: the OS/2 core header, Windows 3, OS/2 2, V4 and V5.
 bool KnownHeaderSize(uint32_t Size) {
     switch (Size) {
     case 12:
@@ -49,7 +48,7 @@ bool RunLength(const TInfo& Info) { return Info.Compression == BI_RLE8 || Info.C
 TInfo ReadInfo(const unsigned char* H, uint32_t HeaderSize) {
     TInfo Info;
     if (HeaderSize == CoreHeaderSize) {
-        // Qt reads the core header's sizes as signed.
+        // The core header's sizes are read as signed, as the wider headers' are.
         Info.Width = static_cast<int16_t>(U16(H + 4));
         Info.Height = static_cast<int16_t>(U16(H + 6));
         Info.Planes = U16(H + 8);
@@ -102,16 +101,16 @@ std::string FormatProblem(const TInfo& Info) {
     return {};
 }
 
-// Walks run-length data the way Qt's decoder reads it. Qt decodes a run that is cut short by the end of the
-// file from bytes it never read, clamps or wraps runs and deltas that leave the picture, and leaves the rest
-// of the picture unwritten when the data ends early; all of that is refused here. What the data skips on
-// purpose (a delta, an early end of line or of bitmap) is left to the loader to define.
+// Walks run-length data the way the decoder reads it: a run cut short by the end of the file, a run or delta
+// that leaves the picture, and data that ends without its end-of-bitmap marker are refused here, so that the
+// decoder never checks. What the data skips on purpose (a delta, an early end of line or of bitmap) the
+// decoder leaves at palette index 0.
 std::string RunLengthProblem(const unsigned char* Data, size_t Size, size_t At, int64_t Width, int64_t Rows,
                              bool FourBit) {
     int64_t X = 0, Y = 0;
     while (At < Size) {
         const size_t Op = At;
-        // Past the last row only line ends and the end of bitmap may follow; Qt reads no further.
+        // Past the last row only line ends and the end of bitmap may follow; the decoder reads no further.
         if (Size - At < 2) {
             if (Y >= Rows) return {};
             return "the RLE data is cut short" + AtByte(Op);
@@ -148,28 +147,37 @@ std::string RunLengthProblem(const unsigned char* Data, size_t Size, size_t At, 
     return "the RLE data ends without an end-of-bitmap marker";
 }
 
-// The palette, or the colour masks, must lie inside the file; TablesEnd gets where they end.
+// The palette, or the colour masks, must lie inside the file; Layout gets where the palette and the tables
+// end, and the masks of direct colours (the fixed ones where the file gives none).
 std::string TablesProblem(const unsigned char* Data, size_t Size, uint32_t HeaderSize, const TInfo& Info,
-                          uint64_t& TablesEnd) {
+                          TBmpLayout& Layout, uint64_t& TablesEnd) {
     TablesEnd = FileHeaderSize + HeaderSize;
+    Layout.PaletteStart = static_cast<size_t>(TablesEnd);
+    Layout.PaletteEntry = HeaderSize == CoreHeaderSize ? 3 : 4;
     if (Info.BitCount <= 8) {
         const uint64_t Colours = Info.ColoursUsed ? Info.ColoursUsed : 1u << Info.BitCount;
-        TablesEnd += Colours * (HeaderSize == CoreHeaderSize ? 3 : 4);
+        TablesEnd += Colours * Layout.PaletteEntry;
         if (TablesEnd > Size) return "the file ends inside the colour table";
+        Layout.Colours = static_cast<uint32_t>(Colours);
     } else if (Info.Compression == BI_BITFIELDS) {
         // A V4 or V5 header holds red, green, blue and alpha masks; a shorter one is followed by three.
         const bool InHeader = HeaderSize >= V4HeaderSize;
         const unsigned char* Masks = Data + FileHeaderSize + (InHeader ? 40 : HeaderSize);
         if (!InHeader) TablesEnd += 12;
         if (TablesEnd > Size) return "the file ends inside the colour masks";
-        // Qt cannot place a channel whose mask covers every bit.
+        // A channel whose mask covers every bit leaves no room for the others: no real file has one.
         for (int I = 0; I < (InHeader ? 4 : 3); ++I)
             if (U32(Masks + 4 * I) == 0xFFFFFFFFu) return "a colour mask covers all 32 bits";
+        for (int I = 0; I < 3; ++I) Layout.Masks[I] = U32(Masks + 4 * I);
+    } else if (Info.BitCount == 16) {
+        Layout.Masks[0] = 0x7C00, Layout.Masks[1] = 0x03E0, Layout.Masks[2] = 0x001F;
+    } else {
+        Layout.Masks[0] = 0xFF0000, Layout.Masks[1] = 0x00FF00, Layout.Masks[2] = 0x0000FF;
     }
     return {};
 }
 
-// Qt reads every row of uncompressed pixels whole, padding included; run-length data is walked.
+// The decoder reads every row of uncompressed pixels whole, padding included; run-length data is walked.
 std::string PixelsProblem(const unsigned char* Data, size_t Size, size_t PixelStart, const TInfo& Info) {
     if (RunLength(Info))
         return RunLengthProblem(Data, Size, PixelStart, Info.Width, Rows(Info), Info.Compression == BI_RLE4);
@@ -197,16 +205,26 @@ std::string BmpProblem(const unsigned char* Data, size_t Size, TBmpLayout* Layou
     if (std::string Problem = SizeProblem(Info); !Problem.empty()) return Problem;
     if (std::string Problem = FormatProblem(Info); !Problem.empty()) return Problem;
 
+    TBmpLayout Found;
     uint64_t TablesEnd = 0;
-    if (std::string Problem = TablesProblem(Data, Size, HeaderSize, Info, TablesEnd); !Problem.empty())
+    if (std::string Problem = TablesProblem(Data, Size, HeaderSize, Info, Found, TablesEnd); !Problem.empty())
         return Problem;
-    // Qt starts reading pixels at the offset the file header gives, but never before the end of the tables.
+    // Pixels start at the offset the file header gives, but never before the end of the tables: an offset
+    // into the headers (0 in some writers' files) means right after them.
     const uint64_t PixelStart = std::max<uint64_t>(PixelOffset, TablesEnd);
     if (PixelStart >= Size) return "the file ends before its pixel data";
     if (std::string Problem = PixelsProblem(Data, Size, static_cast<size_t>(PixelStart), Info);
         !Problem.empty())
         return Problem;
-    if (Layout)
-        *Layout = {static_cast<int32_t>(Info.Width), static_cast<int32_t>(Rows(Info)), RunLength(Info)};
+    if (Layout) {
+        Found.Width = static_cast<int32_t>(Info.Width);
+        Found.Height = static_cast<int32_t>(Rows(Info));
+        Found.RunLength = RunLength(Info);
+        Found.TopDown = Info.Height < 0;
+        Found.BitCount = Info.BitCount;
+        Found.Compression = Info.Compression;
+        Found.PixelStart = static_cast<size_t>(PixelStart);
+        *Layout = Found;
+    }
     return {};
 }

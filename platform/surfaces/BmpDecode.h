@@ -1,11 +1,13 @@
-// Qt's BMP reader on bytes in memory, shared by the loader and the loader's fuzz target.
+// Our BMP decoder: the pixels of a file the check accepted, shared by the loader and its fuzz target.
 #pragma once
 
-#include <QImage>  // the decoded picture
-#include <QString> // the reader's reason for a failure
+#include "BmpCheck.h" // the layout the check found, which the decoder trusts
 
 #include <cstddef> // size_t
+#include <cstdint> // pixels
 
-// Decodes Data with Qt's BMP reader, whatever the bytes claim to be. Into is decoded into in place when
-// it already has the picture's size and format. On failure returns false and sets Error.
-bool DecodeBmp(const unsigned char* Data, size_t Size, QImage& Into, QString& Error);
+// Writes every one of Layout.Width × Layout.Height pixels of the checked file Data into Out, top row first,
+// as 0x00RRGGBB. Data must be the bytes BmpProblem accepted when it filled Layout: nothing is checked again.
+// Palette indexes past the colour table, and pixels run-length data skips, take colour 0 of the table (black
+// where the index is past it). A channel wider than 8 bits keeps its top 8; a narrower one is shifted up.
+void DecodeBmp(const unsigned char* Data, size_t Size, const TBmpLayout& Layout, uint32_t* Out);

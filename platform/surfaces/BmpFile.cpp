@@ -1,12 +1,8 @@
-// Loading a surface from a BMP file through Qt's image reader, after checking the file ourselves.
+// Loading a surface from a BMP file: read whole, checked against its headers, then decoded by our reader.
 #include "Surfaces.h"
 
-#include "BmpCheck.h"  // the check that guards Qt's reader, and the bounds it keeps
-#include "BmpDecode.h" // Qt's reader on the checked bytes
-
-#include <QBuffer>      // lets the reader decode the bytes already checked, not a second read of the file
-#include <QImage>       // the decoded picture
-#include <QImageReader> // Qt's BMP decoder, forced whatever the content claims
+#include "BmpCheck.h"  // the check that guards the decoder, and the bounds it keeps
+#include "BmpDecode.h" // the decoder of the checked bytes
 
 namespace {
 
@@ -18,18 +14,6 @@ namespace {
 
 TFileBytes ReadBmpFile(const std::string& FileName) {
     return ReadRegularFile(FileName, static_cast<size_t>(MaxBmpFileSize));
-}
-
-bool DecodeBmp(const unsigned char* Data, size_t Size, QImage& Into, QString& Error) {
-    QByteArray Bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::ReadOnly);
-    QImageReader Reader(&Buffer, "bmp");
-    Reader.setAutoDetectImageFormat(false);
-    if (Reader.read(&Into)) return true;
-    Error = Reader.errorString();
-    return false;
 }
 
 void TDirectDrawSurface::LoadFromFile(const std::string& FileName) {
@@ -48,29 +32,12 @@ void TDirectDrawSurface::LoadFromMemory(const std::string& FileName, const unsig
     const std::string Problem = BmpProblem(Data, Size, &Layout);
     if (!Problem.empty()) LoadFailed(FileName, Problem);
 
-    // Qt decodes run-length data into the 8-bit picture it is handed when that has the right size, and
-    // writes only the pixels the data covers: the ones it skips stay palette index 0, not stale memory.
-    QImage Decoded;
-    if (Layout.RunLength) {
-        Decoded = QImage(Layout.Width, Layout.Height, QImage::Format_Indexed8);
-        Decoded.fill(0);
-    }
-    QString Error;
-    if (!DecodeBmp(Data, Size, Decoded, Error))
-        LoadFailed(FileName, "not a readable BMP picture (" + Error.toStdString() + ")");
-    const QImage Picture = Decoded.convertToFormat(QImage::Format_RGB32);
-    if (Picture.isNull()) throw EDirectDrawSurfaceError(SurfaceCannotBeMade);
-
-    // Build the new pixels aside so that a failure leaves this surface as it was.
+    // Build the new pixels aside so that a failure leaves this surface as it was. The decoder writes every
+    // pixel, and its colours have no alpha byte: only the colour decides transparency.
     if (!FDDraw) throw EDirectDrawSurfaceError(SurfaceCannotBeMade);
     TDirectDrawSurface Loaded(*FDDraw);
-    Loaded.SetSize(Picture.width(), Picture.height());
-    for (int32_t Y = 0; Y < Loaded.Height(); ++Y) {
-        const auto* Line = reinterpret_cast<const uint32_t*>(Picture.constScanLine(Y));
-        uint32_t* Out = Loaded.Bits() + static_cast<size_t>(Y) * Loaded.Width();
-        // The display format has no alpha byte: only the colour decides transparency.
-        for (int32_t X = 0; X < Loaded.Width(); ++X) Out[X] = Line[X] & 0x00FFFFFFu;
-    }
+    Loaded.SetSize(Layout.Width, Layout.Height);
+    DecodeBmp(Data, Size, Layout, Loaded.Bits());
     *this = std::move(Loaded);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h> // the test framework
 
+#include <algorithm> // std::replace in the cases' names
+
 namespace {
 
 struct TTimingCase {
@@ -134,6 +136,37 @@ TEST(EffectSetUp, DrawSimpleDrawsTheWholeLineBeforeAnyStep) {
     EXPECT_EQ(LitPixels(F.Target), 8);
     EXPECT_EQ(F.Target.Pixel(6, 7), GlyphPixel('b', 1, 0));
 }
+
+// Every kind's last frame against its row of the table: the whole line, as DrawSimple draws it, for a
+// kind that ends shown, and nothing for one that ends gone (DrawSimple then draws nothing either).
+class EveryKind : public testing::TestWithParam<TEffectKind> {};
+
+TEST_P(EveryKind, EndsShownOrGoneAsItsRowSays) {
+    const TEffectKind& Kind = GetParam();
+    TEffectFixture F(3, 4);
+    auto Effect = F.Make(Kind.Code, "ab c", 10, 20);
+    int32_t Frames = 0;
+    while (Effect->FActive && ++Frames <= 10000) {
+        F.Target.Fill(0);
+        Effect->Draw(F.Target);
+    }
+    ASSERT_FALSE(Effect->FActive) << "never ended";
+    TDirectDrawSurface Simple(F.DXDraw.FDevice);
+    Simple.SetSize(F.Target.Width(), F.Target.Height());
+    Effect->DrawSimple(Simple);
+    EXPECT_EQ(LitPixels(Simple), Kind.EndsVisible ? 3 * 3 * 4 : 0);
+    for (int32_t Y = 0; Y < F.Target.Height(); ++Y)
+        for (int32_t X = 0; X < F.Target.Width(); ++X)
+            ASSERT_EQ(F.Target.Pixel(X, Y), Simple.Pixel(X, Y)) << "last frame at " << X << "," << Y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
+                         testing::ValuesIn(AllEffectKinds().begin(), AllEffectKinds().end()),
+                         [](const auto& Info) {
+                             std::string Name = Info.param.Name;
+                             std::replace(Name.begin(), Name.end(), ' ', '_');
+                             return Name;
+                         });
 
 TEST(EffectSetUp, WithoutADeviceTheConstructorRaisesTheEngineError) {
     try {

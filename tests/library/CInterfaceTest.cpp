@@ -9,6 +9,7 @@
 #include <gtest/gtest.h> // the test framework
 
 #include <algorithm>  // std::fill of a buffer the caller draws over
+#include <cmath>      // std::nan, a rate that is no number
 #include <filesystem> // the strip copied into the scratch directory
 #include <fstream>    // scene files
 #include <functional> // each case's call
@@ -81,7 +82,7 @@ const TBadCall BadCalls[] = {
      "none.toml: error: cannot read the scene: ..."},
     {"OpenFileMissingFont",
      [](kelvra_show*) { return Opened(kelvra_show_open_file("two.toml", "Missing.bmp")); }, 0,
-     "library_test: error: Cannot load \"Missing.bmp\"..."},
+     "kelvra: error: Cannot load \"Missing.bmp\"..."},
     {"OpenTextNull", [](kelvra_show*) { return Opened(kelvra_show_open_text(nullptr, ".", nullptr)); }, 0,
      "kelvra_show_open_text: error: the scene's text is null"},
     {"OpenTextWithAMistake",
@@ -99,24 +100,12 @@ const TBadCall BadCalls[] = {
      "kelvra_show_height: error: the show is null"},
     {"EndedNullShow", [](kelvra_show*) { return kelvra_show_ended(nullptr); }, KELVRA_BAD_ARGUMENT,
      "kelvra_show_ended: error: the show is null"},
-    {"RepaintNullShow",
-     [](kelvra_show*) {
-         kelvra_show_repaint(nullptr);
-         return 0;
-     },
-     0, "kelvra_show_repaint: error: the show is null"},
-    {"SeedNullShow",
-     [](kelvra_show*) {
-         kelvra_show_seed(nullptr, 1);
-         return 0;
-     },
-     0, "kelvra_show_seed: error: the show is null"},
-    {"ClearNullShow",
-     [](kelvra_show*) {
-         kelvra_show_clear(nullptr);
-         return 0;
-     },
-     0, "kelvra_show_clear: error: the show is null"},
+    {"RepaintNullShow", [](kelvra_show*) { return kelvra_show_repaint(nullptr); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_repaint: error: the show is null"},
+    {"SeedNullShow", [](kelvra_show*) { return kelvra_show_seed(nullptr, 1); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_seed: error: the show is null"},
+    {"ClearNullShow", [](kelvra_show*) { return kelvra_show_clear(nullptr); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_clear: error: the show is null"},
     {"FrameNullShow", [](kelvra_show*) { return Frame(nullptr, Width, Height, Stride); }, KELVRA_BAD_ARGUMENT,
      "kelvra_show_frame: error: the show is null"},
     {"FrameNullBuffer", [](kelvra_show* S) { return kelvra_show_frame(S, nullptr, Width, Height, Stride); },
@@ -151,10 +140,102 @@ const TBadCall BadCalls[] = {
      [](kelvra_show* S) {
          return kelvra_show_add_line(S, 0, 0, "a\xE2\x82\xAC\xE4\xB8\x80", "typewriter", nullptr);
      },
-     KELVRA_BAD_ARGUMENT, "kelvra: error: the character \"一\" has no Windows-1251 code"},
+     KELVRA_BAD_ARGUMENT,
+     "kelvra: error: the character \"一\" (U+4E00) has no Windows-1251 code; a glyph strip holds Windows-1251 "
+     "only: to show it, give the scene a [font] table with a family that has it"},
     {"AddLineEmptyText",
-     [](kelvra_show* S) { return kelvra_show_add_line(S, 0, 0, "", "typewriter", nullptr); }, KELVRA_FAILED,
-     "Error! A line needs at least one letter"},
+     [](kelvra_show* S) { return kelvra_show_add_line(S, 0, 0, "", "typewriter", nullptr); }, KELVRA_BAD_ARGUMENT,
+     "kelvra: error: the text is empty; a line needs at least one letter"},
+    {"AddLineWithATab", [](kelvra_show* S) { return kelvra_show_add_line(S, 0, 0, "a\tb", "typewriter", nullptr); },
+     KELVRA_BAD_ARGUMENT,
+     "kelvra: error: control character U+0009 (tab) in the text; a line's text holds only characters that can "
+     "be drawn"},
+    {"AddLineWithAC1ControlAfterACharacterOutsideTheCodePage",
+     [](kelvra_show* S) { return kelvra_show_add_line(S, 0, 0, "\xE4\xB8\x80\xC2\x85", "typewriter", nullptr); },
+     KELVRA_BAD_ARGUMENT, "kelvra: error: the character \"一\" (U+4E00) has no Windows-1251 code; ..."},
+    // The small strip's letters are 3 × 5 pixels: a line may have 2^24 / 15 of them.
+    {"AddLineOneLetterLongerThanALineMayBe",
+     [](kelvra_show* S) {
+         return kelvra_show_add_line(S, 0, 0, std::string(1118482, 'a').c_str(), "typewriter", nullptr);
+     },
+     KELVRA_BAD_ARGUMENT,
+     "kelvra: error: the text has 1118482 letters; with letters of 3 × 5 pixels its line would take 16777230 "
+     "pixels, more than the 16777216 a line may take (at most 1118481 letters with this font)"},
+    {"AddLineWithAnEffectCode", [](kelvra_show* S) { return kelvra_show_add_line(S, 0, 0, "a", "6", nullptr); },
+     KELVRA_BAD_ARGUMENT, "kelvra: error: unknown effect \"6\"..."},
+    {"OpenNullOptions", [](kelvra_show*) { return Opened(kelvra_show_open(nullptr)); }, 0,
+     "kelvra_show_open: error: the options are null"},
+    {"OpenOptionsNotInitialised",
+     [](kelvra_show*) {
+         kelvra_options Options{};
+         return Opened(kelvra_show_open(&Options));
+     },
+     0, "kelvra: error: the options' size is 0; fill them with kelvra_options_init"},
+    {"OpenOptionsOfANewerHeaderThatSetANewField",
+     [](kelvra_show*) {
+         struct {
+             kelvra_options Known;
+             int Newer;
+         } Options;
+         kelvra_options_init(&Options.Known);
+         Options.Known.size = sizeof Options, Options.Newer = 1;
+         return Opened(kelvra_show_open(&Options.Known));
+     },
+     0, "kelvra: error: the options set a field this libkelvra 1.0.0 does not know"},
+    {"OpenBothAFileAndAText",
+     [](kelvra_show*) {
+         kelvra_options Options;
+         kelvra_options_init(&Options);
+         Options.scene_path = "two.toml", Options.scene_text = TwoLines;
+         return Opened(kelvra_show_open(&Options));
+     },
+     0, "kelvra: error: the options name both a scene file and a scene's text"},
+    {"OpenAtRateZero",
+     [](kelvra_show*) {
+         kelvra_options Options;
+         kelvra_options_init(&Options);
+         Options.scene_path = "two.toml", Options.rate = 0;
+         return Opened(kelvra_show_open(&Options));
+     },
+     0, "kelvra: error: bad rate 0.000000: expected a number above 0, up to 1000"},
+    {"SetRateAboveTheHighest", [](kelvra_show* S) { return kelvra_show_set_rate(S, 1000.5); }, KELVRA_BAD_ARGUMENT,
+     "kelvra: error: bad rate 1000.500000: expected a number above 0, up to 1000"},
+    {"SetRateNotANumber", [](kelvra_show* S) { return kelvra_show_set_rate(S, std::nan("")); }, KELVRA_BAD_ARGUMENT,
+     "kelvra: error: bad rate nan: expected a number above 0, up to 1000"},
+    {"SetRateNullShow", [](kelvra_show*) { return kelvra_show_set_rate(nullptr, 30); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_set_rate: error: the show is null"},
+    {"StartNullShow", [](kelvra_show*) { return kelvra_show_start(nullptr); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_start: error: the show is null"},
+    {"TransparentNullShow", [](kelvra_show*) { return kelvra_show_transparent(nullptr); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_transparent: error: the show is null"},
+    {"CanvasNullShow", [](kelvra_show*) { return kelvra_show_canvas(nullptr) ? 1 : 0; }, 0,
+     "kelvra_show_canvas: error: the show is null"},
+    {"DrawNullShow",
+     [](kelvra_show*) {
+         std::vector<uint8_t> Pixels = Buffer();
+         return kelvra_show_draw(nullptr, Pixels.data(), Width, Height, Stride, 0);
+     },
+     KELVRA_BAD_ARGUMENT, "kelvra_show_draw: error: the show is null"},
+    {"DrawUnknownFlags",
+     [](kelvra_show* S) {
+         std::vector<uint8_t> Pixels = Buffer();
+         return kelvra_show_draw(S, Pixels.data(), Width, Height, Stride, KELVRA_FRAME_BGRA | 8);
+     },
+     KELVRA_BAD_ARGUMENT, "kelvra: error: unknown frame flags 8"},
+    {"DrawChangedOnlyShortStride",
+     [](kelvra_show* S) {
+         std::vector<uint8_t> Pixels = Buffer();
+         return kelvra_show_draw(S, Pixels.data(), Width, Height, Stride - 4, KELVRA_FRAME_CHANGED_ONLY);
+     },
+     KELVRA_BAD_ARGUMENT, "kelvra: error: a row of 673 pixels needs a stride of at least 2692 bytes, not 2688"},
+    {"SeekNullShow", [](kelvra_show*) { return kelvra_show_seek(nullptr, 3); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_seek: error: the show is null"},
+    {"SeekBeforeFrameZero", [](kelvra_show* S) { return kelvra_show_seek(S, -1); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_seek: error: the frame is -1, before 0"},
+    {"PositionNullShow", [](kelvra_show*) { return int(kelvra_show_position(nullptr)); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_position: error: the show is null"},
+    {"LengthNullShow", [](kelvra_show*) { return int(kelvra_show_length(nullptr)); }, KELVRA_BAD_ARGUMENT,
+     "kelvra_show_length: error: the show is null"},
 };
 
 class CInterfaceBadCall : public testing::TestWithParam<TBadCall> {};
@@ -321,10 +402,10 @@ const TFontCase FontCases[] = {
     {"FamilyForTheBuiltInShow", [] { return kelvra_show_open_builtin_font("DejaVu Sans Mono", 20, nullptr); }, "",
      {"DejaVu Sans Mono", 20}, nullptr},
     {"UnknownFamily", [] { return kelvra_show_open_file("two.toml", "DejaVu Sanz Mono"); }, "", {},
-     "library_test: error: no installed font family is named \"DejaVu Sanz Mono\"; the nearest are \"DejaVu "
+     "kelvra: error: no installed font family is named \"DejaVu Sanz Mono\"; the nearest are \"DejaVu "
      "Sans Mono\"..."},
     {"MissingFontFile", [] { return kelvra_show_open_builtin("none.ttf"); }, "", {},
-     "library_test: error: cannot load the font file \"none.ttf\": no such file"},
+     "kelvra: error: cannot load the font file \"none.ttf\": no such file"},
     {"SizeBelowTheSmallest", [] { return kelvra_show_open_file_font("two.toml", "DejaVu Sans Mono", 7, nullptr); },
      "", {}, "kelvra: error: bad font size 7: expected a whole number from 8 to 512"},
     {"SizeAboveTheLargest", [] { return kelvra_show_open_builtin_font("DejaVu Sans Mono", 513, ""); }, "", {},

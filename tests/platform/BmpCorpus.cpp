@@ -205,7 +205,7 @@ TGoodBmp Direct(std::string Name, TBmpFields Fields, const TPixelFunction& Store
 
 TGoodBmp TrueColour(std::string Name, TBmpFields Fields) { return Direct(std::move(Name), Fields, Rgb, Rgb); }
 
-// Qt widens a 5- or 6-bit channel by shifting it to the top of the byte.
+// The decoder widens a 5- or 6-bit channel by shifting it to the top of the byte.
 TGoodBmp Rgb555() {
     auto R = [](int32_t X, int32_t Y) { return Red(X, Y) >> 3; };
     auto G = [](int32_t X, int32_t Y) { return Green(X, Y) >> 3; };
@@ -296,7 +296,7 @@ std::vector<TGoodBmp> GoodBmps() {
         TrueColour("24Bit", {}),
         TrueColour("24BitTopDown", {.Height = -3}),
         TrueColour("24BitGapBeforeThePixels", {.Gap = 6}),
-        // Qt never reads pixels from inside the headers: an offset of 0 means right after them.
+        // Pixels are never read from inside the headers: an offset of 0 means right after them.
         TrueColour("24BitPixelOffsetZero", {.PixelOffset = 0}),
         Paletted("8BitPixelOffsetInsideThePalette", {.BitCount = 8, .ColoursUsed = 16, .PixelOffset = 60}, 3),
         Direct(
@@ -305,6 +305,14 @@ std::vector<TGoodBmp> GoodBmps() {
             "32BitBitfields",
             {.BitCount = 32, .Compression = BI_BITFIELDS, .Masks = {0x0000FF00, 0x00FF0000, 0xFF000000}},
             [](int32_t X, int32_t Y) { return Red(X, Y) << 8 | Green(X, Y) << 16 | Blue(X, Y) << 24; }, Rgb),
+        // Ten bits a channel (as 10-bit video writes them): each keeps its top eight.
+        Direct(
+            "32BitBitfields101010",
+            {.BitCount = 32, .Compression = BI_BITFIELDS, .Masks = {0x3FF00000, 0x000FFC00, 0x000003FF}},
+            [](int32_t X, int32_t Y) {
+                return (Red(X, Y) << 2 | 3) << 20 | (Green(X, Y) << 2 | 1) << 10 | Blue(X, Y) << 2 | 2;
+            },
+            Rgb),
         Paletted("Os2Core1Bit", {.HeaderSize = 12, .BitCount = 1}, 1),
         Paletted("Os2Core8Bit", {.HeaderSize = 12, .BitCount = 8}, 37),
         TrueColour("Os2Core24Bit", {.HeaderSize = 12}),
@@ -395,7 +403,7 @@ std::vector<TBadBmp> BadBmps() {
          "the file is truncated: 47 of 48 bytes of pixel data"},
         {"CutInThe8BitPixels", Cut(Good8, Good8.size() - 3),
          "the file is truncated: 21 of 24 bytes of pixel data"},
-        // Qt reads the pixels from the end of the headers when the offset points before it.
+        // The pixels are read from the end of the headers when the offset points before it.
         {"CutWithPixelOffsetZero", Cut(With(Plain24(), [](TBmpFields& S) { S.PixelOffset = 0; }), 54 + 38),
          "the file is truncated: 38 of 48 bytes of pixel data"},
         {"PixelOffsetPastTheEnd", With(Plain24(), [](TBmpFields& S) { S.PixelOffset = 1000; }),

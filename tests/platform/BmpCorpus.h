@@ -1,4 +1,4 @@
-// BMP files made in code: every variant Qt's reader takes, each with the picture it must give, and broken
+// BMP files made in code: every variant the loader takes, each with the picture it must give, and broken
 // ones with the cause the loader must name. Shared by the loader's tests and the fuzz target's seed corpus.
 #pragma once
 

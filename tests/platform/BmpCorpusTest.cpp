@@ -1,5 +1,5 @@
-// The generated BMP files: every variant Qt reads loads to its pixels, every broken one is refused by cause.
-#include "platform/surfaces/BmpCheck.h" // the check on its own: a refusal comes before Qt reads or allocates anything
+// The generated BMP files: every variant the decoder reads loads to its pixels, every broken one is refused by cause.
+#include "platform/surfaces/BmpCheck.h" // the check on its own: a refusal comes before the decoder reads or allocates anything
 #include "platform/surfaces/Surfaces.h" // the loader
 
 #include "BmpCorpus.h"           // the files
@@ -94,8 +94,8 @@ TEST_P(BrokenFile, LeavesNoLineManagerAndALiveOneAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Corpus, BrokenFile, testing::ValuesIn(BadBmps()),
                          [](const auto& Info) { return Info.param.Name; });
 
-// The bound is on the pixels: the largest picture loads, and one column more is refused before Qt allocates
-// it.
+// The bound is on the pixels: the largest picture loads, and one column more is refused before the loader
+// allocates it.
 TEST(BmpBound, TheLargestPictureLoadsAndOneColumnMoreIsRefused) {
     constexpr int32_t Side = 4096;
     static_assert(int64_t(Side) * Side == MaxBmpPixels);

@@ -231,7 +231,7 @@ TEST(FontScene, UseFontDrawsTheBuiltInScenesTextsInAFamilyAndBackInTheStrip) {
     for (std::size_t I = 0; I < Scene.Lines.size(); ++I) EXPECT_EQ(Scene.Lines[I].Text, Shipped.Lines[I].Text);
 }
 
-// The README's scenes in fonts, read where they lie in the tree: every line's letters have their cells.
+// The guides' scenes in fonts, read where they lie in the tree: every line's letters have their cells.
 TEST(FontScene, TheExampleScenesInFrenchAndJapaneseLoad) {
     for (const char* Name : {"patisserie.toml", "teahouse.toml"}) {
         SCOPED_TRACE(Name);

@@ -10,7 +10,7 @@
 
 #include <cerrno>     // program_invocation_short_name, which starts messages that belong to no file
 #include <filesystem> // folders beside the scene
-#include <fstream>    // writes the scene files, and reads the README's banner
+#include <fstream>    // writes the scene files, and reads the guides' banner
 #include <iterator>   // the banner's text read whole
 #include <string>     // texts and messages
 #include <vector>     // expected lines
@@ -86,11 +86,28 @@ const TBadScene BadScenes[] = {
      "scene.toml:2:13: error: while parsing key-value pair: expected a comment or whitespace, saw 'x'\n"
      "    2 | text = \"Hi\" x\n"
      "      |             ^"},
+    // A string left open is shown where it opens, not where the parser stumbles at the end of the line.
     {"UnterminatedString", "font = \"Font.bmp\n",
-     "scene.toml:1:17: error: while parsing string: unescaped control characters other than TAB (U+0009) are "
-     "explicitly prohibited\n"
+     "scene.toml:1:8: error: the string is not closed: its closing \" is missing before the end of the line\n"
      "    1 | font = \"Font.bmp\n"
-     "      |                 ^"},
+     "      |        ^"},
+    {"UnterminatedStringEndingInAnEscapedQuote", "# a \"quote\" in a comment\n" + Line + "then = \"fade out\\\"\n",
+     "scene.toml:7:8: error: the string is not closed: its closing \" is missing before the end of the line\n"
+     "    7 | then = \"fade out\\\"\n"
+     "      |        ^"},
+    {"UnterminatedLiteralString", "[[line]]\nx = 16\ny = 0\ntext = 'Hi\neffect = 1\n",
+     "scene.toml:4:8: error: the string is not closed: its closing ' is missing before the end of the line\n"
+     "    4 | text = 'Hi\n"
+     "      |        ^"},
+    {"UnterminatedMultiLineString", "[[line]]\nx = 16\ny = 0\ntext = \"\"\"Hi\neffect = 1\n",
+     "scene.toml:4:8: error: the string is not closed: its closing \"\"\" is missing before the end of the file\n"
+     "    4 | text = \"\"\"Hi\n"
+     "      |        ^~~"},
+    // A string closed with quotes to spare, and a syntax error after it: the parser's own message stands.
+    {"SyntaxErrorAfterClosedStrings", "a = \"\"\"x\"\"\"\"\"\nb = '' c\n",
+     "scene.toml:2:8: error: while parsing key-value pair: expected a comment or whitespace, saw 'c'\n"
+     "    2 | b = '' c\n"
+     "      |        ^"},
     {"RedefinedKey", Line + "x = 17\n",
      "scene.toml:6:5: error: while parsing key-value pair: cannot redefine existing integer 'x'\n"
      "    6 | x = 17\n"
@@ -487,7 +504,7 @@ TEST(SceneReader, RefusesATextWhoseSurfaceWouldTakeTooManyPixelsWithItsFont) {
     EXPECT_EQ(Scene.Font, "Font.bmp");
 }
 
-// The scene the README shows, with the shipped strip beside it in the tree: five timed lines, one for
+// The café scene the guides show, with the shipped strip beside it in the tree: five timed lines, one for
 // the button.
 TEST(SceneReader, ReadsTheExampleSceneOfTheReadme) {
     const TScene Scene = ReadScene(KELVRA_EXAMPLE_SCENE);
@@ -496,7 +513,7 @@ TEST(SceneReader, ReadsTheExampleSceneOfTheReadme) {
     EXPECT_EQ(Scene.Lines[5].At, std::nullopt);
 }
 
-// The README's banner, on a canvas of its own.
+// The banner scene of the guides, on a canvas of its own.
 TEST(SceneReader, ReadsTheBannerSceneOfTheReadme) {
     std::ifstream File(KELVRA_BANNER_SCENE, std::ios::binary);
     const std::string Text((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());

@@ -17,6 +17,7 @@
 #endif
 
 #include <algorithm> // std::min and std::max of the changed box
+#include <cstdlib>   // malloc and free, the allocator libimagequant is given
 #include <memory>    // owns giflib's and libimagequant's objects
 #include <new>       // std::bad_alloc when libimagequant has no memory
 #include <optional>  // the picture held back until its delay is known
@@ -53,7 +54,11 @@ using TColourMap = std::unique_ptr<ColorMapObject, TFree<ColorMapObject, GifFree
 // but 7 of the built-in show's 2,264 pictures.
 class TQuantiser {
 public:
-    TQuantiser() : FAttr(liq_attr_create()) {
+    // The C library's allocator in place of libimagequant's own, which crashes freeing the null pointer of
+    // an allocation that failed (2.17, when a 4096 × 4096 picture's contrast maps cannot be had); with
+    // free() a failed allocation is what libimagequant reports as LIQ_OUT_OF_MEMORY, or does without.
+    // glibc's malloc gives the 16-byte alignment libimagequant asks of an allocator.
+    TQuantiser() : FAttr(liq_attr_create_with_allocator(std::malloc, std::free)) {
         if (!FAttr) throw std::bad_alloc();
 #ifdef KELVRA_HAVE_OPENMP
         // A picture is mostly one letter's box: starting and waking threads costs more than it saves.

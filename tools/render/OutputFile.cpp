@@ -5,6 +5,7 @@
 
 #include <algorithm> // std::equal of a name's end, std::min of a GIF's pictures a second
 #include <cctype>    // std::tolower: the extension in any case
+#include <cstdlib>   // std::malloc of the probe for memory
 
 namespace {
 
@@ -49,6 +50,20 @@ void TOutputFile::WriteThrough(const char* Bytes, std::size_t Size) {
 
 void TOutputFile::Fail() const {
     throw EOutputError(FName + ": error: cannot write: " + FFile.errorString().toStdString());
+}
+
+bool MemoryShort(std::size_t Bytes) {
+    // Asked for and given back untouched: under a limit on the address space (ulimit -v), which is where
+    // the libraries' allocations fail, the request itself fails.
+    void* Probe = std::malloc(Bytes);
+    std::free(Probe);
+    return Probe == nullptr;
+}
+
+std::size_t EncoderMemory(int32_t Width, int32_t Height) {
+    // libx264 and libvpx keep a dozen or so pictures of their own, in several planes, while they start.
+    constexpr std::size_t Pictures = 8;
+    return Pictures * static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height) * sizeof(uint32_t);
 }
 
 namespace {

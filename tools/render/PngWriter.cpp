@@ -25,6 +25,7 @@
 #include <mutex>              // the frames waiting, shared with the threads
 #include <new>                // a compressor that cannot be had
 #include <optional>           // a thread's encoder, made with its first frame
+#include <stdexcept>          // a frame that does not compress
 #include <system_error>       // the rename's error
 #include <thread>             // the encoding threads
 #include <vector>             // pixels and bytes
@@ -110,6 +111,8 @@ public:
         Out.resize(Start + 8 + Bound);
         const size_t Deflated = libdeflate_zlib_compress(FCompressor.get(), FRows.data(), FRows.size(),
                                                          Out.data() + Start + 8, Bound);
+        // 0 is libdeflate's word for a stream that did not fit the bound it gave: never a frame's bytes.
+        if (Deflated == 0) throw std::runtime_error("libdeflate could not compress a frame");
         Out.resize(Start + 8 + Deflated);
         CloseChunk(Out, Start, {'I', 'D', 'A', 'T'});
 

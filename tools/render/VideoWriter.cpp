@@ -137,11 +137,11 @@ private:
         FStream->time_base = FEncoder->time_base;
         FStream->avg_frame_rate = FStream->r_frame_rate = FEncoder->framerate;
         // The matroska muxer marks the track as one with an alpha plane, which browsers then read.
-        if (FCanvas.Transparent) av_dict_set(&FStream->metadata, "alpha_mode", "1", 0);
+        if (FCanvas.Transparent) Check(av_dict_set(&FStream->metadata, "alpha_mode", "1", 0), "cannot write");
         Check(avio_open(&FFile->pb, Temporary.c_str(), AVIO_FLAG_WRITE), "cannot write");
         AVDictionary* Options = nullptr;
         // The index at the front, so that a browser plays the file before it has all of it.
-        if (std::string(FFormat.Muxer) == "mp4") av_dict_set(&Options, "movflags", "+faststart", 0);
+        if (std::string(FFormat.Muxer) == "mp4") Check(av_dict_set(&Options, "movflags", "+faststart", 0), "cannot write");
         const int Written = avformat_write_header(FFile.get(), &Options);
         av_dict_free(&Options);
         Check(Written, "cannot write");
@@ -231,10 +231,16 @@ private:
         FTemporary.setAutoRemove(false);
     }
 
-    // What is "cannot write" or "cannot encode": the latter names the format.
+    // What is "cannot write" or "cannot encode": the latter names the format, and memory when the
+    // encoder's failure is the want of it.
     void Check(int Result, const std::string& What) const {
         if (Result >= 0) return;
-        Fail((What == "cannot encode" ? What + " " + FFormat.Name : What) + ": " + ErrorText(Result));
+        if (What != "cannot encode") Fail(What + ": " + ErrorText(Result));
+        const std::string Encode = What + " " + FFormat.Name + ": ";
+        if (Result == AVERROR(ENOMEM) || MemoryShort(EncoderMemory(FWidth, FHeight)))
+            Fail(Encode + "out of memory: " + FFormat.Encoder + " cannot have what it needs for pictures of " +
+                 std::to_string(FWidth) + " × " + std::to_string(FHeight) + " pixels; a smaller canvas needs less");
+        Fail(Encode + ErrorText(Result));
     }
     [[noreturn]] void Fail(const std::string& Cause) const {
         throw EOutputError(FName + ": error: " + Cause);

@@ -7,6 +7,7 @@
 #include <webp/mux.h>    // WebPAnimEncoder
 
 #include <climits> // the largest timestamp the encoder takes
+#include <cstdlib> // std::atoi of the encoder's error code
 #include <memory>  // owns the encoder
 
 namespace {
@@ -104,7 +105,17 @@ private:
     [[noreturn]] void Fail(const std::string& Cause) const {
         throw EOutputError(FName + ": error: cannot encode WebP: " + Cause);
     }
-    [[noreturn]] void EncoderFailed() const { Fail(WebPAnimEncoderGetError(FEncoder.get())); }
+    // The animation encoder tells a picture's failure as "... WebPEncodingError: N.", N a
+    // WebPEncodingError: memory, the cause a user can act on, is named as such.
+    [[noreturn]] void EncoderFailed() const {
+        const std::string Error = WebPAnimEncoderGetError(FEncoder.get());
+        const std::size_t Code = Error.rfind("WebPEncodingError: ");
+        const int Number = Code == std::string::npos ? -1 : std::atoi(Error.c_str() + Code + 19);
+        if (Number == VP8_ENC_ERROR_OUT_OF_MEMORY || Number == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY ||
+            MemoryShort(static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height()) * 8))
+            Fail("out of memory");
+        Fail(Error);
+    }
 
     TOutputFile FFile;
     std::string FName;

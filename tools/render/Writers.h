@@ -6,6 +6,7 @@
 
 #include "platform/surfaces/Surfaces.h" // the frames, and where they changed
 
+#include <cstddef>   // byte counts
 #include <cstdint>   // frame numbers
 #include <memory>    // the writer made for a format
 #include <optional>  // a name that names no format
@@ -49,6 +50,14 @@ private:
     int64_t FNext = 1;           // the next sample
     std::vector<TRect> FChanged; // where the frames since the last sample were written
 };
+
+// Whether Bytes more memory cannot be had now. An encoder that fails without naming its cause (libx264's
+// "Generic error in an external library", libvpx's "Invalid argument") has almost always failed for want
+// of memory when this holds: its message then says so.
+bool MemoryShort(std::size_t Bytes);
+// What an encoder of Width × Height pictures is told to lack when memory is short: about this many
+// pictures' worth is what the video encoders keep in flight.
+std::size_t EncoderMemory(int32_t Width, int32_t Height);
 
 enum class TFormat { WebP, Gif, PngFolder, Mp4, WebM };
 

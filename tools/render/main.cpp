@@ -7,28 +7,26 @@
 #include "Writers.h"      // the output formats
 
 #include "platform/surfaces/RegularFile.h" // a scene file read once more, to see whether it names a font
-#include "scene/Transparency.h"            // a transparent show's two grounds
+#include "scene/ShippedFont.h"             // the shipped Font.bmp, where the window and the library find it
 #include "tools/GlyphStrip.h"              // the warning for a strip that shows no letters
 #include "tools/HeadlessGui.h"             // the contact sheet's Qt Gui, without a platform's warnings
 
 #include <QCommandLineParser> // the command line
-#include <QDir>               // the installed data folder, from the program's own
-#include <QFileInfo>          // whether a Font.bmp is in one of the places looked in
 
 #include <climits>     // the largest seed and frame count
 #include <csignal>     // an interrupted run removes its temporary file before it ends
 #include <cstdio>      // messages on stderr
 #include <memory>      // owns the writer
+#include <new>         // std::bad_alloc, told as "out of memory"
 #include <string>      // names and messages
 #include <string_view> // the scene's text
+#include <system_error> // a thread that cannot be started
 #include <type_traits> // whole numbers and others parsed alike
 
 namespace {
 
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
-// The glyph strip of a scene that names none.
-constexpr const char* DefaultFontName = "Font.bmp";
 // The highest rate accepted: beyond any display's, and a bound on the frames a show can ask for.
 constexpr double MaxRate = 1000;
 constexpr int64_t MaxFrames = INT32_MAX;
@@ -191,14 +189,8 @@ TOptions ParseOptions(const QCoreApplication& App) {
 // The glyph strip of a scene that names none, when --font names none either: Font.bmp in the working
 // folder, as the window reads it, else the one installed with the program. Throws ESceneError.
 std::string DefaultFont() {
-    const std::string Installed =
-        QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                        QStringLiteral("/" KELVRA_DATA_FROM_BIN "/") + QString::fromUtf8(DefaultFontName))
-            .toStdString();
-    for (const std::string& Font : {std::string(DefaultFontName), Installed})
-        if (QFileInfo::exists(QString::fromStdString(Font))) return Font;
-    throw ESceneError("kelvra-render: error: no " + std::string(DefaultFontName) +
-                      " in the working folder, nor " + Installed + "; name a glyph strip with --font FILE");
+    return FindShippedFont(InstalledDataDir(OwnProgramFile(), KELVRA_DATA_FROM_BIN),
+                           "name a glyph strip with --font FILE");
 }
 
 // Whether the scene file names no font of its own. A scene that cannot be read is left to ReadScene,
@@ -206,13 +198,7 @@ std::string DefaultFont() {
 bool NamesNoFont(const std::string& FileName) {
     const TFileBytes File = ReadRegularFile(FileName, MaxSceneFileSize);
     if (File.Problem != TFileProblem::None) return false;
-    try {
-        const std::string_view Text(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size());
-        const TScene Scene = ReadSceneText(FileName, Text);
-        return !Scene.Typeface && Scene.Font == DefaultFontName;
-    } catch (const ESceneError&) {
-        return false;
-    }
+    return ::NamesNoFont(FileName, std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()));
 }
 
 // The scene to play, its font loaded once to see that it loads. Throws ESceneError.
@@ -243,7 +229,8 @@ int64_t Length(Stage::TStage& Stage, uint32_t Seed, TProgress& Progress) {
 void Render(const TOptions& Options) {
     const TScene Scene = SceneOf(Options);
     for (const std::string& Warning : Scene.Warnings) std::fprintf(stderr, "%s\n", Warning.c_str());
-    Stage::TStage Stage(Scene, Options.Rate);
+    const bool Transparent = Options.Transparent || Scene.Transparent;
+    Stage::TStage Stage(Scene, Options.Rate, Transparent);
     // Letters 0 pixels wide: the strip is narrower than its cells, and every frame will be empty.
     if (Stage.Context().LetterWidth == 0)
         std::fprintf(stderr, "kelvra-render: %s\n", NarrowStripWarning(Scene.Font).c_str());
@@ -253,7 +240,6 @@ void Render(const TOptions& Options) {
     // One line on a terminal: the count of the show's frames, if it is counted, then the frames written.
     TProgress Progress(Options.Frames);
     const int64_t Frames = Options.Frames != 0 ? Options.Frames : Length(Stage, Options.Seed, Progress);
-    const bool Transparent = Options.Transparent || Scene.Transparent;
     const std::unique_ptr<TFrameWriter> Writer = MakeWriter(
         *FormatOf(Options.Output), Options.Output,
         {Options.Rate, Frames, Options.Fps, Stage.Width(), Stage.Height(), Scene.Background, Transparent});
@@ -265,13 +251,7 @@ void Render(const TOptions& Options) {
         Writer->Add(Frame, Back, Changed);
         Progress.Done(Frame);
     };
-    if (Transparent) {
-        Stage::TStage Black(OverGround(Scene, OverBlackGround), Options.Rate),
-            White(OverGround(Scene, OverWhiteGround), Options.Rate);
-        Stage::PlayTransparent(Black, White, Options.Seed, Frames, Write);
-    } else {
-        Stage.Play(Options.Seed, Frames, Write);
-    }
+    Stage.Play(Options.Seed, Frames, Write);
     Writer->Finish();
 }
 
@@ -307,6 +287,16 @@ int main(int argc, char** argv) {
         // The temporary file is gone; end as the signal would have ended the program.
         std::signal(Interrupted, SIG_DFL);
         std::raise(Interrupted);
+        return ExitFailure;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "kelvra-render: error: out of memory\n");
+        return ExitFailure;
+    } catch (const std::system_error& Error) {
+        // A thread that cannot be started: the system has no memory for its stack, or no more threads.
+        if (Error.code() == std::errc::resource_unavailable_try_again)
+            std::fprintf(stderr, "kelvra-render: error: out of memory or threads: cannot start a thread\n");
+        else
+            std::fprintf(stderr, "kelvra-render: error: %s\n", Error.what());
         return ExitFailure;
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "kelvra-render: error: %s\n", Error.what());

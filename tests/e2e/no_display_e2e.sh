@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Starts the real demo where no display can be reached: with no DISPLAY or WAYLAND_DISPLAY at all, and
+# with a DISPLAY no X server answers. Either way it ends with status 1 and says how to give it a display,
+# rather than aborting with Qt's advice to reinstall.
+# Usage: no_display_e2e.sh DEMO_BINARY
+set -euo pipefail
+demo=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+# Runs the demo with the environment given and checks its status and message; NAME says which case.
+check() {
+    local name=$1 status=0
+    shift
+    # An empty runtime folder, so that Qt's Wayland plugin finds no compositor's socket by default.
+    (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work" "$@" \
+        "$demo") > "$work/out" 2> "$work/err" || status=$?
+    local problem=""
+    [ "$status" -eq 1 ] || problem="exit status $status, not 1"
+    for word in DISPLAY WAYLAND_DISPLAY "-platform offscreen"; do
+        grep -qF -- "$word" "$work/err" || problem="$problem; the message does not name $word"
+    done
+    ! grep -q "Reinstalling" "$work/err" || problem="$problem; Qt's advice to reinstall is still printed"
+    if [ -n "$problem" ]; then
+        echo "FAIL ($name): ${problem#; }"
+        cat "$work/err"
+        failed=1
+    fi
+}
+
+check "no display at all"
+check "a display nobody answers" DISPLAY=:1999
+exit "$failed"
