@@ -1,6 +1,7 @@
 // The video writers: MP4 (H.264 by libx264) and WebM (VP9 by libvpx, with an alpha plane when the output
 // is transparent), through FFmpeg's libraries, at a constant frame rate of the file's pictures a second.
-#include "Writers.h" // the writer's interface
+#include "Pipeline.h" // the encoding thread, and the cores for the encoder's own threads
+#include "Writers.h"  // the writer's interface
 
 #include <QDir>           // the output's folder, for the temporary file
 #include <QFileInfo>      // the output's folder and name
@@ -18,7 +19,9 @@ extern "C" {
 #include <cstdio>     // std::rename
 #include <cstring>    // std::strerror
 #include <filesystem> // the permissions of the finished file
-#include <memory>     // owns FFmpeg's objects
+#include <algorithm>  // std::min of the threads
+#include <array>      // the pictures converted into in turn
+#include <memory>     // owns FFmpeg's objects, and a sample shared with the encoding thread
 #include <vector>     // the padded picture
 
 namespace {
@@ -33,18 +36,37 @@ struct TVideoFormat {
     int64_t Ticks;
     // The encoder's private options, name and value.
     std::vector<std::pair<const char*, const char*>> Options;
+    // The encoder's threads: one a core the run may use, up to this many.
+    int MaxThreads;
 };
 
 // H.264: constant quality 18 at x264's "superfast" speed keeps every picture of the built-in show above
-// 48 dB against the engine's frame in Y'CbCr 4:2:0, at well over ten times real time on one core.
-const TVideoFormat Mp4{"mp4", "libx264", "MP4", 0, {{"preset", "superfast"}, {"crf", "18"}}};
-// VP9 in libvpx's real-time mode, constant quality, every row of tiles in the one thread it gets.
-const TVideoFormat WebM{
-    "webm",
-    "libvpx-vp9",
-    "WebM",
-    1000,
-    {{"deadline", "realtime"}, {"cpu-used", "8"}, {"crf", "24"}, {"row-mt", "1"}, {"lag-in-frames", "0"}}};
+// 48 dB against the engine's frame in Y'CbCr 4:2:0, at well over ten times real time on one core. x264's
+// threads each work on a picture of their own and hold its buffers: at 4096 × 4096 its memory grew from
+// 0.9 GB on one thread to 1.4 GB on four and 2.9 GB on sixteen, so it gets four at most, which also
+// bring a 4K show to over twice real time.
+const TVideoFormat Mp4{"mp4", "libx264", "MP4", 0, {{"preset", "superfast"}, {"crf", "18"}}, 4};
+// VP9 in libvpx's real-time mode, constant quality, the picture cut into as many columns of tiles as its
+// width allows (a tile is 256 pixels wide at least) and each row of tiles shared among the threads:
+// libvpx's memory hardly grows with its threads.
+const TVideoFormat WebM{"webm",
+                        "libvpx-vp9",
+                        "WebM",
+                        1000,
+                        {{"deadline", "realtime"},
+                         {"cpu-used", "8"},
+                         {"crf", "24"},
+                         {"row-mt", "1"},
+                         {"tile-columns", "6"},
+                         {"lag-in-frames", "0"}},
+                        16};
+
+// Samples converted and waiting for the encoding thread: with the one it encodes and the one the show
+// draws, what is in flight is at most this and two more pictures.
+constexpr size_t SamplesWaiting = 2;
+// The pictures converted into in turn: a picture is written again only once the encoder has taken the
+// samples after it that can be in flight, so that it never waits for the encoder nor is copied.
+constexpr size_t Pictures = SamplesWaiting + 2;
 
 template <class T, void (*Free)(T**)> struct TFreeRef {
     void operator()(T* Object) const { Free(&Object); }
@@ -81,7 +103,8 @@ public:
     }
 
     void Finish() override {
-        Encode(nullptr);
+        FEncoding.Push([this] { Encode(nullptr); });
+        FEncoding.Finish();
         Check(av_write_trailer(FFile.get()), "cannot write");
         Check(avio_closep(&FFile->pb), "cannot write");
         Commit();
@@ -95,9 +118,11 @@ private:
         const AVCodec* Codec = avcodec_find_encoder_by_name(FFormat.Encoder);
         if (!Codec) Fail(std::string("FFmpeg's libraries have no ") + FFormat.Encoder + " encoder");
         FEncoder.reset(avcodec_alloc_context3(Codec));
-        FFrame.reset(av_frame_alloc());
+        for (TFrame& Picture : FPictures) Picture.reset(av_frame_alloc());
         FPacket.reset(av_packet_alloc());
-        if (!FEncoder || !FFrame || !FPacket) Fail("out of memory");
+        if (!FEncoder || !FPacket) Fail("out of memory");
+        for (const TFrame& Picture : FPictures)
+            if (!Picture) Fail("out of memory");
         // Picture K is due at (K - 1) / Fps seconds: one tick of the time base per picture, or the
         // container's own ticks.
         FEncoder->framerate = av_d2q(Fps, 1 << 20);
@@ -112,17 +137,20 @@ private:
         FEncoder->color_primaries = AVCOL_PRI_SMPTE170M;
         FEncoder->color_trc = AVCOL_TRC_SMPTE170M;
         FEncoder->bit_rate = 0;
+        FEncoder->thread_count = std::min(UsableCores(), FFormat.MaxThreads);
         for (const auto& [Name, Value] : FFormat.Options)
             Check(av_opt_set(FEncoder->priv_data, Name, Value, 0), "cannot encode");
         if (std::string(FFormat.Muxer) == "mp4") FEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         Check(avcodec_open2(FEncoder.get(), Codec, nullptr), "cannot encode");
 
-        FFrame->format = FEncoder->pix_fmt;
-        FFrame->width = FWidth;
-        FFrame->height = FHeight;
-        Check(av_frame_get_buffer(FFrame.get(), 0), "cannot encode");
         // The padding is the background from the start; the area is converted as it changes.
-        Convert({0, 0, FWidth, FHeight});
+        for (const TFrame& Picture : FPictures) {
+            Picture->format = FEncoder->pix_fmt;
+            Picture->width = FWidth;
+            Picture->height = FHeight;
+            Check(av_frame_get_buffer(Picture.get(), 0), "cannot encode");
+            Convert(*Picture, {0, 0, FWidth, FHeight});
+        }
     }
 
     void OpenFile() {
@@ -151,8 +179,14 @@ private:
     // output is.
     uint32_t Ground() const { return FCanvas.Transparent ? 0u : 0xFF000000u | FCanvas.Background; }
 
+    // The sample is converted here, while the show waits, into the next of the pictures, and handed to the
+    // encoding thread as a reference to it: the show draws the next sample while this one is encoded. The
+    // picture last held the sample Pictures before: it takes what changed in the samples since, from
+    // FPadded, which holds the sample whole. A picture still referenced there (the encoder keeps none once
+    // it has taken it) is copied before it is written again.
     void AddSample(int64_t K, const TDirectDrawSurface& Back, std::span<const TRect> Changed) override {
-        Check(av_frame_make_writable(FFrame.get()), "cannot encode");
+        std::vector<TRect>& Now = FChangedSince[size_t(K) % Pictures];
+        Now.clear();
         for (const TRect& R : Changed) {
             for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
                 const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Width();
@@ -164,16 +198,22 @@ private:
                         To[X] = 0xFF000000u | Over(From[X], FCanvas.Background);
             }
             // Whole blocks of 2 × 2, which share their chroma.
-            Convert({R.Left & ~1, R.Top & ~1, R.Right + R.Right % 2, R.Bottom + R.Bottom % 2});
+            Now.push_back({R.Left & ~1, R.Top & ~1, R.Right + R.Right % 2, R.Bottom + R.Bottom % 2});
         }
-        FFrame->pts = FFormat.Ticks ? Clock().SampleStart(K) : K - 1;
-        Encode(FFrame.get());
+        AVFrame& Picture = *FPictures[size_t(K) % Pictures];
+        Check(av_frame_make_writable(&Picture), "cannot encode");
+        for (const std::vector<TRect>& Since : FChangedSince)
+            for (const TRect& R : Since) Convert(Picture, R);
+        Picture.pts = FFormat.Ticks ? Clock().SampleStart(K) : K - 1;
+        std::shared_ptr<AVFrame> Sample(av_frame_clone(&Picture), [](AVFrame* F) { av_frame_free(&F); });
+        if (!Sample) Fail("cannot encode " + std::string(FFormat.Name) + ": out of memory");
+        FEncoding.Push([this, Sample] { Encode(Sample.get()); });
     }
 
-    // Y'CbCr of the pixels of R in FPadded, BT.601 in the studio range, each 2 × 2 block's chroma from
-    // the mean of its four pixels. Most frames change a letter's box or two: converting just those takes
+    // Y'CbCr of the pixels of R in FPadded into Frame, BT.601 in the studio range, each 2 × 2 block's
+    // chroma from the mean of its four pixels. Most frames change a letter's box or two: converting just those takes
     // a hundredth of the time swscale took for the whole picture, a third of the writer's.
-    void Convert(const TRect& R) {
+    void Convert(AVFrame& Frame, const TRect& R) {
         for (int32_t Y = R.Top; Y < R.Bottom; Y += 2)
             for (int32_t X = R.Left; X < R.Right; X += 2) {
                 int32_t Sum[3] = {};
@@ -182,15 +222,15 @@ private:
                     const uint32_t P = FPadded[static_cast<size_t>(Row) * FWidth + Column];
                     const int32_t Rgb[3] = {int32_t((P >> 16) & 0xFF), int32_t((P >> 8) & 0xFF),
                                             int32_t(P & 0xFF)};
-                    FFrame->data[0][Row * FFrame->linesize[0] + Column] = static_cast<uint8_t>(
+                    Frame.data[0][Row * Frame.linesize[0] + Column] = static_cast<uint8_t>(
                         ((16 << 16) + 16829 * Rgb[0] + 33039 * Rgb[1] + 6416 * Rgb[2] + (1 << 15)) >> 16);
                     if (FCanvas.Transparent)
-                        FFrame->data[3][Row * FFrame->linesize[3] + Column] = static_cast<uint8_t>(P >> 24);
+                        Frame.data[3][Row * Frame.linesize[3] + Column] = static_cast<uint8_t>(P >> 24);
                     for (int C = 0; C < 3; ++C) Sum[C] += Rgb[C];
                 }
-                FFrame->data[1][(Y / 2) * FFrame->linesize[1] + X / 2] = static_cast<uint8_t>(
+                Frame.data[1][(Y / 2) * Frame.linesize[1] + X / 2] = static_cast<uint8_t>(
                     ((128 << 18) - 9714 * Sum[0] - 19070 * Sum[1] + 28784 * Sum[2] + (1 << 17)) >> 18);
-                FFrame->data[2][(Y / 2) * FFrame->linesize[2] + X / 2] = static_cast<uint8_t>(
+                Frame.data[2][(Y / 2) * Frame.linesize[2] + X / 2] = static_cast<uint8_t>(
                     ((128 << 18) + 28784 * Sum[0] - 24103 * Sum[1] - 4681 * Sum[2] + (1 << 17)) >> 18);
             }
     }
@@ -253,12 +293,16 @@ private:
     std::vector<uint32_t> FPadded; // the picture so far, 0xAARRGGBB: only what changed is copied in
     QTemporaryFile FTemporary;
     TCodec FEncoder;
-    TFrame FFrame;
+    std::array<TFrame, Pictures> FPictures;
+    // Where each of the last Pictures samples changed, sample K's at K % Pictures: what a picture lacks.
+    std::array<std::vector<TRect>, Pictures> FChangedSince;
     TPacket FPacket;
     // Declared after the encoder, so that the file is closed before the encoder goes.
     TFormatContext FFile;
     AVStream* FStream = nullptr; // owned by FFile
-    int64_t FPackets = 0;        // written so far
+    int64_t FPackets = 0;        // written so far, by the encoding thread
+    // Last, so that the thread is done before the encoder and the file go.
+    TPipeline FEncoding{SamplesWaiting};
 };
 
 } // namespace
