@@ -14,6 +14,11 @@
 // The cores this run may use (taskset narrows them), at least 1.
 int UsableCores();
 
+// The samples a writer holds at once beyond the show's own canvas, drawn and not yet written, whatever the
+// cores: the pictures of the video writers, the frames of the PNG writer, each being converted, waiting or
+// encoded. With them the writer's memory is a few frames, not a frame a core.
+constexpr size_t FramesInFlight = 4;
+
 // Runs the jobs pushed to it on a thread of its own, one after another in the order pushed. At most
 // Capacity jobs wait; Push blocks until there is room. The first job that throws ends the work: the jobs
 // after it are dropped, and its exception comes out of the next Push or of Finish. Dropped, it lets the job

@@ -61,12 +61,11 @@ const TVideoFormat WebM{"webm",
                          {"lag-in-frames", "0"}},
                         16};
 
-// Samples converted and waiting for the encoding thread: with the one it encodes and the one the show
-// draws, what is in flight is at most this and two more pictures.
-constexpr size_t SamplesWaiting = 2;
-// The pictures converted into in turn: a picture is written again only once the encoder has taken the
-// samples after it that can be in flight, so that it never waits for the encoder nor is copied.
-constexpr size_t Pictures = SamplesWaiting + 2;
+// The pictures converted into in turn, the samples in flight: one converted, this many less two waiting for
+// the encoding thread, one encoded. A picture is written again only once the encoder has taken the
+// samples after it, so that it never waits for the encoder nor is copied.
+constexpr size_t Pictures = FramesInFlight;
+constexpr size_t SamplesWaiting = Pictures - 2;
 
 template <class T, void (*Free)(T**)> struct TFreeRef {
     void operator()(T* Object) const { Free(&Object); }
