@@ -1,7 +1,8 @@
 // The video writers: MP4 (H.264 by libx264) and WebM (VP9 by libvpx, with an alpha plane when the output
 // is transparent), through FFmpeg's libraries, at a constant frame rate of the file's pictures a second.
-#include "Pipeline.h" // the encoding thread, and the cores for the encoder's own threads
-#include "Writers.h"  // the writer's interface
+#include "Pipeline.h"    // the encoding thread, and the cores for the encoder's own threads
+#include "VideoModule.h" // the module's entry point
+#include "Writers.h"     // the writer's interface
 
 #include <QDir>           // the output's folder, for the temporary file
 #include <QFileInfo>      // the output's folder and name
@@ -21,6 +22,7 @@ extern "C" {
 #include <filesystem> // the permissions of the finished file
 #include <algorithm>  // std::min of the threads
 #include <array>      // the pictures converted into in turn
+#include <type_traits> // the entry point as the program calls it
 #include <memory>     // owns FFmpeg's objects, and a sample shared with the encoding thread
 #include <vector>     // the padded picture
 
@@ -318,3 +320,11 @@ std::unique_ptr<TFrameWriter> MakeWebMWriter(const std::string& Output, const Ti
                                              double Fps, const TShowTiming& Canvas) {
     return std::make_unique<TVideoWriter>(WebM, Output, Clock, Fps, Canvas);
 }
+
+// The module's entry point, the one name it shows (see VideoModule.h).
+extern "C" __attribute__((visibility("default"))) std::unique_ptr<TFrameWriter>
+KelvraMakeVideoWriter(TFormat Format, const std::string& Output, const Timing::TSampleClock& Clock, double Fps,
+                      const TShowTiming& Show) {
+    return Format == TFormat::Mp4 ? MakeMp4Writer(Output, Clock, Fps, Show) : MakeWebMWriter(Output, Clock, Fps, Show);
+}
+static_assert(std::is_same_v<decltype(KelvraMakeVideoWriter), TMakeVideoWriter>);
