@@ -1,6 +1,9 @@
 // The command line of kelvra-demo: the options, their help, and the scene and font they name.
 #include "CommandLine.h"
 
+#include "platform/surfaces/RegularFile.h" // a scene file read once to see whether it names a font
+#include "scene/ShippedFont.h"             // the shipped Font.bmp, where kelvra-render and the library find it
+
 #include <QCommandLineParser> // the options
 #include <QFile>              // file names in the system's encoding
 #include <QFileInfo>          // the program's name from its path
@@ -56,6 +59,10 @@ struct TParser {
                             QStringLiteral("Paces the frames at HZ a second in place of the screen's refresh "
                                            "rate: every effect and every line's time run at that rate."),
                             QStringLiteral("HZ")};
+    QCommandLineOption FullScreen{QStringLiteral("fullscreen"),
+                                  QStringLiteral("Plays the scene by itself as a sign on the whole screen: the "
+                                                 "canvas alone, scaled to fit, without buttons or pointer. "
+                                                 "Esc or Q ends it. Needs --scene; takes --loop.")};
     QCommandLineOption Watch{QStringLiteral("watch"),
                              QStringLiteral("Reloads the scene file and its font when they change, and "
                                             "plays the scene again from its beginning. Needs --scene.")};
@@ -64,7 +71,7 @@ struct TParser {
         // Qt's options are words after a single dash: -platform is no bundle of -p, -l, -a, ...
         Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         Parser.setApplicationDescription(Description);
-        Parser.addOptions({Help, Version, Scene, Font, FontSize, Colour, AutoPlay, Loop, Rate, Watch});
+        Parser.addOptions({Help, Version, Scene, Font, FontSize, Colour, AutoPlay, Loop, Rate, FullScreen, Watch});
         for (const char* Name : QtValueOptions)
             AddHidden(QCommandLineOption(Name, {}, QStringLiteral("value")));
         for (const char* Name : QtFlags) AddHidden(QCommandLineOption(Name));
@@ -138,11 +145,23 @@ std::optional<double> RateOf(const QString& Text) {
     return Value;
 }
 
-// The scene the options name, checked with its font. Throws ESceneError.
+// The shipped Font.bmp as the window finds it: in the working folder, else installed with the program.
+std::string ShippedFont() { return ShippedFontOr(InstalledDataDir(OwnProgramFile(), KELVRA_DATA_FROM_BIN)); }
+
+// The scene the options name, checked with its font; one that names no font, and the built-in one, are
+// drawn from the shipped Font.bmp. Throws ESceneError.
 TScene SceneOf(const TParser& Options, const TPlayOptions& Play) {
-    if (Options.Parser.isSet(Options.Scene))
-        return ReadScene(FileName(Options.Parser.value(Options.Scene)), Play.Font());
+    if (Options.Parser.isSet(Options.Scene)) {
+        const std::string File = FileName(Options.Parser.value(Options.Scene));
+        const TFileBytes Bytes = ReadRegularFile(File, MaxSceneFileSize);
+        const bool NoFont = Play.FontFile.empty() && Bytes.Problem == TFileProblem::None &&
+                            NamesNoFont(File, {reinterpret_cast<const char*>(Bytes.Bytes.data()), Bytes.Bytes.size()});
+        // Only an installed strip is given in the scene's place: else the scene's own messages stand.
+        const std::string Shipped = NoFont ? ShippedFont() : ShippedFontName;
+        return ReadScene(File, Shipped != ShippedFontName ? TFontRequest{Shipped} : Play.Font());
+    }
     TScene Scene = ReadBuiltInScene();
+    Scene.Font = ShippedFont();
     // A show that starts by itself checks its font before the window opens, as one given by name is.
     if (!Play.FontFile.empty() || Play.AutoPlay)
         UseFont(Scene, Play.FontFile.empty() ? TFontRequest{Scene.Font} : Play.Font());
@@ -169,6 +188,8 @@ TProgramStart ReadCommandLine(const QStringList& Arguments) {
     if (Parser.isSet(Options.Watch) && !Parser.isSet(Options.Scene))
         return BadUsage(Program,
                         QStringLiteral("--watch needs --scene FILE: the built-in scene has no file"));
+    if (Parser.isSet(Options.FullScreen) && !Parser.isSet(Options.Scene))
+        return BadUsage(Program, QStringLiteral("--fullscreen needs --scene FILE: a sign plays a scene of yours"));
 
     std::optional<double> Rate;
     if (Parser.isSet(Options.Rate)) {
@@ -183,7 +204,8 @@ TProgramStart ReadCommandLine(const QStringList& Arguments) {
     TProgramStart Start;
     Start.Play.Rate = Rate.value_or(0);
     Start.Play.Loop = Parser.isSet(Options.Loop);
-    Start.Play.AutoPlay = Start.Play.Loop || Parser.isSet(Options.AutoPlay);
+    Start.Play.FullScreen = Parser.isSet(Options.FullScreen);
+    Start.Play.AutoPlay = Start.Play.Loop || Start.Play.FullScreen || Parser.isSet(Options.AutoPlay);
     Start.Play.Watch = Parser.isSet(Options.Watch);
     if (Parser.isSet(Options.Font)) Start.Play.FontFile = FileName(Parser.value(Options.Font));
     if (const QString Problem = ReadFontLook(Options, Start.Play); !Problem.isEmpty()) return BadUsage(Program, Problem);

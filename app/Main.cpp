@@ -9,10 +9,14 @@
 #include <QGuiApplication>  // the screen a window opens on, before it is shown
 #include <QIcon>            // the window's icon
 #include <QImage>           // the icon's pictures
+#include <QLabel>           // the text of a message box, wrapped to the window's width
+#include <QLayout>          // the height of a message box whose text is wrapped
 #include <QLoggingCategory> // the first frame of a reloaded scene, for measurements of the reload
 #include <QPainter>         // renders the icon's pictures
 #include <QScreen>          // the room a large canvas must fit into
+#include <QShowEvent>       // a message box is placed once it is shown
 #include <QStringList>      // the running lines' texts
+#include <QShortcut>        // Esc and Q end a sign
 #include <QSvgRenderer>     // the icon is an SVG
 
 #include <algorithm> // std::min and std::max of the layout
@@ -70,6 +74,41 @@ QString StatusLine(const ESceneError& Error, const std::string& FileName) {
     return QString::fromStdString(Summary);
 }
 
+// A plain message box that stands over the window it speaks for, centred on it and no wider than it, its
+// text wrapped where the line would be too long. Centred on the screen instead, on a screen larger than
+// the window's place, it would hang past the window's edge and over its bevel.
+class TWindowBox final : public QMessageBox {
+public:
+    TWindowBox(Icon BoxIcon, const QString& Caption, const QString& Text, QWidget& Window)
+        : QMessageBox(BoxIcon, Caption, Text, QMessageBox::Ok), FWindow(Window) {}
+
+protected:
+    void showEvent(QShowEvent* Event) override {
+        // Qt sizes the box for the screen; what is then too wide for the window is wrapped to its width.
+        QMessageBox::showEvent(Event);
+        const int Room = FWindow.width();
+        if (width() > Room) {
+            FWrapped = true;
+            if (auto* Label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) Label->setWordWrap(true);
+            setFixedSize(Room, layout()->totalHeightForWidth(Room));
+        }
+        // move() places the frame, as the window manager draws it around the box and the window alike.
+        QRect Place = frameGeometry();
+        Place.moveCenter(FWindow.frameGeometry().center());
+        move(Place.topLeft());
+    }
+    // The box sizes itself again for the screen on every change of its layout, unwrapping its text: once
+    // wrapped to the window, it keeps that size.
+    bool event(QEvent* Event) override {
+        if (FWrapped && Event->type() == QEvent::LayoutRequest) return QDialog::event(Event);
+        return QMessageBox::event(Event);
+    }
+
+private:
+    QWidget& FWindow;
+    bool FWrapped = false;
+};
+
 QPushButton* MakeButton(QWidget* Parent, const QString& Caption, int X, int Y, int Width) {
     auto* Button = new QPushButton(Caption, Parent);
     Button->setGeometry(X, Y, Width, 25);
@@ -79,18 +118,25 @@ QPushButton* MakeButton(QWidget* Parent, const QString& Caption, int X, int Y, i
     return Button;
 }
 
-// The size a canvas is shown at: its own, or scaled down evenly until the window around it fits Room.
-// In whole numbers, so that the side that limits the scale fills its room exactly.
-QSize ShownSize(QSize Canvas, const QRect& Room) {
-    const int64_t MostWidth = std::max(1, Room.width() - FrameRoom - AreaMargin - RightMargin);
-    const int64_t MostHeight = std::max(1, Room.height() - TitleRoom - AreaMargin - BottomMargin);
+// Canvas scaled evenly, up or down, to the largest size within Room. In whole numbers, so that the side
+// that limits the scale fills its room exactly.
+QSize FittedSize(QSize Canvas, QSize Room) {
+    const int64_t MostWidth = std::max(1, Room.width()), MostHeight = std::max(1, Room.height());
     const int64_t Width = Canvas.width(), Height = Canvas.height();
-    if ((Width <= MostWidth && Height <= MostHeight) || (Width <= BuiltInWidth && Height <= BuiltInHeight))
-        return Canvas;
     // The smaller of the two scales, MostWidth / Width and MostHeight / Height.
     if (MostWidth * Height <= MostHeight * Width)
         return {int(MostWidth), int(std::max<int64_t>(1, Height * MostWidth / Width))};
     return {int(std::max<int64_t>(1, Width * MostHeight / Height)), int(MostHeight)};
+}
+
+// The size a canvas is shown at: its own, or scaled down evenly until the window around it fits Room.
+QSize ShownSize(QSize Canvas, const QRect& Room) {
+    const QSize Most(Room.width() - FrameRoom - AreaMargin - RightMargin,
+                     Room.height() - TitleRoom - AreaMargin - BottomMargin);
+    if ((Canvas.width() <= Most.width() && Canvas.height() <= Most.height()) ||
+        (Canvas.width() <= BuiltInWidth && Canvas.height() <= BuiltInHeight))
+        return Canvas;
+    return FittedSize(Canvas, Most);
 }
 
 } // namespace
@@ -141,11 +187,44 @@ TForm1::TForm1(TScene Scene, TPlayOptions Play, QWidget* Parent)
         Guarded([&] { DXTimerTimer(Sender, LagCount); });
     };
     if (FPlay.Watch) WatchScene();
-    LayOut(ShownArea());
+    if (FPlay.AutoPlay) MakeAuthoringKeys();
+    if (FPlay.FullScreen) MakeSign();
+    Arrange();
     FormCreate(this);
     if (FPlay.AutoPlay) FPendingCreate = TPendingCreate::Start;
     DXTimer->SetIdle(!FramesNeeded());
     DXTimer->SetEnabled(true);
+}
+
+void TForm1::MakeSign() {
+    for (QWidget* Part : std::initializer_list<QWidget*>{Button1, Button2, Button3, Bevel1, StatusText})
+        if (Part) Part->hide();
+    setAutoFillBackground(true);
+    setCursor(Qt::BlankCursor);
+    for (const QKeySequence Key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Q)})
+        connect(new QShortcut(Key, this), &QShortcut::activated, this, &QWidget::close);
+}
+
+void TForm1::Arrange() {
+    if (FPlay.FullScreen)
+        LayOutSign();
+    else
+        LayOut(ShownArea());
+}
+
+void TForm1::LayOutSign() {
+    // The screen round the canvas is its background.
+    QPalette Ground = palette();
+    Ground.setColor(QPalette::Window, QColor::fromRgb(FScene.Background));
+    setPalette(Ground);
+    const QSize Area = FittedSize({FScene.Width, FScene.Height}, size());
+    DXDraw->setFixedSize(Area);
+    DXDraw->move((width() - Area.width()) / 2, (height() - Area.height()) / 2);
+}
+
+void TForm1::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    if (FPlay.FullScreen) LayOutSign();
 }
 
 QSize TForm1::ShownArea() const {
@@ -194,7 +273,7 @@ void TForm1::FormClose(QObject*) { Show.reset(); }
 
 void TForm1::DXTimerTimer(QObject*, int32_t) {
     // LagCount is not used: each frame is one step of every animation, however long it took.
-    if (!DXDraw->CanDraw()) return;
+    if (!DXDraw->CanDraw() || FPaused) return;
     const TPendingCreate Pending = std::exchange(FPendingCreate, TPendingCreate::None);
     const bool Create = Pending != TPendingCreate::None || LoopDue();
     if (Create) {
@@ -203,14 +282,14 @@ void TForm1::DXTimerTimer(QObject*, int32_t) {
         ShowRunningText();
         Button1Click(Button1);
     }
-    const size_t Running = Show ? Show->Lines().FList.size() : 0;
+    const size_t Running = Show ? Show->Lines().List().size() : 0;
     if (Show)
         Show->Frame(DXDraw->Surface());
     else
         DXDraw->Surface().Fill(FScene.Background);
     // A line that ended has left the list; a successor took its place with the same text; the player
     // added lines.
-    if (Show && Show->Lines().FList.size() != Running) ShowRunningText();
+    if (Show && Show->Lines().List().size() != Running) ShowRunningText();
     DXDraw->Flip();
     if (Pending == TPendingCreate::Reload) qCDebug(lcScene, "first frame of the reloaded scene");
     if (Pending == TPendingCreate::Start) qCDebug(lcScene, "first frame of the scene");
@@ -219,9 +298,10 @@ void TForm1::DXTimerTimer(QObject*, int32_t) {
 void TForm1::Button1Click(QObject*) {
     Show.reset();
     // A fresh show, whose manager loads the font again: a missing font is reported by every press. A
-    // self-playing one starts from its beginning, its timed lines counted at the frame timer's rate.
+    // self-playing one starts from its beginning, its timed lines counted at the frame timer's rate; the
+    // lines' durations, holds and untils count at it in every show.
     const std::optional<double> Rate = FPlay.AutoPlay ? std::optional<double>(DXTimer->Rate()) : std::nullopt;
-    Show = std::make_unique<TShow>(*DXDraw, FScene, Rate);
+    Show = std::make_unique<TShow>(*DXDraw, FScene, Rate, DXTimer->Rate());
     Show->Start();
     Button3->setEnabled(true);
 }
@@ -234,7 +314,7 @@ void TForm1::Button2Click(QObject*) {
 void TForm1::Button3Click(QObject* Sender) {
     if (!Show) return;
     if (LineIndex >= static_cast<int32_t>(FScene.Lines.size()) - 1) {
-        if (Show->Lines().FCount != 0)
+        if (Show->Lines().Count() != 0)
             ShowBox(QMessageBox::NoIcon, WaitMessage);
         else
             Button2Click(Sender);
@@ -245,12 +325,58 @@ void TForm1::Button3Click(QObject* Sender) {
 }
 
 void TForm1::AddScriptLine(int32_t Index) {
-    AddSceneLine(Show->Lines(), FScene.Lines.at(static_cast<size_t>(Index)));
+    Show->Add(FScene.Lines.at(static_cast<size_t>(Index)));
+}
+
+void TForm1::MakeStatusText() {
+    if (StatusText) return;
+    // The strip below the buttons, in the window's font; the layout above it stays as it is.
+    StatusText = new QLabel(this);
+}
+
+void TForm1::MakeAuthoringKeys() {
+    MakeStatusText();
+    // Shortcuts, so that they work wherever the focus is; Space and Enter still press the focused button.
+    const std::pair<Qt::Key, void (TForm1::*)()> Keys[] = {
+        {Qt::Key_P, &TForm1::PauseClick}, {Qt::Key_Right, &TForm1::StepClick}, {Qt::Key_Home, &TForm1::RestartClick}};
+    for (const auto& [Key, Handler] : Keys)
+        connect(new QShortcut(QKeySequence(Key), this), &QShortcut::activated, this,
+                [this, Handler] { Guarded([&] { (this->*Handler)(); }); });
+}
+
+void TForm1::PauseClick() {
+    FPaused = !FPaused;
+    ShowPlayStatus();
+}
+
+void TForm1::StepClick() {
+    if (!FPaused) return;
+    FPaused = false;
+    DXTimerTimer(DXTimer, 0);
+    FPaused = true;
+    ShowPlayStatus();
+}
+
+void TForm1::RestartClick() {
+    FPendingCreate = TPendingCreate::Start;
+    // A paused show is shown at its first frame, and stays paused there.
+    if (FPaused) StepClick();
+}
+
+void TForm1::ShowPlayStatus() {
+    if (!StatusText) return;
+    if (!FPaused) return ShowStatus(FReloadProblem);
+    const int64_t Frame = Show ? Show->FrameCount() : 0;
+    const double Rate = Show ? Show->Rate() : DXTimer->Rate();
+    // Frame N is on the screen from (N - 1) / rate seconds after the start, as a line's time counts.
+    const double Seconds = Frame > 0 ? double(Frame - 1) / Rate : 0;
+    ShowStatus(QStringLiteral("Paused at %1 s, frame %2: P goes on, → draws the next frame, Home starts again")
+                   .arg(Seconds, 0, 'f', 3)
+                   .arg(Frame));
 }
 
 void TForm1::WatchScene() {
-    // The strip below the buttons, in the window's font; the layout above it stays as it is.
-    StatusText = new QLabel(this);
+    MakeStatusText();
     FWatch = std::make_unique<TSceneWatch>();
     FWatch->OnChange = [this] { Guarded([this] { ReloadScene(); }); };
     FWatch->Watch({FScene.FileName, FScene.Font});
@@ -264,18 +390,20 @@ void TForm1::ReloadScene() {
     } catch (const ESceneError& Error) {
         // No box: it would stop the show until someone closes it.
         std::cerr << Error.what() << '\n';
-        ShowStatus(StatusLine(Error, FScene.FileName));
+        FReloadProblem = StatusLine(Error, FScene.FileName);
+        ShowPlayStatus();
         return;
     }
     for (const std::string& Warning : FScene.Warnings) std::cerr << Warning << '\n';
-    ShowStatus({});
+    FReloadProblem.clear();
+    ShowPlayStatus();
     // The new scene may have another canvas: the lines on the old one go with it.
     if (DXDraw->AreaWidth() != FScene.Width || DXDraw->AreaHeight() != FScene.Height ||
         DXDraw->Background() != FScene.Background) {
         Show.reset();
         ShowRunningText();
         DXDraw->SetArea(FScene.Width, FScene.Height, FScene.Background);
-        LayOut(ShownArea());
+        Arrange();
     }
     // The new scene may name another font.
     FWatch->Watch({FScene.FileName, FScene.Font});
@@ -312,10 +440,11 @@ template <class THandler> void TForm1::Guarded(THandler&& Handler) {
 // and once a looping one has ended, for the frame that starts it again. After that the drawing area stays
 // black until a press adds lines.
 bool TForm1::FramesNeeded() const {
+    if (FPaused) return false;
     // A pending "Создать" waits for the frame in which the drawing component first has its device.
     if (FPendingCreate != TPendingCreate::None) return true;
     if (!DXDraw->CanDraw()) return false;
-    return (Show && !Show->Lines().FList.empty()) || !DXDraw->Surface().Filled() ||
+    return (Show && !Show->Lines().List().empty()) || !DXDraw->Surface().Filled() ||
            (Player() && !Player()->AllStarted()) || LoopDue();
 }
 
@@ -330,8 +459,7 @@ void TForm1::ShowException(const std::exception& Error) {
 }
 
 void TForm1::ShowBox(QMessageBox::Icon Icon, const QString& Text) {
-    // Without a parent the box is centred on the screen, and takes the application's font and icon.
-    QMessageBox Box(Icon, Title, Text, QMessageBox::Ok);
+    TWindowBox Box(Icon, Title, Text, *this);
     Box.setFont(font());
     Box.setWindowIcon(windowIcon());
     Box.exec();
@@ -340,6 +468,7 @@ void TForm1::ShowBox(QMessageBox::Icon Icon, const QString& Text) {
 void TForm1::ShowRunningText() {
     QStringList Texts;
     if (Show)
-        for (const auto& Line : Show->Lines().FList) Texts << QString::fromStdString(FromCp1251(Line->FText));
+        for (const auto& Line : Show->Lines().List())
+            Texts << QString::fromStdString(FromCp1251(Line->Text()));
     TDXDrawAccessible::SetShownText(*DXDraw, Texts.join(QLatin1Char('\n')));
 }

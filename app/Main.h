@@ -36,6 +36,9 @@ struct TPlayOptions {
     TFontRequest Font() const { return {FontFile, FontSize, FontColours}; }
     // Frames a second in place of the screen's refresh rate; 0 follows the screen.
     double Rate = 0;
+    // With AutoPlay: a sign on the whole screen, the canvas alone scaled evenly to fit and centred on its
+    // background, with no buttons, bevel or frame and the pointer hidden; Esc or Q ends the program.
+    bool FullScreen = false;
 };
 
 class TForm1 final : public QWidget {
@@ -73,7 +76,8 @@ public:
     const TScenePlayer* Player() const { return Show ? Show->Player() : nullptr; }
     // The script position: the next press of Button3 adds the scene's line LineIndex + 1.
     int32_t LineIndex = 0;
-    // One line in the strip below the buttons, made only with Watch: why the last reload failed, or empty.
+    // One line in the strip below the buttons, made with Watch or in a self-playing show: why the last
+    // reload failed, or while paused the show's time and frame; or empty.
     QLabel* StatusText = nullptr;
 
     // The application's title: the window caption and the caption of every message box.
@@ -88,8 +92,17 @@ public:
     // failure the old one goes on and StatusText and stderr say why. The watch calls it after a change.
     void ReloadScene();
 
+    // The authoring keys of a self-playing show (none in the demonstration without options): P pauses
+    // and goes on, the Right arrow draws one frame while paused, Home starts the show again. While paused
+    // the status line tells the show's time and frame.
+    void PauseClick();
+    void StepClick();
+    void RestartClick();
+    bool Paused() const { return FPaused; }
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     // Runs a handler; an exception that leaves it is shown in a stop box, and the program goes on.
@@ -106,6 +119,15 @@ private:
     void AddScriptLine(int32_t Index);
     // Makes the status text and the watch that calls ReloadScene.
     void WatchScene();
+    // Makes the status text, once, in the strip below the buttons.
+    void MakeStatusText();
+    // Makes the authoring keys' shortcuts.
+    void MakeAuthoringKeys();
+    // The status line: while paused the show's time and frame, else why the last reload failed, if it did.
+    void ShowPlayStatus();
+    // Makes the window a sign: hides the buttons, the bevel and the pointer, and lets Esc and Q end the
+    // program.
+    void MakeSign();
     // Whether a looping show has ended, so that the next frame starts it again.
     bool LoopDue() const;
     void ShowStatus(const QString& Text);
@@ -113,10 +135,17 @@ private:
     QSize ShownArea() const;
     // Sizes the window around a drawing area shown at Area's size, as the built-in one around its own.
     void LayOut(QSize Area);
+    // The window laid out for its canvas: around it, or on the whole screen as a sign.
+    void Arrange();
+    // A sign: the drawing area alone, scaled evenly to fit the window and centred in it on the scene's
+    // background.
+    void LayOutSign();
 
     TScene FScene;
     TPlayOptions FPlay;
     std::unique_ptr<TSceneWatch> FWatch;
+    bool FPaused = false;
+    QString FReloadProblem; // the status of the last reload, told again once a pause ends
     // Why "Создать" is pressed at the start of the next frame, if it is: the first frame of a self-playing
     // show (the drawing component has its device only once the window is shown), or a reload.
     enum class TPendingCreate { None, Start, Reload } FPendingCreate = TPendingCreate::None;

@@ -3,6 +3,7 @@
 #include "Main.h"
 
 #include <QApplication> // the application object and its message loop
+#include <QScreen>      // the whole screen, for a sign
 #include <QStringList>  // the arguments, for the command line
 #include <QtGlobal>     // qInstallMessageHandler, to hear of a window system that cannot be reached
 
@@ -51,6 +52,12 @@ int main(int argc, char** argv) {
     // The Wayland app id: the compositor finds the menu entry's name and icon by it.
     QApplication::setDesktopFileName(QStringLiteral(KELVRA_APP_ID));
     TForm1 Form1(std::move(Start.Scene), std::move(Start.Play));
-    Form1.show();
+    if (Form1.Play().FullScreen) {
+        // Without a window manager to carry out the full-screen state, the window takes the screen itself.
+        if (const QScreen* Screen = Form1.screen()) Form1.setGeometry(Screen->geometry());
+        Form1.showFullScreen();
+    } else {
+        Form1.show();
+    }
     return QApplication::exec();
 }

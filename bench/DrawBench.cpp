@@ -51,7 +51,7 @@ struct TAssets {
         Lines->Add(0, 0, Longest->Text, 1, 0);
         LineRect = {0, 0, Line().Width(), Line().Height()};
     }
-    const TDirectDrawSurface& Line() const { return *Lines->FList.front()->FSurface; }
+    const TDirectDrawSurface& Line() const { return *Lines->List().front()->FSurface; }
 };
 
 TAssets& Assets() {

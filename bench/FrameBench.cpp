@@ -70,12 +70,12 @@ void OursFrame(benchmark::State& State) {
 // and the frame's code and pixels have to be fetched again. With Again, the frame is drawn once untimed
 // after the sleep and the second drawing is timed: what the sleep costs that a second frame no longer pays.
 void OursFramePaced(benchmark::State& State, bool Again) {
-    using Clock = std::chrono::steady_clock;
+    using TClock = std::chrono::steady_clock;
     constexpr auto Period = std::chrono::nanoseconds(1'000'000'000 / 60);
     TScriptScene& Frame = ScriptScene();
     Frame.Rewind();
     Frame.Frame();
-    auto Deadline = Clock::now();
+    auto Deadline = TClock::now();
     for (auto _ : State) {
         Deadline += Period;
         std::this_thread::sleep_until(Deadline);
@@ -83,11 +83,11 @@ void OursFramePaced(benchmark::State& State, bool Again) {
             Frame.Rewind();
             Frame.Frame();
         }
-        const auto Start = Clock::now();
+        const auto Start = TClock::now();
         Frame.Rewind();
         Frame.Frame();
         benchmark::ClobberMemory();
-        State.SetIterationTime(std::chrono::duration<double>(Clock::now() - Start).count());
+        State.SetIterationTime(std::chrono::duration<double>(TClock::now() - Start).count());
     }
     if (!Frame.AllRunning()) State.SkipWithError("a held line finished");
 }

@@ -59,7 +59,7 @@ private:
 
 // One shared-memory put a tick, of pixels that change every time, into one of two images in turn; an
 // image whose last put the server has not yet reported complete is not written, and the tick is left
-// out (counted in Busy).
+// out (counted in FBusy).
 class TShmPut final : public QAbstractNativeEventFilter {
 public:
     explicit TShmPut(QWidget& Window)
@@ -80,7 +80,7 @@ public:
     void operator()() {
         TImage& I = FImages[FNext];
         if (I.Busy) {
-            ++Busy;
+            ++FBusy;
             return;
         }
         FNext ^= 1;
@@ -98,7 +98,7 @@ public:
             if (I.Seg == Done->shmseg) I.Busy = false;
         return true;
     }
-    int64_t Busy = 0;
+    int64_t FBusy = 0;
 
 private:
     static constexpr size_t Bytes = size_t(PutWidth) * PutHeight * 4;
@@ -177,7 +177,8 @@ int main(int argc, char** argv) {
     if (Shm) ShmPut.emplace(Window);
     TFloorTimer Timer(Put ? std::optional<TPut>(std::in_place, Window) : std::nullopt, &ShmPut);
     const int Result = App.exec();
-    if (ShmPut && ShmPut->Busy) fprintf(stderr, "kelvra-pacing-floor: %lld ticks found both images busy\n",
-                                        static_cast<long long>(ShmPut->Busy));
+    if (ShmPut && ShmPut->FBusy)
+        fprintf(stderr, "kelvra-pacing-floor: %lld ticks found both images busy\n",
+                static_cast<long long>(ShmPut->FBusy));
     return Result;
 }

@@ -29,8 +29,8 @@ std::vector<TScriptLine> ReadScript() {
     Form.Button1Click(Form.Button1);
     for (int32_t Press = 1; Press < TForm1::ScriptLength; ++Press) Form.Button3Click(Form.Button3);
     std::vector<TScriptLine> Script;
-    for (const auto& Line : Form.Lines()->FList)
-        Script.push_back({Line->FX, Line->FY, Line->FText, Line->FEffect, Line->FNextEffect});
+    for (const auto& Line : Form.Lines()->List())
+        Script.push_back({Line->X(), Line->Y(), Line->Text(), Line->Effect(), Line->NextEffect()});
     return Script;
 }
 
@@ -40,7 +40,7 @@ std::vector<TDrawCall>* Recording = nullptr;
 
 } // namespace
 
-TDrawRecorder::TDrawRecorder() { Recording = &Calls; }
+TDrawRecorder::TDrawRecorder() { Recording = &FCalls; }
 TDrawRecorder::~TDrawRecorder() { Recording = nullptr; }
 
 // The linker sends every call of the three draws made from another object file (the engine's) to
@@ -120,11 +120,11 @@ const std::array<TBusiest, 7> Busiest{{
 TLetterDataArray BeforeBusiest(TKelvra& Effect, const TBusiest& Phase, TDirectDrawSurface& Scratch) {
     TLetterDataArray Before;
     do {
-        if (!Effect.FActive) throw std::runtime_error("a script line never reaches its busiest frame");
-        Before = Effect.FLetters;
+        if (!Effect.Active()) throw std::runtime_error("a script line never reaches its busiest frame");
+        Before = Effect.Letters();
         Effect.Draw(Scratch);
-    } while (!Phase.Reached(Effect.FLetters));
-    if (!Effect.FActive) throw std::runtime_error("a script line ends in its busiest frame");
+    } while (!Phase.Reached(Effect.Letters()));
+    if (!Effect.Active()) throw std::runtime_error("a script line ends in its busiest frame");
     return Before;
 }
 
@@ -161,12 +161,12 @@ void TScriptScene::Frame() { FShow.Frame(FBack); }
 
 void TScriptScene::Update() { FShow.Lines().Update(FBack); }
 
-bool TScriptScene::AllRunning() const { return FShow.Lines().FCount == static_cast<int32_t>(FHeld.size()); }
+bool TScriptScene::AllRunning() const { return FShow.Lines().Count() == static_cast<int32_t>(FHeld.size()); }
 
 std::vector<TDrawCall> TScriptScene::Record() {
     Rewind();
     TDrawRecorder Recorder;
     Frame();
     Rewind();
-    return std::move(Recorder.Calls);
+    return std::move(Recorder.FCalls);
 }

@@ -50,7 +50,7 @@ struct TDrawCall {
     int32_t Alpha; // the blended draw's only
 };
 
-// While one lives, every draw that the engine makes is appended to Calls. It sees the engine's calls of
+// While one lives, every draw that the engine makes is appended to FCalls. It sees the engine's calls of
 // the pixel layer because the bench binary is linked with --wrap on them.
 class TDrawRecorder {
 public:
@@ -58,7 +58,7 @@ public:
     ~TDrawRecorder();
     TDrawRecorder(const TDrawRecorder&) = delete;
     TDrawRecorder& operator=(const TDrawRecorder&) = delete;
-    std::vector<TDrawCall> Calls;
+    std::vector<TDrawCall> FCalls;
 };
 
 // Script lines (Lines holds their numbers; one may come many times), each held in its busiest frame

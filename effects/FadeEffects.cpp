@@ -14,10 +14,15 @@ bool Done(const TLetterData& Letter) { return Letter.Value >= FadeDone; }
 
 } // namespace
 
-void StepFade(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext&) {
-    Walk(
-        Letters, Text, Done, [](const TLetterData&) { return FadeDone; },
-        [](TLetterData& L) { L.Value += FadeStep; });
+int64_t SkipFade(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext&, int64_t Steps) {
+    return Walk(
+        Letters, Text, Steps, Done, [](const TLetterData&) { return FadeDone; },
+        [](const TLetterData& L) { return int64_t(FadeDone - L.Value + FadeStep - 1) / FadeStep; },
+        [](TLetterData& L, int64_t M) { L.Value += static_cast<int32_t>(M) * FadeStep; });
+}
+
+void StepFade(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context) {
+    SkipFade(Letters, Text, Context, 1);
 }
 
 void DrawFadeIn(TKelvra& Effect, TDirectDrawSurface& Surface) {

@@ -3,6 +3,8 @@
 
 #include "KelvraRandom.h" // the standard generator each manager starts with
 
+#include <algorithm> // std::all_of of the lines at rest
+
 TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const std::string& FontFileName)
     : FDDraw(&DXDraw.DDraw), FStandardRandom(MakeStandardRandom()) {
     FContext.AreaHeight = DXDraw.Height();
@@ -49,6 +51,11 @@ TKelvraLines::~TKelvraLines() { Clear(); }
 
 void TKelvraLines::AddAt(int32_t Index, int32_t X, int32_t Y, const std::string& Text, uint8_t Effect,
                          uint8_t NextEffect) {
+    AddAt(Index, X, Y, Text, Effect, NextEffect, TLineTime{});
+}
+
+void TKelvraLines::AddAt(int32_t Index, int32_t X, int32_t Y, const std::string& Text, uint8_t Effect,
+                         uint8_t NextEffect, const TLineTime& Time) {
     if (Index < -1 || Index > static_cast<int32_t>(FList.size()))
         Error("List index out of bounds (" + std::to_string(Index) + ")");
     const TEffectKind* Kind = FindEffectKind(Effect);
@@ -67,6 +74,7 @@ void TKelvraLines::AddAt(int32_t Index, int32_t X, int32_t Y, const std::string&
     NewEffect->Prepare(*FFontSurface);
     NewEffect->SetEffect(Effect);
     NewEffect->SetNextEffect(NextEffect);
+    NewEffect->SetTime(Time);
     FList.insert(Index == -1 ? FList.end() : FList.begin() + Index, std::move(NewEffect));
     ++FCount;
 }
@@ -76,17 +84,27 @@ void TKelvraLines::Add(int32_t X, int32_t Y, const std::string& Text, uint8_t Ef
 }
 
 void TKelvraLines::Update(TDirectDrawSurface& Surface) {
-    for (const auto& Effect : FList) Effect->Draw(Surface);
+    // A line whose effect has ended and that stays draws what the effect left, as in its last frame.
+    for (const auto& Effect : FList) {
+        Effect->Draw(Surface);
+        ++Effect->FLife;
+    }
     // From the end down, so that a successor put in its predecessor's place shifts no position still to
     // be visited. A successor is first drawn by the next Update.
     for (int32_t I = static_cast<int32_t>(FList.size()) - 1; I >= 0; --I) {
-        if (FList[I]->FActive) continue;
+        if (FList[I]->FActive || FList[I]->Stays()) continue;
         const std::unique_ptr<TKelvra> Finished = std::move(FList[I]);
         FList.erase(FList.begin() + I);
         --FCount;
-        if (Finished->FNextEffect != 0)
-            AddAt(I, Finished->FX, Finished->FY, Finished->FText, Finished->FNextEffect, 0);
+        if (Finished->FNextEffect == 0) continue;
+        TLineTime Next;
+        Next.Pace = Finished->FTime.NextPace;
+        AddAt(I, Finished->FX, Finished->FY, Finished->FText, Finished->FNextEffect, 0, Next);
     }
+}
+
+bool TKelvraLines::AtRest() const {
+    return std::all_of(FList.begin(), FList.end(), [](const auto& Effect) { return Effect->HeldForEver(); });
 }
 
 void TKelvraLines::Clear() {

@@ -2,7 +2,7 @@
 #include "KelvraRandom.h"
 
 #include <chrono> // the system clock, for the seed
-#include <random> // std::mt19937 and std::uniform_int_distribution
+#include <random> // std::mt19937
 
 namespace {
 
@@ -15,9 +15,7 @@ public:
         const auto SinceEpoch = duration_cast<milliseconds>(system_clock::now().time_since_epoch());
         FEngine.seed(static_cast<std::mt19937::result_type>(SinceEpoch.count() % (24 * 60 * 60 * 1000)));
     }
-    int32_t Random(int32_t Range) override {
-        return std::uniform_int_distribution<int32_t>(0, Range - 1)(FEngine);
-    }
+    int32_t Random(int32_t Range) override { return UniformBelow(FEngine, Range); }
 
 private:
     std::mt19937 FEngine;

@@ -6,6 +6,20 @@
 #include <memory>  // the standard generator is handed out owned
 #include <random>  // std::mt19937 behind the seeded picks
 
+// An integer uniformly distributed over 0 to Range - 1 (Range >= 1) from Engine's next numbers, worked out
+// the same way whatever the C++ library: the standard leaves uniform_int_distribution's method to each, and
+// the web build's library draws other picks from the same numbers. This is the method GCC's library uses
+// (a multiply and shift, numbers that would favour some results drawn again), so native picks are as ever.
+inline int32_t UniformBelow(std::mt19937& Engine, int32_t Range) {
+    const auto Span = static_cast<uint32_t>(Range);
+    uint64_t Product = uint64_t(static_cast<uint32_t>(Engine())) * Span;
+    if (static_cast<uint32_t>(Product) < Span) {
+        const uint32_t Threshold = (0u - Span) % Span;
+        while (static_cast<uint32_t>(Product) < Threshold) Product = uint64_t(static_cast<uint32_t>(Engine())) * Span;
+    }
+    return static_cast<int32_t>(Product >> 32);
+}
+
 class TRandomGenerator {
 public:
     virtual ~TRandomGenerator() = default;
@@ -21,9 +35,7 @@ class TSeededRandom final : public TRandomGenerator {
 public:
     explicit TSeededRandom(uint32_t Seed) : FEngine(Seed) {}
     void Randomize() override {}
-    int32_t Random(int32_t Range) override {
-        return std::uniform_int_distribution<int32_t>(0, Range - 1)(FEngine);
-    }
+    int32_t Random(int32_t Range) override { return UniformBelow(FEngine, Range); }
 
 private:
     std::mt19937 FEngine;

@@ -3,6 +3,7 @@
 
 #include <algorithm> // std::find_if over the table, std::clamp of far-off positions
 #include <array>     // the table of effect kinds
+#include <cmath>     // std::llround of an eased share of the steps
 #include <cstdint>   // INT32_MIN and INT32_MAX, the limits of a position and of a line's width
 
 namespace {
@@ -21,11 +22,25 @@ std::unique_ptr<TKelvra> Make(TDirectDraw* DDraw, const TKelvraContext& Context)
     return std::make_unique<TKelvraKind<DrawKind>>(DDraw, Context);
 }
 
+// The steps of a walk kind, counted by walking a copy of its letters to the end.
+template <TSkipRoutine Skip> int64_t WalkSteps(const TLetterDataArray& Letters, const std::string& Text) {
+    TLetterDataArray Copy = Letters;
+    return Skip(Copy, Text, TKelvraContext{}, INT64_MAX);
+}
+
+// round(Steps x ease(Frame / Frames)); for linear exactly, in whole numbers, halves rounded up.
+int64_t StepsDue(int64_t Steps, int64_t Frame, int64_t Frames, TEase Ease) {
+    if (Ease == TEase::Linear)
+        return static_cast<int64_t>((__int128(Steps) * Frame * 2 + Frames) / (__int128(Frames) * 2));
+    return std::llround(double(Steps) * Eased(Ease, double(Frame) / double(Frames)));
+}
+
 // A row of the table; the kind's class is the one its draw routine makes.
 template <TDrawRoutine DrawKind>
-constexpr TEffectKind Kind(uint8_t Code, const char* Name, TStepRoutine Step, TLetterStart Start,
-                           bool EndsVisible, int32_t Reach, const char* PictureText) {
-    return {Code, Name, Step, DrawKind, Make<DrawKind>, Start, EndsVisible, Reach, PictureText};
+constexpr TEffectKind Kind(uint8_t Code, const char* Name, TStepRoutine Step, TSkipRoutine Skip,
+                           TStepsRoutine Steps, TLetterStart Start, bool EndsVisible, int32_t Reach,
+                           const char* PictureText) {
+    return {Code, Name, Step, Skip, Steps, DrawKind, Make<DrawKind>, Start, EndsVisible, Reach, PictureText};
 }
 
 constexpr TLetterStart InPlace = TLetterStart::InPlace;
@@ -38,18 +53,18 @@ constexpr const char* Effekt = "\xDD\xF4\xF4\xE5\xEA\xF2"; // "Эффект" in 
 // Every effect kind, in the order of the codes. Code 3 has never had a kind.
 // clang-format off
 constexpr std::array EffectKinds{
-//       draw routine         code name            step        start      ends   reach      picture's line
-    Kind<DrawTypewriter>     (1,  "typewriter",    StepPrint,  InPlace,   Shown, 0,         Pechat),
-    Kind<DrawFadeIn>         (2,  "fade in",       StepFade,   InPlace,   Shown, 0,         "Kelvra"),
-    Kind<DrawGrowIn>         (4,  "grow in",       StepScale,  InPlace,   Shown, FullScale, Effekt),
-    Kind<DrawShrinkIn>       (5,  "shrink in",     StepScale,  InPlace,   Shown, FullScale, "Kelvra"),
-    Kind<DrawDropIn>         (6,  "drop in",       StepMove,   FromAbove, Shown, 0,         Effekt),
-    Kind<DrawRiseIn>         (7,  "rise in",       StepMove,   FromBelow, Shown, 0,         "Kelvra"),
-    Kind<DrawRandomReveal>   (8,  "random reveal", StepRandom, InPlace,   Shown, 0,         Effekt),
-    Kind<DrawShrinkAway>     (9,  "shrink away",   StepScale,  InPlace,   Gone,  FullScale, "Kelvra"),
-    Kind<DrawGrowAway>       (10, "grow away",     StepScale,  InPlace,   Gone,  FullScale, Effekt),
-    Kind<DrawFadeOut>        (11, "fade out",      StepFade,   InPlace,   Gone,  0,         "Kelvra"),
-    Kind<DrawRandomHide>     (12, "random hide",   StepRandom, InPlace,   Gone,  0,         Effekt),
+//       draw routine         code name            step        skip        steps                 start      ends   reach      picture's line
+    Kind<DrawTypewriter>     (1,  "typewriter",    StepPrint,  SkipPrint,  WalkSteps<SkipPrint>, InPlace,   Shown, 0,         Pechat),
+    Kind<DrawFadeIn>         (2,  "fade in",       StepFade,   SkipFade,   WalkSteps<SkipFade>,  InPlace,   Shown, 0,         "Kelvra"),
+    Kind<DrawGrowIn>         (4,  "grow in",       StepScale,  SkipScale,  WalkSteps<SkipScale>, InPlace,   Shown, FullScale, Effekt),
+    Kind<DrawShrinkIn>       (5,  "shrink in",     StepScale,  SkipScale,  WalkSteps<SkipScale>, InPlace,   Shown, FullScale, "Kelvra"),
+    Kind<DrawDropIn>         (6,  "drop in",       StepMove,   SkipMove,   WalkSteps<SkipMove>,  FromAbove, Shown, 0,         Effekt),
+    Kind<DrawRiseIn>         (7,  "rise in",       StepMove,   SkipMove,   WalkSteps<SkipMove>,  FromBelow, Shown, 0,         "Kelvra"),
+    Kind<DrawRandomReveal>   (8,  "random reveal", StepRandom, SkipRandom, RandomSteps,          InPlace,   Shown, 0,         Effekt),
+    Kind<DrawShrinkAway>     (9,  "shrink away",   StepScale,  SkipScale,  WalkSteps<SkipScale>, InPlace,   Gone,  FullScale, "Kelvra"),
+    Kind<DrawGrowAway>       (10, "grow away",     StepScale,  SkipScale,  WalkSteps<SkipScale>, InPlace,   Gone,  FullScale, Effekt),
+    Kind<DrawFadeOut>        (11, "fade out",      StepFade,   SkipFade,   WalkSteps<SkipFade>,  InPlace,   Gone,  0,         "Kelvra"),
+    Kind<DrawRandomHide>     (12, "random hide",   StepRandom, SkipRandom, RandomSteps,          InPlace,   Gone,  0,         Effekt),
 };
 // clang-format on
 
@@ -106,6 +121,7 @@ void TKelvra::SetEffect(uint8_t Code) {
     const TEffectKind* Kind = FindEffectKind(Code);
     if (!Kind) return;
     FStep = Kind->Step;
+    FSkip = Kind->Skip;
     switch (Kind->Start) {
     case TLetterStart::InPlace:
         break;
@@ -116,6 +132,30 @@ void TKelvra::SetEffect(uint8_t Code) {
         InitMove(Clamped(int64_t(FContext.AreaHeight) + FContext.LetterHeight), FY, -1);
         break;
     }
+}
+
+void TKelvra::SetTime(const TLineTime& Time) {
+    FTime = Time;
+    FPaceFrame = FTaken = 0;
+    const TEffectKind* Kind = FindEffectKind(FEffect);
+    FSteps = Time.Pace.Plain() || !Kind ? 0 : Kind->Steps(FLetters, FText);
+}
+
+void TKelvra::Step() {
+    if (FTime.Pace.Plain()) return FStep(FLetters, FText, FContext);
+    const int64_t Frames = FTime.Pace.Frames != 0 ? FTime.Pace.Frames : FSteps;
+    // An effect done from the start has no steps to spread.
+    if (Frames == 0 || FTaken >= FSteps) return;
+    FPaceFrame = std::min(FPaceFrame + 1, Frames);
+    const int64_t Due = StepsDue(FSteps, FPaceFrame, Frames, FTime.Pace.Ease);
+    if (Due > FTaken) FSkip(FLetters, FText, FContext, Due - FTaken);
+    FTaken = std::max(FTaken, Due);
+}
+
+bool TKelvra::Stays() {
+    if (FEndedAt == 0) FEndedAt = FLife;
+    const bool Held = FTime.Hold == HoldForEver || FLife - FEndedAt < FTime.Hold;
+    return Held || FLife + 1 < FTime.Until;
 }
 
 void TKelvra::InitMove(int32_t Offset, int32_t Target, int32_t Delta) {

@@ -1,6 +1,7 @@
 // The text effect engine: the effect object, its eleven kinds, and the line manager that runs them.
 #pragma once
 
+#include "Ease.h"                          // how an effect given a number of frames spreads its steps
 #include "platform/surfaces/Surfaces.h" // surfaces, rectangles and the drawing component's device
 
 #include <cstdint>     // the engine's signed 32-bit pixels and 8-bit codes
@@ -57,6 +58,36 @@ using TLetterDataArray = std::vector<TLetterData>;
 // picks from the context's generator.
 using TStepRoutine = void (*)(TLetterDataArray& Letters, const std::string& Text,
                               const TKelvraContext& Context);
+// Takes Steps steps at once, exactly as that many calls of the kind's step routine would, and returns how
+// many of them changed anything (fewer once the effect is done).
+using TSkipRoutine = int64_t (*)(TLetterDataArray& Letters, const std::string& Text,
+                                 const TKelvraContext& Context, int64_t Steps);
+// How many steps the letters need until the effect is done, drawing nothing from any generator.
+using TStepsRoutine = int64_t (*)(const TLetterDataArray& Letters, const std::string& Text);
+
+// How an effect spreads its steps over its frames. Plain, it takes one step a frame, as it always has.
+// Otherwise, in frame K of its Frames (as many as it has steps when 0) it has taken round(S x ease(K /
+// Frames)) of its S steps, so that it ends on time whatever the canvas, the place or the text.
+struct TEffectPace {
+    int64_t Frames = 0;
+    TEase Ease = TEase::Linear;
+    bool Plain() const { return Frames == 0 && Ease == TEase::Linear; }
+};
+
+// A line's hold for ever: it stays until it is cleared.
+constexpr int64_t HoldForEver = INT64_MAX;
+
+// A line's time, in frames: the pace of each of its two effects, and how long it stays as the first left
+// it before the second starts (or, without one, before it goes). All 0: as a line always was.
+struct TLineTime {
+    TEffectPace Pace;     // the first effect's
+    TEffectPace NextPace; // the successor's
+    // Frames the line stays once its first effect has ended; HoldForEver, until it is cleared.
+    int64_t Hold = 0;
+    // The line's own frame (its first drawn is 1) in which its successor starts, or it goes, at the
+    // earliest: never before its first effect has ended. 0 for none.
+    int64_t Until = 0;
+};
 
 // Every failure of the engine: the message is "Error! " followed by the cause.
 class TKelvraExc : public std::runtime_error {
@@ -76,13 +107,15 @@ public:
     TKelvra(const TKelvra&) = delete;
     TKelvra& operator=(const TKelvra&) = delete;
 
-    // Set-up, always in this order: SetX, SetY, SetText, Prepare, SetEffect, SetNextEffect.
+    // Set-up, always in this order: SetX, SetY, SetText, Prepare, SetEffect, SetNextEffect, SetTime.
     void SetX(int32_t X) { FX = X; }
     void SetY(int32_t Y) { FY = Y; }
     void SetText(const std::string& Text);
     void Prepare(const TDirectDrawSurface& FontSurface);
     void SetEffect(uint8_t Code);
     void SetNextEffect(uint8_t Code) { FNextEffect = Code; }
+    // Counts the steps the letters need, for a pace that is not plain.
+    void SetTime(const TLineTime& Time);
     void SetActive(bool Flag) { FActive = Flag; }
 
     // One frame: the finish test, one step and the drawing of the letters onto Surface.
@@ -91,6 +124,15 @@ public:
     void DrawSimple(TDirectDrawSurface& Surface);
 
     [[noreturn]] static void Error(const std::string& Cause);
+
+    // What the layers above read of a line.
+    const std::string& Text() const { return FText; }
+    int32_t X() const { return FX; }
+    int32_t Y() const { return FY; }
+    uint8_t Effect() const { return FEffect; }
+    uint8_t NextEffect() const { return FNextEffect; }
+    bool Active() const { return FActive; }
+    const TLetterDataArray& Letters() const { return FLetters; }
 
     // Read directly by the line manager and by tests; changed only through the operations above.
     std::unique_ptr<TDirectDrawSurface> FSurface;
@@ -103,6 +145,19 @@ public:
     bool FActive = false;
     uint8_t FNextEffect = 0;
     const TKelvraContext& FContext;
+    TSkipRoutine FSkip = nullptr;
+    TLineTime FTime;
+    int64_t FSteps = 0;     // the steps of the whole effect, counted by SetTime for a pace not plain
+    int64_t FPaceFrame = 0; // the frames of such a pace gone by
+    int64_t FTaken = 0;     // the steps taken in them
+    int64_t FLife = 0;      // the frames the line has been drawn in, its first included
+    int64_t FEndedAt = 0;   // the frame of FLife in which the effect ended; 0 while it runs
+
+    // Whether a line whose effect has ended stays in the list this frame: held, or waiting for its
+    // Until. Asked by the line manager once a frame, after Draw; the first time notes when it ended.
+    bool Stays();
+    // Whether the line has ended and stays until it is cleared: nothing it draws will change.
+    bool HeldForEver() const { return !FActive && FTime.Hold == HoldForEver; }
 
     // What the kinds' draw routines build on.
     // Cell I of FSurface, the prepared glyph of letter I.
@@ -115,8 +170,10 @@ public:
     // once more in the frame in which the effect ends.
     void FinishThenStep(bool Finished) {
         if (Finished) SetActive(false);
-        FStep(FLetters, FText, FContext);
+        Step();
     }
+    // One frame's steps: one, or those the pace asks for in this frame.
+    void Step();
     // Whether the last letter has reached its end; an empty line has no letters and ends at once.
     template <class TDone> bool LastLetterDone(TDone Done) const {
         return FLetters.empty() || Done(FLetters.back());
@@ -145,6 +202,19 @@ void StepFade(TLetterDataArray& Letters, const std::string& Text, const TKelvraC
 void StepScale(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
 void StepMove(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
 void StepRandom(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context);
+
+int64_t SkipPrint(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context,
+                  int64_t Steps);
+int64_t SkipFade(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context,
+                 int64_t Steps);
+int64_t SkipScale(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context,
+                  int64_t Steps);
+int64_t SkipMove(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context,
+                 int64_t Steps);
+int64_t SkipRandom(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context,
+                   int64_t Steps);
+// The random kinds' steps: a pick every fifth, one per letter; the picks themselves do not change them.
+int64_t RandomSteps(const TLetterDataArray& Letters, const std::string& Text);
 
 // The draw routines, one for each kind, named after it.
 void DrawTypewriter(TKelvra& Effect, TDirectDrawSurface& Surface);   // PrintEffect.cpp
@@ -187,6 +257,8 @@ struct TEffectKind {
     uint8_t Code;      // its code in scripts and scenes
     const char* Name;  // "typewriter", "fade in", ...: lower case, words apart, as scenes name it
     TStepRoutine Step; // advances the letters; SetEffect installs it
+    TSkipRoutine Skip; // takes many steps at once, for an effect given a number of frames
+    TStepsRoutine Steps; // counts the steps an effect needs, to spread them over its frames
     TDrawRoutine Draw; // one frame; its class is TKelvraKind<Draw>
     std::unique_ptr<TKelvra> (*Make)(TDirectDraw* DDraw, const TKelvraContext& Context); // of that class
     TLetterStart Start; // where the letters stand before their first step
@@ -219,9 +291,15 @@ public:
     void AddAt(int32_t Index, int32_t X, int32_t Y, const std::string& Text, uint8_t Effect,
                uint8_t NextEffect);
     void Add(int32_t X, int32_t Y, const std::string& Text, uint8_t Effect, uint8_t NextEffect);
-    // One frame: draws every effect, then retires the finished ones and starts their successors.
+    // The same with the line's time: its effects' paces, its hold or its until.
+    void AddAt(int32_t Index, int32_t X, int32_t Y, const std::string& Text, uint8_t Effect,
+               uint8_t NextEffect, const TLineTime& Time);
+    // One frame: draws every effect, then retires the finished ones that do not stay and starts their
+    // successors.
     void Update(TDirectDrawSurface& Surface);
     void Clear();
+    // Whether nothing drawn will change any more: every line listed has ended and is held for ever.
+    bool AtRest() const;
 
     [[noreturn]] static void Error(const std::string& Text);
 
@@ -236,7 +314,11 @@ public:
     // puts the standard one back.
     void SetRandom(TRandomGenerator* Generator);
 
-    // Read by the window and by tests; changed only by the operations above.
+    // What the layers above read of the running lines: the list, in drawing order, and how many.
+    const std::vector<std::unique_ptr<TKelvra>>& List() const { return FList; }
+    int32_t Count() const { return FCount; }
+
+    // Read directly by tests; changed only by the operations above.
     std::vector<std::unique_ptr<TKelvra>> FList;
     int32_t FCount = 0;
 

@@ -3,10 +3,17 @@
 
 #include "Walk.h" // the shared walk of the step routines
 
-void StepMove(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext&) {
-    Walk(
-        Letters, Text, [](const TLetterData& L) { return L.Value == L.Target; },
-        [](const TLetterData& L) { return L.Target; }, [](TLetterData& L) { L.Value += L.Delta; });
+int64_t SkipMove(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext&, int64_t Steps) {
+    // A move's Delta is +1 or -1, towards its Target.
+    return Walk(
+        Letters, Text, Steps, [](const TLetterData& L) { return L.Value == L.Target; },
+        [](const TLetterData& L) { return L.Target; },
+        [](const TLetterData& L) { return (int64_t(L.Target) - L.Value) / L.Delta; },
+        [](TLetterData& L, int64_t M) { L.Value = static_cast<int32_t>(L.Value + M * L.Delta); });
+}
+
+void StepMove(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context) {
+    SkipMove(Letters, Text, Context, 1);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include "KelvraRandom.h" // the generator the picks are drawn from
 
+#include <algorithm> // std::max of the steps before a pick
+
 void StepRandom(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context) {
     // The whole effect's state lives in the first letter: Counter counts towards the next pick, Delta
     // counts the picks made. An empty line has nowhere to keep it and nothing to pick.
@@ -20,6 +22,33 @@ void StepRandom(TLetterDataArray& Letters, const std::string& Text, const TKelvr
     } while (Letters[static_cast<size_t>(Pick)].Value == 1);
     Letters[static_cast<size_t>(Pick)].Value = 1;
     ++State.Delta;
+}
+
+int64_t SkipRandom(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context,
+                   int64_t Steps) {
+    const int32_t Count = static_cast<int32_t>(Text.size());
+    int64_t Taken = 0;
+    // The steps that only count are counted at once; each pick is made by the step routine itself, from
+    // the same generator in the same order.
+    while (Taken < Steps && !Letters.empty() && Letters[0].Delta < Count) {
+        TLetterData& State = Letters[0];
+        const int64_t ToPick = std::max<int64_t>(1, int64_t(State.Delay) - State.Counter);
+        if (Steps - Taken < ToPick) {
+            State.Counter += static_cast<int32_t>(Steps - Taken);
+            return Steps;
+        }
+        State.Counter = State.Delay - 1;
+        StepRandom(Letters, Text, Context);
+        Taken += ToPick;
+    }
+    return Taken;
+}
+
+int64_t RandomSteps(const TLetterDataArray& Letters, const std::string& Text) {
+    const int32_t Count = static_cast<int32_t>(Text.size());
+    if (Letters.empty() || Letters[0].Delta >= Count) return 0;
+    const TLetterData& State = Letters[0];
+    return std::max<int64_t>(1, int64_t(State.Delay) - State.Counter) + int64_t(Count - State.Delta - 1) * State.Delay;
 }
 
 namespace {

@@ -36,9 +36,15 @@ void DrawGoingAway(const TKelvra& Effect, TDirectDrawSurface& Surface, size_t I,
 
 } // namespace
 
-void StepScale(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext&) {
-    Walk(
-        Letters, Text, Done, [](const TLetterData&) { return FullScale; }, [](TLetterData& L) { ++L.Value; });
+int64_t SkipScale(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext&, int64_t Steps) {
+    return Walk(
+        Letters, Text, Steps, Done, [](const TLetterData&) { return FullScale; },
+        [](const TLetterData& L) { return int64_t(FullScale - L.Value); },
+        [](TLetterData& L, int64_t M) { L.Value += static_cast<int32_t>(M); });
+}
+
+void StepScale(TLetterDataArray& Letters, const std::string& Text, const TKelvraContext& Context) {
+    SkipScale(Letters, Text, Context, 1);
 }
 
 void DrawGrowIn(TKelvra& Effect, TDirectDrawSurface& Surface) {

@@ -1,4 +1,5 @@
-// Writes the frames of a scene as PNG files through libkelvra's C++ interface, until the show has ended.
+// Writes the frames of a scene as PNG files through libkelvra's C++ interface: as many as kelvra-render
+// writes for it, the show's length.
 // Usage: png-frames SCENE FOLDER [SEED]   (FOLDER/frame_00001.png, ..., as kelvra-render names them)
 #include <kelvra/kelvra.hpp> // the show
 #include <png.h>             // libpng's simplified writer
@@ -14,10 +15,10 @@ int main(int argc, char** argv) {
         if (argc == 4) Show.Seed(static_cast<uint32_t>(std::stoul(argv[3])));
         const int Width = Show.Width(), Height = Show.Height();
         std::vector<uint8_t> Rgba(size_t(Width) * Height * 4);
-        for (int Frame = 1; !Show.Ended(); ++Frame) {
+        for (int64_t Frame = 1, Length = Show.Length(); Frame <= Length; ++Frame) {
             Show.Frame(Rgba.data(), Width, Height, Width * 4);
             char Name[32];
-            std::snprintf(Name, sizeof Name, "/frame_%05d.png", Frame);
+            std::snprintf(Name, sizeof Name, "/frame_%05lld.png", static_cast<long long>(Frame));
             png_image Image{};
             Image.version = PNG_IMAGE_VERSION, Image.width = Width, Image.height = Height;
             Image.format = PNG_FORMAT_RGBA;

@@ -11,7 +11,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s SCENE [FRAMES OUT.bmp]\n", argv[0]);
         return 2;
     }
-    kelvra_show* show = kelvra_show_open_file(argv[1], NULL);
+    kelvra_options options;
+    kelvra_options_init(&options);
+    options.scene_path = argv[1];
+    kelvra_show* show = kelvra_show_open(&options);
     if (!show) {
         fprintf(stderr, "%s\n", kelvra_last_error());
         return 2;
@@ -38,9 +41,8 @@ int main(int argc, char** argv) {
         void* pixels;
         int pitch;
         SDL_LockTexture(texture, NULL, &pixels, &pitch);
-        /* SDL does not promise that locked pixels keep their content: have the frame written whole. */
-        kelvra_show_repaint(show);
-        if (kelvra_show_frame(show, pixels, w, h, pitch) != 0) {
+        /* The whole frame is written: SDL does not promise that locked pixels keep their content. */
+        if (kelvra_show_frame(show, pixels, w, h, pitch) != KELVRA_OK) {
             fprintf(stderr, "%s\n", kelvra_last_error());
             status = 1;
         }

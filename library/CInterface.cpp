@@ -11,6 +11,7 @@
 
 #include <dlfcn.h> // dladdr: the library's own file, which the installed Font.bmp is found from
 
+#include <algorithm>  // std::min and std::max of the box around the changes
 #include <cmath>      // std::isfinite of a rate
 #include <cstring>    // std::memcpy of options of another size
 #include <exception>  // every exception is caught at the boundary
@@ -326,6 +327,22 @@ int kelvra_show_repaint(kelvra_show* show) {
     return KELVRA_OK;
 }
 
+int kelvra_show_changed(const kelvra_show* show, int32_t box[4]) {
+    if (!show) return NullShow(__func__);
+    if (!box) return Failed(KELVRA_BAD_ARGUMENT, __func__, "the box is null");
+    const std::span<const TRect> Changed = show->Show->Changed();
+    TRect Around{0, 0, 0, 0};
+    for (const TRect& Rect : Changed) {
+        if (Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top) continue;
+        const bool First = Around.Right <= Around.Left;
+        Around = First ? Rect
+                       : TRect{std::min(Around.Left, Rect.Left), std::min(Around.Top, Rect.Top),
+                               std::max(Around.Right, Rect.Right), std::max(Around.Bottom, Rect.Bottom)};
+    }
+    box[0] = Around.Left, box[1] = Around.Top, box[2] = Around.Right, box[3] = Around.Bottom;
+    return KELVRA_OK;
+}
+
 const uint32_t* kelvra_show_canvas(const kelvra_show* show) {
     if (!show) return NullShow(__func__), nullptr;
     return show->Show->Canvas().Bits();
@@ -371,8 +388,9 @@ int kelvra_show_add_line(kelvra_show* show, int x, int y, const char* utf8_text,
     if (!utf8_text) return Failed(KELVRA_BAD_ARGUMENT, __func__, "the text is null");
     if (!effect) return Failed(KELVRA_BAD_ARGUMENT, __func__, "the effect is null");
     return Guarded<int>(__func__, [&] {
-        TSceneLine Line{.X = x, .Y = y, .Effect = EffectCode(effect, false),
-                        .NextEffect = EffectCode(Text(then_effect), true), .Source = utf8_text};
+        TSceneLine Line;
+        Line.X = x, Line.Y = y, Line.Source = utf8_text;
+        Line.Effect = EffectCode(effect, false), Line.NextEffect = EffectCode(Text(then_effect), true);
         try {
             show->Show->AddText(std::move(Line));
         } catch (const ESceneError& Refused) {

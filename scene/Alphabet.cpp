@@ -102,7 +102,9 @@ std::string CharacterUtf8(char32_t CodePoint) {
 std::string CharacterName(const std::string& Character, char32_t CodePoint) {
     char Code[16];
     std::snprintf(Code, sizeof Code, "U+%04X", static_cast<unsigned>(CodePoint));
-    return CodePoint >= 0xA0 ? "\"" + Character + "\" (" + Code + ")" : std::string(Code);
+    // A control character (C0, DEL, C1) has no picture, and would break the message's line.
+    const bool Control = CodePoint < 0x20 || (CodePoint >= 0x7F && CodePoint < 0xA0);
+    return Control ? std::string(Code) : "\"" + Character + "\" (" + Code + ")";
 }
 
 std::string EncodeCp1251(const std::string& Source, std::size_t Line) {

@@ -27,7 +27,8 @@ public:
 // A character's UTF-8 bytes.
 std::string CharacterUtf8(char32_t CodePoint);
 
-// The character's own picture where it has one, and always its code point: "☺" (U+263A).
+// The character's own picture where it has one, and always its code point: "☺" (U+263A), "A" (U+0041);
+// a control character by its code point alone: U+0009.
 std::string CharacterName(const std::string& Character, char32_t CodePoint);
 
 // The Windows-1251 bytes of line Line's text Source. Throws ETextProblem for the first character

@@ -1,10 +1,9 @@
-// UTF-8 to Windows-1251 and back through glibc's iconv.
+// UTF-8 to Windows-1251 and back through the C library's iconv.
 #include "Cp1251.h"
 
 #include <iconv.h> // the converter
 
 #include <cstdio>  // std::snprintf of the code point in the message
-#include <memory>  // closes the converter however the conversion ends
 #include <utility> // a character's bytes and code point as a pair
 #include <vector>  // the output buffer
 
@@ -33,16 +32,27 @@ std::string Describe(char32_t CodePoint) {
     return Name;
 }
 
-// Converts InSize bytes from In into Out through iconv, from code page From to code page To; false when
-// In holds a character that To lacks, with In and Out left where the conversion stopped.
-bool Convert(const char* To, const char* From, char*& In, std::size_t InSize, char*& Out,
-             std::size_t OutSize) {
-    iconv_t Handle = iconv_open(To, From);
-    if (Handle == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error(std::string(From) + " to " + To + " is not available");
-    const std::unique_ptr<void, int (*)(iconv_t)> Closer(Handle, iconv_close);
-    return iconv(Handle, &In, &InSize, &Out, &OutSize) != static_cast<size_t>(-1);
-}
+// A converter from code page From to code page To, closed with the object.
+class TConverter {
+public:
+    TConverter(const char* To, const char* From) : FHandle(iconv_open(To, From)) {
+        if (FHandle == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error(std::string(From) + " to " + To + " is not available");
+    }
+    TConverter(const TConverter&) = delete;
+    TConverter& operator=(const TConverter&) = delete;
+    ~TConverter() { iconv_close(FHandle); }
+
+    // Converts InSize bytes from In into Out; false when In holds a character that To lacks, with In and
+    // Out left where the conversion stopped. A conversion that is not exact fails too: glibc stops at
+    // such a character, but other C libraries (the web build's) put a '*' in its place and count it.
+    bool Convert(char*& In, std::size_t InSize, char*& Out, std::size_t OutSize) const {
+        return iconv(FHandle, &In, &InSize, &Out, &OutSize) == 0;
+    }
+
+private:
+    iconv_t FHandle;
+};
 
 } // namespace
 
@@ -51,20 +61,21 @@ ECp1251Error::ECp1251Error(std::string TheCharacter, char32_t TheCodePoint, std:
       Character(std::move(TheCharacter)), CodePoint(TheCodePoint), Index(TheIndex) {}
 
 std::string ToCp1251(const std::string& Utf8) {
-    // An empty text would hand iconv a null output buffer, which glibc asserts against.
-    if (Utf8.empty()) return {};
-    // Every UTF-8 character takes at least one byte and becomes exactly one.
-    std::string In = Utf8;
-    std::vector<char> Out(In.size());
-    char* InPtr = In.data();
-    char* OutPtr = Out.data();
-    if (!Convert("WINDOWS-1251", "UTF-8", InPtr, In.size(), OutPtr, Out.size())) {
-        // iconv stops at the character it cannot take; the bytes written so far are one per character.
-        const auto At = static_cast<std::size_t>(InPtr - In.data());
-        auto [Character, CodePoint] = CharacterAt(In, At);
-        throw ECp1251Error(std::move(Character), CodePoint, static_cast<std::size_t>(OutPtr - Out.data()));
+    const TConverter Converter("WINDOWS-1251", "UTF-8");
+    // One character at a time, so that the first one without a code is the one named, whichever way the
+    // C library reports it. Every character becomes exactly one byte.
+    std::string Cp1251;
+    for (std::size_t At = 0; At < Utf8.size();) {
+        auto [Character, CodePoint] = CharacterAt(Utf8, At);
+        char Byte = 0;
+        char* In = Character.data();
+        char* Out = &Byte;
+        if (!Converter.Convert(In, Character.size(), Out, 1) || Out != &Byte + 1)
+            throw ECp1251Error(std::move(Character), CodePoint, Cp1251.size());
+        Cp1251 += Byte;
+        At += Character.size();
     }
-    return std::string(Out.data(), OutPtr);
+    return Cp1251;
 }
 
 std::string FromCp1251(const std::string& Cp1251) {
@@ -74,7 +85,7 @@ std::string FromCp1251(const std::string& Cp1251) {
     std::vector<char> Out(3 * In.size());
     char* InPtr = In.data();
     char* OutPtr = Out.data();
-    if (!Convert("UTF-8", "WINDOWS-1251", InPtr, In.size(), OutPtr, Out.size()))
+    if (!TConverter("UTF-8", "WINDOWS-1251").Convert(InPtr, In.size(), OutPtr, Out.size()))
         throw std::runtime_error("a text holds a byte that Windows-1251 leaves unassigned");
     return std::string(Out.data(), OutPtr);
 }

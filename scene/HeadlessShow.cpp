@@ -27,8 +27,8 @@ struct THeadlessShow::TPlay {
 
 THeadlessShow::THeadlessShow(const TScene& Scene, double Rate, bool Transparent, TSolvedForm Form)
     : FBlack(std::make_unique<TPlay>(Transparent ? OverGround(Scene, OverBlackGround) : Scene, Rate)),
-      FSolvedDXDraw(Scene.Height), FSolved(FSolvedDXDraw.FDevice), FForm(Form), FRate(Rate),
-      FTypeface(Scene.Typeface) {
+      FTypeface(Scene.Typeface), FSolvedDXDraw(Scene.Height), FSolved(FSolvedDXDraw.FDevice), FForm(Form),
+      FRate(Rate) {
     if (Transparent) {
         FWhite = std::make_unique<TPlay>(OverGround(Scene, OverWhiteGround), Rate);
         FSolved.SetSize(Scene.Width, Scene.Height);
@@ -110,8 +110,8 @@ bool THeadlessShow::Ended() const { return FBlack->Show->Ended(); }
 
 void THeadlessShow::AddLine(const TSceneLine& Line) {
     // Checked by the first play; the second, made alike, takes what the first took.
-    AddSceneLine(FBlack->Show->Lines(), Line);
-    if (FWhite) AddSceneLine(FWhite->Show->Lines(), Line);
+    FBlack->Show->Add(Line);
+    if (FWhite) FWhite->Show->Add(Line);
 }
 
 void THeadlessShow::AddText(TSceneLine Line) {
@@ -137,13 +137,16 @@ int64_t LengthBound(const TScenePlayer& Player) {
 }
 
 int64_t DefaultLength(THeadlessShow& Show, const std::function<void(int64_t Frame)>& Counted) {
+    if (const std::optional<int64_t> Length = Show.Played().LengthFrames()) return *Length;
     const int64_t Second = std::max<int64_t>(1, std::lround(Show.Rate()));
     const int64_t Bound = LengthBound(Show.Player());
+    // A show whose lines left are all held for ever has come to rest: nothing it draws will change.
+    const auto Over = [&] { return Show.Ended() || Show.Played().AtRest(); };
     Show.Start();
     do {
         Show.Frame();
         if (Counted) Counted(Show.FrameNumber());
-    } while (!Show.Ended() && Show.FrameNumber() < Bound);
-    if (!Show.Ended()) throw TEndless{Show.FrameNumber()};
+    } while (!Over() && Show.FrameNumber() < Bound);
+    if (!Over()) throw TEndless{Show.FrameNumber()};
     return Show.FrameNumber() + Second;
 }

@@ -116,7 +116,9 @@ struct TEndless {
 // The most frames counted for a show's length: its last line's start frame, and a day at its rate.
 int64_t LengthBound(const TScenePlayer& Player);
 
-// The length of a show when none is given, the frames kelvra-render writes by default: played from its
-// start with its seed until every line has ended, plus one second's frames. Counted is told of each frame
-// played. Throws TEndless beyond LengthBound. Show is left at the frame its lines ended in.
+// The length of a show when none is given, the frames kelvra-render writes by default: the scene's
+// length, round(length x rate) frames (at least 1), when it gives one; otherwise played from its start with
+// its seed until every line has ended or is held for ever, plus one second's frames (the durations, holds
+// and untils of its lines are played with it). Counted is told of each frame played. Throws TEndless
+// beyond LengthBound. Show is left at the frame its lines ended in, or as it was with a length.
 int64_t DefaultLength(THeadlessShow& Show, const std::function<void(int64_t Frame)>& Counted = nullptr);

@@ -7,6 +7,7 @@
 //     width = 673                 # optional: the drawing area, 16 to 4096 pixels each way
 //     height = 345
 //     background = "#000000"      # optional: the colour each frame is cleared to, or "transparent"
+//     length = 12                 # optional: seconds the show lasts when it plays by itself, 0 to a day
 //
 //     [font]                      # optional, in place of font = "...": a TrueType/OpenType font
 //     family = "DejaVu Sans"      # an installed family, found through fontconfig; or:
@@ -22,7 +23,14 @@
 //     effect = "drop in"          # an effect's name or code
 //     then = "random hide"        # optional: the effect that takes over when the first ends
 //     at = 0.5                    # optional: seconds from the start, when the scene plays by itself
+//     hold = 2                    # optional: seconds the line stays once its effect has ended (or inf)
+//     until = 6                   # optional, not with hold: seconds from the start when `then` starts
 //     color = "#80c0ff"           # optional, with a [font] table only: this line's colour or gradient
+//
+// An effect may also be a table, `effect = { name = "drop in", duration = 1.2, ease = "ease-out" }`, and
+// `then` likewise: its duration in seconds (above 0, at most a day) spreads its steps over round(duration
+// x rate) frames, whatever the canvas, the place or the text; its ease (linear, ease-in, ease-out or
+// ease-in-out) says how, over its duration or, without one, over its own steps at one a frame.
 //
 // With a glyph strip, texts are drawn in Windows-1251. With a font, any character the font has a glyph for
 // will do: the texts are normalised to NFC and the scene's distinct characters other than the space (in
@@ -34,6 +42,7 @@
 // ESceneError). Nothing here opens a window: the unit needs the engine, toml++ and utf8proc, no Qt.
 #pragma once
 
+#include "effects/Ease.h"       // how an effect's steps are spread over its duration
 #include "effects/KelvraUnit.h" // the line manager the lines go to, and the back surface
 #include "glyphs/Glyphs.h"      // fonts: the colours of letters and the cells of a strip rendered from one
 
@@ -58,6 +67,17 @@ struct TSceneLine {
     std::string Source = {};  // the text as the scene gives it, UTF-8
     // Its own colours (with a font that is not a glyph strip only); its letters' cells are drawn in them.
     std::optional<TGlyphColours> Colours = {};
+    // How long each effect takes, in seconds (above 0, at most MaxLineTime); none: one step a frame.
+    std::optional<double> Duration = {}, NextDuration = {};
+    // How each effect spreads its steps over its duration, or over its own steps at one a frame.
+    TEase Ease = TEase::Linear, NextEase = TEase::Linear;
+    // Seconds the line stays as its first effect left it once that has ended, before its successor starts
+    // or it goes: 0 to any finite number, or infinity for as long as the show runs (until it is cleared,
+    // ends or starts again). None: not at all.
+    std::optional<double> Hold = {};
+    // Seconds from the show's start (0 to MaxLineTime) when its successor starts, or it goes; not before
+    // its first effect has ended, which then goes straight on. Not with Hold.
+    std::optional<double> Until = {};
 };
 
 // The cell height of a font given without a size.
@@ -91,6 +111,9 @@ struct TScene {
     bool Transparent = false;
     // At least one. The buttons walk through them in this order; line 0 is the one "Создать" adds.
     std::vector<TSceneLine> Lines = {};
+    // Seconds the show lasts when it plays by itself, 0 to MaxLineTime: kelvra-render writes that many
+    // frames and --loop starts it again after them. None: until its lines have ended.
+    std::optional<double> Length = {};
     // Set when the letters are drawn from a TrueType/OpenType font rather than a glyph strip file.
     std::optional<TSceneTypeface> Typeface = {};
     // What is odd but playable, each "FILE:LINE:COLUMN: warning: cause" with the source line and the
@@ -211,8 +234,14 @@ bool EncodeAddedText(TSceneLine& Line, const TScene& Scene, std::optional<TScene
 // the list of the names when none is near; the cause a scene's message gives.
 std::string UnknownEffect(std::string_view Name);
 
-// Adds Line to Lines at the end of its list, as the buttons and the player do.
+// Adds Line to Lines at the end of its list without its time (its durations, eases, hold and until).
 void AddSceneLine(TKelvraLines& Lines, const TSceneLine& Line);
+
+// The frames of Seconds at Rate, as every duration and hold counts them: round(Seconds x Rate).
+int64_t FramesOf(double Seconds, double Rate);
+// Line's time in the engine's frames at Rate, for a line first drawn in frame Frame of its show (from 1):
+// its effects' durations and eases, its hold, and its until as a frame of the line's own.
+TLineTime LineTime(const TSceneLine& Line, double Rate, int64_t Frame);
 
 // Which lines a self-playing scene starts before which frame. Frame 1 is the first frame drawn after the
 // scene starts. A line with `at` = T is added just before frame floor(T × Rate + 0.5) + 1, where Rate is
@@ -258,10 +287,12 @@ private:
 //     while (!Show.Ended()) { Show.Frame(Back); /* present or encode Back */ }
 class TShow {
 public:
-    // A manager on DXDraw's device with the scene's font, as MakeLines makes it (throws what it throws); with a Rate
-    // the scene plays by itself, its timed lines counted in frames at that rate (throws
-    // std::invalid_argument unless it is finite and above 0). No line is added yet.
-    TShow(TCustomDXDraw& DXDraw, TScene Scene, std::optional<double> Rate = std::nullopt);
+    // A manager on DXDraw's device with the scene's font, as MakeLines makes it (throws what it throws); with
+    // a Rate the scene plays by itself, its timed lines counted in frames at that rate (throws
+    // std::invalid_argument unless it is finite and above 0). Without one, the lines' durations, holds
+    // and untils count at ButtonRate. No line is added yet.
+    TShow(TCustomDXDraw& DXDraw, TScene Scene, std::optional<double> Rate = std::nullopt,
+          double ButtonRate = 60);
 
     const TScene& Scene() const { return FScene; }
     TKelvraLines& Lines() { return FLines; }
@@ -272,20 +303,36 @@ public:
 
     // Counts the timed lines with Player from now on (one made from this show's scene).
     void SetPlayer(TScenePlayer Player) { FPlayer.emplace(std::move(Player)); }
+    // The rate the show's times count at: its player's, or the buttons'.
+    double Rate() const { return FPlayer ? FPlayer->Rate() : FButtonRate; }
+    // The frames drawn since Start.
+    int64_t FrameCount() const { return FFrame; }
+    // The frames a self-playing show lasts by its scene's length, or none without one.
+    std::optional<int64_t> LengthFrames() const;
 
     // What "Создать" does: the lines running go, the player counts again from before frame 1, and line 0
     // is added; in a self-playing show only when it has no time, else the player adds it in its frame.
     void Start();
+    // Adds Line at the end of the list, with its time counted from the show's start, as the player and
+    // the buttons add lines.
+    void Add(const TSceneLine& Line);
     // One frame of every player: the lines the player has due are added, Back is cleared to the scene's
     // background, and every line draws one step. The window presents Back afterwards, the exporter
     // encodes it. An exception from adding a line ends the frame there: nothing more is added or drawn.
     void Frame(TDirectDrawSurface& Back);
-    // Whether a self-playing show is over: every timed line has started and none is left running. A show
-    // without a player is over once no line runs.
+    // Whether a self-playing show is over: with a length, once that many frames are drawn (the frames
+    // after them clear the lines); else once every timed line has started and none is left running. A
+    // show without a player is over once no line runs.
     bool Ended() const;
+    // Whether nothing will change any more: every timed line has started and every line left is held
+    // for ever.
+    bool AtRest() const;
 
 private:
     TScene FScene;
     TKelvraLines FLines;
     std::optional<TScenePlayer> FPlayer;
+    double FButtonRate;
+    int64_t FFrame = 0;
 };
+

@@ -2,7 +2,7 @@
 #include "Scene.h"
 
 #include <algorithm> // std::stable_sort of the schedule
-#include <cmath>     // std::floor and std::isfinite of frame times
+#include <cmath>     // std::floor, std::llround and std::isfinite of frame times
 #include <limits>    // the largest frame number
 
 namespace {
@@ -44,23 +44,71 @@ void AddSceneLine(TKelvraLines& Lines, const TSceneLine& Line) {
     Lines.Add(Line.X, Line.Y, Line.Text, Line.Effect, Line.NextEffect);
 }
 
-TShow::TShow(TCustomDXDraw& DXDraw, TScene Scene, std::optional<double> Rate)
-    : FScene(std::move(Scene)), FLines(MakeLines(DXDraw, FScene)) {
+int64_t FramesOf(double Seconds, double Rate) {
+    // Held far below the largest frame number: a hold may be any finite number of seconds.
+    constexpr double Latest = double(std::numeric_limits<int64_t>::max() / 4);
+    return static_cast<int64_t>(std::llround(std::min(Seconds * Rate, Latest)));
+}
+
+namespace {
+
+// A duration takes at least one frame, however short.
+TEffectPace PaceOf(const std::optional<double>& Duration, TEase Ease, double Rate) {
+    return {Duration ? std::max<int64_t>(1, FramesOf(*Duration, Rate)) : 0, Ease};
+}
+
+} // namespace
+
+TLineTime LineTime(const TSceneLine& Line, double Rate, int64_t Frame) {
+    TLineTime Time;
+    Time.Pace = PaceOf(Line.Duration, Line.Ease, Rate);
+    Time.NextPace = PaceOf(Line.NextDuration, Line.NextEase, Rate);
+    if (Line.Hold) Time.Hold = std::isinf(*Line.Hold) ? HoldForEver : FramesOf(*Line.Hold, Rate);
+    // The show's frame in which the successor starts, as a line's `at` counts it, as the line's own.
+    if (Line.Until) Time.Until = std::max<int64_t>(1, FrameOf(*Line.Until, Rate) - Frame + 1);
+    return Time;
+}
+
+TShow::TShow(TCustomDXDraw& DXDraw, TScene Scene, std::optional<double> Rate, double ButtonRate)
+    : FScene(std::move(Scene)), FLines(MakeLines(DXDraw, FScene)), FButtonRate(ButtonRate) {
     if (Rate) FPlayer.emplace(FScene, *Rate);
+}
+
+std::optional<int64_t> TShow::LengthFrames() const {
+    if (!FPlayer || !FScene.Length) return std::nullopt;
+    return std::max<int64_t>(1, FramesOf(*FScene.Length, FPlayer->Rate()));
 }
 
 void TShow::Start() {
     FLines.Clear();
+    FFrame = 0;
     if (FPlayer) FPlayer->Restart();
-    if (!FScene.Lines.empty() && (!FPlayer || !FScene.Lines.front().At))
-        AddSceneLine(FLines, FScene.Lines.front());
+    if (!FScene.Lines.empty() && (!FPlayer || !FScene.Lines.front().At)) Add(FScene.Lines.front());
+}
+
+void TShow::Add(const TSceneLine& Line) {
+    FLines.AddAt(-1, Line.X, Line.Y, Line.Text, Line.Effect, Line.NextEffect,
+                 LineTime(Line, Rate(), FFrame + 1));
 }
 
 void TShow::Frame(TDirectDrawSurface& Back) {
+    // Past its length a show is over: what it held goes.
+    if (const std::optional<int64_t> Length = LengthFrames(); Length && FFrame >= *Length) {
+        FLines.Clear();
+        Back.Fill(FScene.Background);
+        return;
+    }
     if (FPlayer)
-        for (const std::size_t I : FPlayer->NextFrame()) AddSceneLine(FLines, FScene.Lines[I]);
+        for (const std::size_t I : FPlayer->NextFrame()) Add(FScene.Lines[I]);
+    ++FFrame;
     Back.Fill(FScene.Background);
     FLines.Update(Back);
 }
 
-bool TShow::Ended() const { return (!FPlayer || FPlayer->AllStarted()) && FLines.FCount == 0; }
+bool TShow::Ended() const {
+    if (const std::optional<int64_t> Length = LengthFrames()) return FFrame >= *Length;
+    return (!FPlayer || FPlayer->AllStarted()) && FLines.Count() == 0;
+}
+
+bool TShow::AtRest() const { return (!FPlayer || FPlayer->AllStarted()) && FLines.AtRest(); }
+

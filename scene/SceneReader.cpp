@@ -13,7 +13,8 @@
 #include <cctype>     // std::isxdigit of a background's digits
 #include <cerrno>     // program_invocation_short_name, for messages that belong to no file
 #include <charconv>   // std::to_chars of times in messages
-#include <cmath>      // std::isfinite of a time
+#include <cmath>      // std::isfinite of a time; std::floor of one written whole
+#include <cstdlib>    // std::strtod, where a time is written without to_chars
 #include <cstdio>     // std::snprintf of a code point
 #include <filesystem> // the font's path next to the scene file
 #include <limits>     // the 32-bit range of positions
@@ -32,8 +33,11 @@ constexpr const char* DefaultFont = "Font.bmp";
 // more dots than this outside strings and comments is refused before it is parsed.
 constexpr std::size_t MaxDotsOnALine = 256;
 
-constexpr std::array<std::string_view, 5> SceneKeys{"font", "width", "height", "background", "line"};
-constexpr std::array<std::string_view, 7> LineKeys{"x", "y", "text", "effect", "then", "at", "color"};
+constexpr std::array<std::string_view, 6> SceneKeys{"font",       "width",  "height",
+                                                    "background", "length", "line"};
+constexpr std::array<std::string_view, 9> LineKeys{"x",  "y",    "text",  "effect", "then",
+                                                   "at", "hold", "until", "color"};
+constexpr std::array<std::string_view, 3> EffectKeys{"name", "duration", "ease"};
 constexpr std::array<std::string_view, 4> FontKeys{"family", "file", "size", "color"};
 constexpr std::array<std::string_view, 4> RequiredLineKeys{"x", "y", "text", "effect"};
 
@@ -114,10 +118,26 @@ std::string TypeName(const toml::node& Node) {
     }
 }
 
+// The shortest text that reads back as Value.
 std::string Number(double Value) {
     char Digits[32];
+#if __cpp_lib_to_chars >= 201611L
     const auto End = std::to_chars(Digits, Digits + sizeof Digits, Value).ptr;
     return std::string(Digits, End);
+#else
+    // The web build's C++ library has no floating-point to_chars: the fewest significant digits that read
+    // back, and whole numbers in full as to_chars writes them.
+    if (Value == std::floor(Value) && std::fabs(Value) < 1e15) {
+        std::snprintf(Digits, sizeof Digits, "%.0f", Value);
+        return Digits;
+    }
+    for (int Precision = 1; Precision < 17; ++Precision) {
+        std::snprintf(Digits, sizeof Digits, "%.*g", Precision, Value);
+        if (std::strtod(Digits, nullptr) == Value) return Digits;
+    }
+    std::snprintf(Digits, sizeof Digits, "%.17g", Value);
+    return Digits;
+#endif
 }
 
 // "a, b and c", each quoted.
@@ -355,11 +375,13 @@ public:
                 Scene.Height = Side(Name, *Node, "high");
             else if (Name == "background")
                 ReadBackground(*Node, Scene);
+            else if (Name == "length")
+                Scene.Length = Seconds(Name, *Node, "a show's length is");
             else if (Name == "line")
                 Scene.Lines = ReadLines(*Node);
             else
                 UnknownKey(*Key, SceneKeys, "",
-                           "a scene has font, width, height, background and [[line]] tables");
+                           "a scene has font, width, height, background, length and [[line]] tables");
         }
         if (Scene.Lines.empty()) FSource.Fail({}, "the scene has no lines; add a [[line]] table");
         if (!Given.Name.empty()) UseGiven(Scene, Given);
@@ -645,6 +667,8 @@ private:
     TSceneLine ReadLine(const toml::table& Table) {
         TSceneLine Line;
         std::vector<std::string_view> Seen;
+        // A line stays for a hold or until a time: the second of the two given is refused.
+        const toml::node* StaysBy = nullptr;
         for (const auto& [Key, Node] : InFileOrder(Table)) {
             const std::string_view Name = Key->str();
             if (Name == "x")
@@ -654,15 +678,24 @@ private:
             else if (Name == "text")
                 Text(*Node, Line);
             else if (Name == "effect")
-                Line.Effect = Effect(Name, *Node, false);
+                Line.Effect = TimedEffect(Name, *Node, false, Line.Duration, Line.Ease);
             else if (Name == "then")
-                Line.NextEffect = Effect(Name, *Node, true);
+                Line.NextEffect = TimedEffect(Name, *Node, true, Line.NextDuration, Line.NextEase);
             else if (Name == "at")
                 Line.At = Time(*Node);
-            else if (Name == "color")
+            else if (Name == "hold" || Name == "until") {
+                if (StaysBy)
+                    Fail(*Node, "\"hold\" and \"until\" both say how long the line stays; give one of them");
+                StaysBy = Node;
+                if (Name == "hold")
+                    Line.Hold = HoldOf(*Node);
+                else
+                    Line.Until = Seconds(Name, *Node, "a time from the show's start is");
+            } else if (Name == "color")
                 Line.Colours = LineColours(*Node);
             else
-                UnknownKey(*Key, LineKeys, " in a line", "a line has x, y, text, effect, then, at and color");
+                UnknownKey(*Key, LineKeys, " in a line",
+                           "a line has x, y, text, effect, then, at, hold, until and color");
             Seen.push_back(Name);
         }
         for (const std::string_view Required : RequiredLineKeys)
@@ -735,6 +768,68 @@ private:
                 return Kind->Code;
         Fail(Node, "no effect has code " + std::to_string(Code->get()) + "; the codes are " + EffectCodes() +
                        (Successor ? ", or 0 for none" : ""));
+    }
+
+    // An effect's name or code, or a table of its name, duration and ease.
+    uint8_t TimedEffect(std::string_view Name, const toml::node& Node, bool Successor,
+                        std::optional<double>& Duration, TEase& Ease) const {
+        const toml::table* Table = Node.as_table();
+        if (!Table) return Effect(Name, Node, Successor);
+        uint8_t Code = 0;
+        bool Named = false;
+        for (const auto& [Key, Value] : InFileOrder(*Table)) {
+            const std::string_view Part = Key->str();
+            if (Part == "name") {
+                Code = Effect(Name, *Value, Successor);
+                Named = true;
+            } else if (Part == "duration") {
+                Duration = Seconds(Part, *Value, "an effect's duration is", true);
+            } else if (Part == "ease") {
+                Ease = EaseOf(*Value);
+            } else {
+                UnknownKey(*Key, EffectKeys, " in an effect",
+                           "an effect's table has name, duration and ease");
+            }
+        }
+        if (!Named)
+            Fail(Node, "missing key \"name\" in this effect, as in { name = \"fade in\", duration = 1 }");
+        return Code;
+    }
+
+    TEase EaseOf(const toml::node& Node) const {
+        const toml::value<std::string>* Value = Node.as_string();
+        if (!Value) WrongType(Node, "\"ease\" must be an ease's name");
+        if (const std::optional<TEase> Ease = FindEase(Value->get())) return *Ease;
+        const std::string_view Suggestion = Nearest(Value->get(), EaseNames());
+        Fail(Node, "unknown ease " + Quoted(Value->get()) +
+                       (Suggestion.empty() ? "; the eases are " + QuotedList(EaseNames())
+                                           : "; did you mean " + Quoted(Suggestion) + "?"));
+    }
+
+    // A number of seconds from 0 (above it, if Above) to MaxLineTime; Range names what key Name gives,
+    // as in "a show's length is" (0 to 86400 seconds).
+    double Seconds(std::string_view Name, const toml::node& Node, const std::string& Range,
+                   bool Above = false) const {
+        const double Value = SecondsOf(Node, Quoted(Name));
+        if (!std::isfinite(Value) || Value < 0 || (Above && Value == 0) || Value > MaxLineTime)
+            Fail(Node, Quoted(Name) + " is " + Number(Value) + "; " + Range +
+                           (Above ? " above 0 and at most " : " 0 to ") + Number(MaxLineTime) +
+                           " seconds (a day)");
+        return Value;
+    }
+
+    // A hold: 0 or more seconds, or inf for as long as the show runs.
+    double HoldOf(const toml::node& Node) const {
+        const double Value = SecondsOf(Node, "\"hold\"");
+        if (std::isnan(Value) || Value < 0)
+            Fail(Node, "\"hold\" is " + Number(Value) +
+                           "; a hold is 0 or more seconds, or inf for as long as the show runs");
+        return Value;
+    }
+
+    double SecondsOf(const toml::node& Node, const std::string& Name) const {
+        if (!Node.is_number()) WrongType(Node, Name + " must be a number of seconds");
+        return Node.is_integer() ? double(Node.as_integer()->get()) : Node.as_floating_point()->get();
     }
 
     double Time(const toml::node& Node) const {

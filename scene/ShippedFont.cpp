@@ -28,6 +28,12 @@ std::string FindShippedFont(const std::string& DataDir, const std::string& Hint)
                       Installed + "; " + Hint);
 }
 
+std::string ShippedFontOr(const std::string& DataDir) {
+    const std::string Installed = (fs::path(DataDir) / ShippedFontName).string();
+    std::error_code Ignored;
+    return !fs::exists(ShippedFontName, Ignored) && fs::exists(Installed, Ignored) ? Installed : ShippedFontName;
+}
+
 bool NamesNoFont(const std::string& FileName, std::string_view Text) {
     try {
         const TScene Scene = ReadSceneText(FileName, Text);

@@ -21,6 +21,11 @@ std::string OwnProgramFile();
 // being the name the reader's messages of no file start with (see TMessageSource).
 std::string FindShippedFont(const std::string& DataDir, const std::string& Hint);
 
+// What the window draws a scene that names no font with: Font.bmp in the working folder when it is there,
+// else the one in DataDir when that is there, else "Font.bmp", whose absence the window reports when it
+// loads the font.
+std::string ShippedFontOr(const std::string& DataDir);
+
 // Whether the scene Text, read as if from the file FileName, names no font of its own. A scene that cannot
 // be read counts as naming one: reading it again says why.
 bool NamesNoFont(const std::string& FileName, std::string_view Text);

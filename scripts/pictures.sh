@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the documentation's pictures from the tree, with the programs of the default build: the built-in show as
-# an animated WebP (docs/pictures/show.webp, 15 pictures a second, to stay under half a megabyte), the
+# Makes the documentation's pictures from the tree, with the programs of the default build: the built-in
+# show as an animated WebP (docs/pictures/show.webp, 15 pictures a second, to stay under half a megabyte), the
 # effect pictures and their contact sheet (docs/pictures/<kind>-<frame>.png, effects.png), the scenes in
-# French and Japanese in their fonts (docs/pictures/patisserie.png, teahouse.png), and the window
+# French and Japanese in their fonts (docs/pictures/patisserie.png, teahouse.png), captions word by word
+# over footage (docs/pictures/captions-over-footage.png), and the window
 # four seconds into the script, playing the example scene, and playing the built-in show by itself on a
 # screen scaled by 1.5, and the banner scene on its own canvas, shot under Xvfb from the real demo
 # (docs/pictures/window.png, scene.png, window-1.5.png, canvas.png).
@@ -26,6 +27,19 @@ frames=$(mktemp -d)
 convert "$frames/patisserie/frame_00120.png" -strip "$out/patisserie.png"
 "$render" docs/scenes/teahouse.toml -o "$frames/teahouse/" --frames 45
 convert "$frames/teahouse/frame_00045.png" -strip "$out/teahouse.png"
+rm -rf "$frames"
+
+# Captions word by word over footage (docs/pictures/captions-over-footage.png): FFmpeg's gradients test
+# source as the footage, a WebVTT cue with inline times, the default caption style, 2.45 s in (the fifth
+# word being spoken).
+frames=$(mktemp -d)
+printf 'WEBVTT\n\n00:00:00.300 --> 00:00:03.800\nEvery <00:00:00.900>word <00:00:01.400>at <00:00:01.800>its <00:00:02.200>own <00:00:02.700>time\n' \
+    > "$frames/words.vtt"
+ffmpeg -v error -y -f lavfi -i "gradients=size=960x540:rate=30:duration=4:speed=0.03,format=yuv420p" \
+    -c:v libx264 "$frames/footage.mp4"
+"$render" --captions "$frames/words.vtt" --over "$frames/footage.mp4" -o "$frames/captions.mp4" 2> /dev/null
+ffmpeg -v error -y -ss 2.45 -i "$frames/captions.mp4" -frames:v 1 "$frames/captions.png"
+convert "$frames/captions.png" -strip "$out/captions-over-footage.png"
 rm -rf "$frames"
 
 # The window: "Создать", then the six other lines a quarter of a second apart, shot four seconds after

@@ -12,24 +12,35 @@ cd "$(dirname "$0")/.."
 # the pacing floor's shared-memory put, built with everything, needs xcb's MIT-SHM binding (libxcb-shm0-dev).
 # Scenes in TrueType and OpenType fonts are rendered with FreeType (libfreetype-dev) and found by family
 # through fontconfig (libfontconfig-dev); fontstrip's tests and the shipped strip use DejaVu (fonts-dejavu-core).
-# MP4 and WebM are written through FFmpeg's libraries (libavformat-dev, libavcodec-dev), whose
-# libswscale-dev the tests convert the decoded videos back to RGB with. A font's alphabet is normalised and
-# its characters' directions and categories looked up with utf8proc (libutf8proc-dev), so that the engine
-# and the library need no Qt.
+# MP4, WebM and MOV are written through FFmpeg's libraries (libavformat-dev, libavcodec-dev); a video's
+# sound is resampled by libswresample-dev, its pictures scaled and converted by libswscale-dev (which the
+# tests also convert the decoded videos back to RGB with). A font's alphabet is normalised and its
+# characters' directions and categories looked up with utf8proc (libutf8proc-dev), so that the engine and
+# the library need no Qt.
 build_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev qt6-wayland fonts-dejavu-core
                 libtomlplusplus-dev libwebp-dev libgif-dev libdeflate-dev libimagequant-dev pkgconf libxcb1-dev
                 libfreetype-dev libfontconfig-dev libavformat-dev libavcodec-dev libswscale-dev
-                libxcb-shm0-dev libutf8proc-dev)
+                libswresample-dev libxcb-shm0-dev libutf8proc-dev)
 # The package test needs file (cpack's Debian generator), dpkg-dev (dpkg-shlibdeps), lintian, appstream
 # and desktop-file-utils (the validators); the accessibility test a D-Bus session with the AT-SPI bus;
 # the Wayland test weston; the exporter's benchmark reads a WebP's length with webp's webpinfo; the
 # window tests tell the window that another application took the focus through Qt's platform interface
 # (qt6-base-private-dev). The library's examples are built against SDL2 (libsdl2-dev) and libpng
-# (libpng-dev); the scenes in Chinese and Japanese are drawn in WenQuanYi Micro Hei (fonts-wqy-microhei).
+# (libpng-dev); the scenes in Chinese and Japanese are drawn in WenQuanYi Micro Hei (fonts-wqy-microhei);
+# a font without Latin letters, for the message about a letter a font lacks, is Noto Sans Hebrew
+# (fonts-noto-core). scripts/check-format.sh compares the changed lines with git (git) and clang-format
+# (clang-format), and the test of the checks makes small git trees of its own.
 test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils libbenchmark-dev
                libsdl2-dev libpng-dev clang libclang-rt-14-dev file dpkg-dev lintian appstream
                desktop-file-utils dbus-daemon at-spi2-core weston webp qt6-base-private-dev
-               fonts-wqy-microhei)
+               fonts-wqy-microhei fonts-noto-core clang-format git)
+# The video tests make their footage and sounds with libavfilter's test sources (libavfilter-dev); the
+# video benchmark runs FFmpeg's own program (ffmpeg) beside kelvra-render for the same jobs.
+test_packages+=(libavfilter-dev ffmpeg)
+# The web player's browser tests run in Debian's Chromium (chromium), driven by playwright-core from npm:
+# Debian's npm, unless the installed node brings its own (which then conflicts with Debian's).
+test_packages+=(chromium)
+command -v npm >/dev/null || test_packages+=(npm)
 # The bare-root check makes roots and clones (it builds inside the roots) and looks for the demo's window
 # on an X server of its own.
 bare_check_packages=(debootstrap git xvfb xdotool)

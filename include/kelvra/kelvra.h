@@ -119,25 +119,32 @@ KELVRA_API kelvra_show* kelvra_show_open_builtin(const char* font);
 /** kelvra_show_open of the built-in show with a font's size and colours. */
 KELVRA_API kelvra_show* kelvra_show_open_builtin_font(const char* font, int font_size, const char* colors);
 
-/** The canvas's width and height in pixels, the only size a frame is drawn at; negative for a null show. */
+/** The canvas's width and height in pixels, the only size a frame is drawn at; negative for a null show.
+ *  Threads: any, one call at a time per show. */
 KELVRA_API int kelvra_show_width(const kelvra_show* show);
 KELVRA_API int kelvra_show_height(const kelvra_show* show);
-/** 1 for a scene whose background is "transparent" (see kelvra_show_frame), 0 for one that is not. */
+/** 1 for a scene whose background is "transparent" (see kelvra_show_frame), 0 for one that is not.
+ *  Threads: any, one call at a time per show. */
 KELVRA_API int kelvra_show_transparent(const kelvra_show* show);
 
 /** Seeds the random effects' picks from now on, and from each start: a show seeded before its first frame
- *  draws the frames kelvra-render draws with --seed. */
+ *  draws the frames kelvra-render draws with --seed.
+ *  Threads: any, one call at a time per show.
+ */
 KELVRA_API int kelvra_show_seed(kelvra_show* show, uint32_t seed);
 
 /**
  * Counts the scene's timed lines (`at`) and durations at hz frames a second (above 0, up to 1000; a new
  * show counts at 60), as kelvra-render's --rate, and starts the show again (see kelvra_show_start).
  * Refused with KELVRA_BAD_ARGUMENT, the show unchanged, for another hz.
+ * Threads: any, one call at a time per show.
  */
 KELVRA_API int kelvra_show_set_rate(kelvra_show* show, double hz);
 
 /** Starts the show again at frame 0 as it was opened: the lines running go, the random picks are seeded
- *  afresh with the show's seed, and a first line without a time is added. */
+ *  afresh with the show's seed, and a first line without a time is added.
+ *  Threads: any, one call at a time per show.
+ */
 KELVRA_API int kelvra_show_start(kelvra_show* show);
 
 /**
@@ -148,21 +155,37 @@ KELVRA_API int kelvra_show_start(kelvra_show* show);
  * black and over white, each changed pixel solved from the two: a frame costs about four times an opaque
  * one. Same as kelvra_show_draw with flags 0.
  * @return 0, or KELVRA_BAD_ARGUMENT: width and height must be the canvas's and stride at least width × 4.
+ * Threads: any, one call at a time per show.
  */
 KELVRA_API int kelvra_show_frame(kelvra_show* show, uint8_t* rgba, int width, int height, int stride);
 
 /** kelvra_show_frame with flags: KELVRA_FRAME_BGRA for the bytes B, G, R, A, KELVRA_FRAME_CHANGED_ONLY to
- *  write only the pixels that changed into a buffer that holds the frame before. Other bits are refused. */
+ *  write only the pixels that changed into a buffer that holds the frame before. Other bits are refused.
+ *  Threads: any, one call at a time per show.
+ */
 KELVRA_API int kelvra_show_draw(kelvra_show* show, uint8_t* pixels, int width, int height, int stride,
                                 unsigned flags);
 
 /** Has the next frame written whole even with KELVRA_FRAME_CHANGED_ONLY, for a buffer that no longer holds
- *  the frame drawn into it (one the caller drew over, or a texture whose locked pixels keep no content). */
+ *  the frame drawn into it (one the caller drew over, or a texture whose locked pixels keep no content).
+ *  Threads: any, one call at a time per show.
+ */
 KELVRA_API int kelvra_show_repaint(kelvra_show* show);
+
+/** The rectangle around the pixels the last frame drawn changed: box[0] to box[3] are its left, top, right
+ *  and bottom, right and bottom exclusive; right is left when nothing changed. The whole canvas for the
+ *  first frame after an opening, kelvra_show_start, kelvra_show_seek, kelvra_show_set_rate or
+ *  kelvra_show_repaint. For a caller that updates a texture or a page's canvas in part (SDL_UpdateTexture's
+ *  rectangle, putImageData's dirty rectangle).
+ *  Threads: any, one call at a time per show.
+ */
+KELVRA_API int kelvra_show_changed(const kelvra_show* show, int32_t box[4]);
 
 /** The canvas after the last frame drawn: width × height pixels, row after row, each 0x00RRGGBB, or for a
  *  transparent show 0xAARRGGBB (A the coverage, the colour straight). Valid until the next call that draws
- *  on the show or frees it; NULL for a null show. */
+ *  on the show or frees it; NULL for a null show.
+ *  Threads: any, one call at a time per show.
+ */
 KELVRA_API const uint32_t* kelvra_show_canvas(const kelvra_show* show);
 
 /**
@@ -171,11 +194,14 @@ KELVRA_API const uint32_t* kelvra_show_canvas(const kelvra_show* show);
  * on from here, lines added by hand included; one behind is played from a new start, without them. Each
  * frame passed costs what drawing it costs.
  * @return 0, KELVRA_BAD_ARGUMENT for a negative frame, KELVRA_FAILED when a frame fails to draw.
+ * Threads: any, one call at a time per show.
  */
 KELVRA_API int kelvra_show_seek(kelvra_show* show, int64_t frame);
 
 /** The frames drawn since the show started: 0 before the first, then the number of the last frame drawn;
- *  negative for a null show. */
+ *  negative for a null show.
+ *  Threads: any, one call at a time per show.
+ */
 KELVRA_API int64_t kelvra_show_position(const kelvra_show* show);
 
 /**
@@ -184,11 +210,14 @@ KELVRA_API int64_t kelvra_show_position(const kelvra_show* show);
  * scene on the side (the show itself is not moved), then kept. Lines added by hand do not count.
  * @return the length, or KELVRA_FAILED for a show that does not end within a day after its last line
  *         starts, KELVRA_BAD_ARGUMENT for a null show.
+ *  Threads: any, one call at a time per show.
  */
 KELVRA_API int64_t kelvra_show_length(kelvra_show* show);
 
 /** 1 once every timed line of the scene has started and none is running any more, else 0; negative for
- *  a null show. */
+ *  a null show.
+ *  Threads: any, one call at a time per show.
+ */
 KELVRA_API int kelvra_show_ended(const kelvra_show* show);
 
 /**
@@ -200,14 +229,16 @@ KELVRA_API int kelvra_show_ended(const kelvra_show* show);
  * @param effect an effect's name as scene files give it ("typewriter", "drop in", ...).
  * @param then_effect the effect that takes over when the first ends, or NULL or "" for none.
  * @return 0, or KELVRA_BAD_ARGUMENT with the reader's words, nothing started.
+ * Threads: any, one call at a time per show.
  */
 KELVRA_API int kelvra_show_add_line(kelvra_show* show, int x, int y, const char* utf8_text, const char* effect,
                                     const char* then_effect);
 
-/** Ends every line running; the scene's timed lines still to come will start when due. */
+/** Ends every line running; the scene's timed lines still to come will start when due.
+ *  Threads: any, one call at a time per show. */
 KELVRA_API int kelvra_show_clear(kelvra_show* show);
 
-/** Frees the show; NULL does nothing. */
+/** Frees the show; NULL does nothing. Threads: any, one call at a time per show. */
 KELVRA_API void kelvra_show_free(kelvra_show* show);
 
 /** The message of the last failure on this thread ("" before any); valid until the next failing call on

@@ -102,7 +102,7 @@ public:
     /// least Width × 4.
     void Frame(uint8_t* Pixels, int Width, int Height, int Stride, PixelOrder Order = PixelOrder::RGBA,
                bool ChangedOnly = false) {
-        const unsigned Flags = (Order == PixelOrder::BGRA ? KELVRA_FRAME_BGRA : 0u) |
+        const unsigned Flags = (Order == PixelOrder::BGRA ? unsigned(KELVRA_FRAME_BGRA) : 0u) |
                                (ChangedOnly ? unsigned(KELVRA_FRAME_CHANGED_ONLY) : 0u);
         Check(kelvra_show_draw(Handle(), Pixels, Width, Height, Stride, Flags));
     }

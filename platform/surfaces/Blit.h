@@ -16,8 +16,9 @@
 
 // Marks a draw's whole inner part, which GCC then builds twice, for AVX2 and for the baseline, and the
 // loader picks the one that the machine runs: twice the pixels per instruction where AVX2 is there, and a
-// binary that still runs everywhere.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// binary that still runs everywhere. Not under ThreadSanitizer: it instruments the resolver that picks the
+// clone, which the loader runs while relocating, before the sanitizer's run-time has started.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define KELVRA_CLONED __attribute__((target_clones("avx2", "default")))
 #else
 #define KELVRA_CLONED

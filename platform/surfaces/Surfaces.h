@@ -7,6 +7,7 @@
 #include <cstddef>   // std::size_t, the allocator's counts
 #include <cstdint>   // fixed-width pixel and coordinate types
 #include <new>       // aligned operator new and delete
+#include <span>      // the changed rectangles handed on as a span
 #include <stdexcept> // EDirectDrawSurfaceError derives from std::runtime_error
 #include <string>    // file names and messages
 #include <vector>    // pixel storage and the device's surface registry
@@ -75,6 +76,9 @@ struct TChangedRects {
     bool Empty() const { return Count == 0; }
     const TRect* begin() const { return Rects.data(); }
     const TRect* end() const { return Rects.data() + Count; }
+    // The rectangles as the calls that take a span of them want them: the web build's C++ library makes
+    // no span from begin() and end() by itself.
+    operator std::span<const TRect>() const { return {Rects.data(), std::size_t(Count)}; }
 };
 
 class TDirectDrawSurface;

@@ -27,6 +27,7 @@ struct TCommandLine {
     std::string SceneFile = ":/scene/BuiltIn.toml", Font = "Font.bmp", FontFile = "";
     bool AutoPlay = false, Loop = false, Watch = false;
     double Rate = 0;
+    bool FullScreen = false;
 };
 
 std::ostream& operator<<(std::ostream& Out, const TCommandLine& Case) { return Out << Case.Name; }
@@ -66,6 +67,7 @@ TEST_P(CommandLine, EndsWithItsMessageOrPlaysWhatItNames) {
     EXPECT_EQ(Start.Play.Loop, Case.Loop);
     EXPECT_EQ(Start.Play.Watch, Case.Watch);
     EXPECT_EQ(Start.Play.Rate, Case.Rate);
+    EXPECT_EQ(Start.Play.FullScreen, Case.FullScreen);
 }
 
 const std::string RateRange = "': expected a number above 0, up to 1000" + Try;
@@ -84,6 +86,10 @@ const TCommandLine Cases[] = {
      "show/scene.toml", "show/Font.bmp", "", true, true, true},
     {"LoopPlaysByItself", {"--scene", "show/scene.toml", "--loop"}, -1, "", "show/scene.toml", "show/Font.bmp",
      "", true, true},
+    {"FullScreenPlaysByItself", {"--scene", "show/scene.toml", "--fullscreen"}, -1, "", "show/scene.toml",
+     "show/Font.bmp", "", true, false, false, 0, true},
+    {"FullScreenInALoop", {"--fullscreen", "--loop", "--scene", "show/scene.toml"}, -1, "", "show/scene.toml",
+     "show/Font.bmp", "", true, true, false, 0, true},
 
     // A font that is not a strip, by file or by family: the scene is drawn from the file it names.
     {"SceneInAFontFile", {"--scene", "show/scene.toml", "--font", Mono.c_str(), "--font-size", "20", "--color",
@@ -123,6 +129,8 @@ const TCommandLine Cases[] = {
      "kelvra-demo: bad --color value 'red': expected #rrggbb or #rrggbb,#rrggbb, not black" + Try},
     {"WatchWithoutAScene", {"--watch"}, 2,
      "kelvra-demo: --watch needs --scene FILE: the built-in scene has no file" + Try},
+    {"FullScreenWithoutAScene", {"--fullscreen", "--loop"}, 2,
+     "kelvra-demo: --fullscreen needs --scene FILE: a sign plays a scene of yours" + Try},
 
     // The reader's own messages, whole.
     {"BadScene", {"--scene", "show/bad.toml"}, 2,

@@ -85,6 +85,19 @@ TEST_F(KeyboardTest, EnterOnCreateMakesTheLinesAndTabThenReachesEveryButtonInTur
     EXPECT_EQ(Focused(), Form.DXDraw) << "the order goes round";
 }
 
+// The keys that pause, step and restart a self-playing show belong to it alone: in the demonstration
+// they pause nothing, and the frames go on.
+TEST_F(KeyboardTest, TheAuthoringKeysDoNothingInTheDemonstration) {
+    UseShippedFont();
+    Type(Qt::Key_Space);
+    ASSERT_NE(Form.Lines(), nullptr);
+    for (const Qt::Key Key : {Qt::Key_P, Qt::Key_Home, Qt::Key_Right, Qt::Key_P}) Type(Key);
+    EXPECT_FALSE(Form.Paused());
+    Form.DXTimerTimer(Form.DXTimer, 16);
+    EXPECT_EQ(Form.Lines()->FList[0]->FLetters[0].Counter, 1) << "the frame is drawn";
+    EXPECT_EQ(Form.StatusText, nullptr) << "the window's layout is as it always was";
+}
+
 struct TPressCase {
     const char* Name;
     Qt::Key Key;

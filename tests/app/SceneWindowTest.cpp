@@ -5,10 +5,12 @@
 #include "support/BoxCloser.h"   // closes the wait message and tells what it said
 #include "support/TestSupport.h" // the scratch directory and a small glyph strip
 
+#include <QApplication>    // the wait message, the modal box open, the widget the keys are typed into
 #include <QBackingStore>   // what the window shows under the offscreen platform
 #include <QFontMetrics>    // the width of the status line's text
 #include <QGuiApplication> // whether the application is the active one, and the screen a canvas is fitted to
 #include <QImage>          // the window's pixels
+#include <QLabel>          // the wait message's text as the box shows it
 #include <QScreen>         // the screen's size
 #include <QTest>           // real mouse clicks, and waits for the file system's notifications
 
@@ -16,6 +18,8 @@
 
 #include <gtest/gtest.h> // the test framework
 
+#include <cmath>      // a hold for ever, the frames of a length
+#include <cstdlib>    // std::abs of the box's distance from the window's centre
 #include <filesystem> // scene files saved by renaming, as editors do
 #include <fstream>    // scene files written in place
 #include <optional>   // lines with and without a time
@@ -101,6 +105,47 @@ TEST_F(SceneWindow, ASceneOfOneLineWaitsAtTheFirstPress) {
     EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
 }
 
+// The wait message stands over the window whatever the canvas: centred on it, its text whole (wrapped
+// where the window is narrower than the line), never hanging past the window's edge and over its bevel.
+struct TWaitCase {
+    const char* Name;
+    int32_t Width, Height; // the canvas
+    friend void PrintTo(const TWaitCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+class WaitMessageBox : public SceneWindow, public testing::WithParamInterface<TWaitCase> {};
+
+TEST_P(WaitMessageBox, StandsWithinTheWindowWithItsWholeText) {
+    TScene Scene = Typed({"ab"});
+    Scene.Width = GetParam().Width;
+    Scene.Height = GetParam().Height;
+    Show(std::move(Scene));
+    Click(Form->Button1);
+    QRect Place;
+    QString Shown;
+    const auto Boxes = ClosingBoxes([&] { QTest::mouseClick(Form->Button3, Qt::LeftButton); },
+                                    [&] {
+                                        const QWidget* Box = QApplication::activeModalWidget();
+                                        Place = Box->geometry();
+                                        if (const auto* Label = Box->findChild<QLabel*>("qt_msgbox_label"))
+                                            Shown = Label->text();
+                                    });
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Shown, WaitMessage);
+    const QRect Window = Form->geometry();
+    EXPECT_TRUE(Window.contains(Place)) << "box at " << Place.x() << "," << Place.y() << " " << Place.width()
+                                        << " x " << Place.height() << ", window at " << Window.x() << ","
+                                        << Window.y() << " " << Window.width() << " x " << Window.height();
+    EXPECT_LE(std::abs(Place.center().x() - Window.center().x()), 1) << "centred on the window";
+}
+
+const TWaitCase WaitCases[] = {
+    {"BuiltInCanvas", 673, 345},
+    {"CanvasNarrowerThanTheMessage", 100, 40},
+};
+INSTANTIATE_TEST_SUITE_P(Canvases, WaitMessageBox, testing::ValuesIn(WaitCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 // A self-playing show: line 0 without a time added by "Создать", two lines of the same time in file order in
 // the frame their time gives at the timer's rate, a line without a time only by the button.
 TEST_F(SceneWindow, AutoplayPressesCreateAndAddsEachTimedLineInItsFrame) {
@@ -164,6 +209,95 @@ TEST_F(SceneWindow, LoopStartsTheShowAgainOnceEveryLineHasEnded) {
     EXPECT_EQ(FirstRound.front(), std::vector<std::string>{"ab"});
     EXPECT_TRUE(FirstRound.back().empty()) << "a round ends when its last line has ended";
     EXPECT_EQ(RoundStarts[2] - RoundStarts[1], RoundStarts[1] - RoundStarts[0]);
+}
+
+// A looping show with a length starts again after it, even with a line held for as long as it runs.
+TEST_F(SceneWindow, LoopStartsAShowWithALengthAgainAfterIt) {
+    TScene Scene = Typed({"ab"});
+    Scene.Lines[0].Hold = INFINITY;
+    Scene.Length = 0.5;
+    Show(Scene, SelfPlaying(true));
+    Frames(1);
+    const int64_t Length = std::llround(0.5 * Form->DXTimer->Rate());
+    std::vector<int32_t> RoundStarts{1};
+    for (int32_t Frame = 2; Frame <= 3 * Length + 1; ++Frame) {
+        const bool Held = Texts() == std::vector<std::string>{"ab"};
+        Frames(1);
+        if (Form->Player()->Frame() == 1) {
+            RoundStarts.push_back(Frame);
+            EXPECT_TRUE(Held) << "the line is held to the round's last frame";
+        }
+    }
+    EXPECT_EQ(RoundStarts, (std::vector<int32_t>{1, int32_t(Length) + 1, 2 * int32_t(Length) + 1, 3 * int32_t(Length) + 1}));
+}
+
+// P pauses a self-playing show and goes on, the Right arrow draws one frame while paused, Home starts
+// the show again; while paused the status line tells the time and the frame. Typed with the focus on a
+// button, they press none.
+TEST_F(SceneWindow, AuthoringKeysPauseStepAndRestartTheShow) {
+    TScene Scene = Typed({"ab", "cd"});
+    Scene.Lines[1].At = 0;
+    Show(Scene, SelfPlaying());
+    Frames(3);
+    ASSERT_EQ(QApplication::focusWidget(), Form->Button1);
+    const auto Type = [&](Qt::Key Key) { QTest::keyClick(QApplication::focusWidget(), Key); };
+    const auto Status = [&] { return Form->StatusText->text().toStdString(); };
+    const double Rate = Form->DXTimer->Rate();
+    const auto PausedAt = [&](int64_t Frame) {
+        return "Paused at " + QString::number(double(Frame - 1) / Rate, 'f', 3).toStdString() + " s, frame " +
+               std::to_string(Frame);
+    };
+    Type(Qt::Key_P);
+    EXPECT_TRUE(Form->Paused());
+    EXPECT_TRUE(Form->DXTimer->Idle()) << "no frame is due while paused";
+    EXPECT_EQ(Status().rfind(PausedAt(3), 0), 0u) << Status();
+    Frames(5);
+    EXPECT_EQ(Form->Show->FrameCount(), 3) << "the timer's frames draw nothing while paused";
+    Type(Qt::Key_Right);
+    EXPECT_EQ(Form->Show->FrameCount(), 4);
+    EXPECT_EQ(Form->Lines()->FList[0]->FLetters[0].Counter, 4) << "one frame drawn";
+    EXPECT_EQ(Status().rfind(PausedAt(4), 0), 0u) << Status();
+    Type(Qt::Key_Home);
+    EXPECT_EQ(Form->Show->FrameCount(), 1) << "the show from its start, its first frame drawn";
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"ab", "cd"}));
+    EXPECT_EQ(Status().rfind(PausedAt(1), 0), 0u) << Status();
+    EXPECT_TRUE(Form->Paused());
+    Type(Qt::Key_P);
+    EXPECT_FALSE(Form->Paused());
+    EXPECT_EQ(Status(), "");
+    Frames(2);
+    EXPECT_EQ(Form->Show->FrameCount(), 3);
+    Type(Qt::Key_Right);
+    EXPECT_EQ(Form->Show->FrameCount(), 3) << "the Right arrow steps only while paused";
+    Type(Qt::Key_Home);
+    Frames(1);
+    EXPECT_EQ(Form->Show->FrameCount(), 1) << "Home starts a running show again too";
+    EXPECT_EQ(Form->LineIndex, 0) << "no button was pressed";
+}
+
+// A sign: the canvas alone, scaled evenly to fit the window and centred on its background, the pointer
+// hidden, and Esc or Q closes it.
+TEST_F(SceneWindow, ASignShowsTheCanvasAloneScaledToFitAndEndsAtEscOrQ) {
+    for (const Qt::Key Key : {Qt::Key_Escape, Qt::Key_Q}) {
+        TScene Scene = Typed({"ab"});
+        Scene.Width = 200;
+        Scene.Height = 100;
+        Scene.Background = 0x203040;
+        TPlayOptions Play = SelfPlaying();
+        Play.FullScreen = true;
+        Show(Scene, Play);
+        Form->resize(1000, 800);
+        EXPECT_EQ(Form->DXDraw->geometry(), QRect(0, 150, 1000, 500)) << "twice as large, in the middle";
+        for (QWidget* Part : std::initializer_list<QWidget*>{Form->Button1, Form->Button2, Form->Button3, Form->Bevel1})
+            EXPECT_FALSE(Part->isVisible());
+        EXPECT_EQ(Form->cursor().shape(), Qt::BlankCursor);
+        EXPECT_EQ(Form->palette().color(QPalette::Window), QColor(0x20, 0x30, 0x40));
+        Frames(5);
+        EXPECT_FALSE(Texts().empty()) << "it plays by itself";
+        Form->activateWindow();
+        QTest::keyClick(Form.get(), Key);
+        EXPECT_FALSE(Form->isVisible()) << QKeySequence(Key).toString().toStdString() << " ends the sign";
+    }
 }
 
 // The frame timer idles once nothing can change, but not while a self-playing show has timed lines to

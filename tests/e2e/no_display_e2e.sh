@@ -3,11 +3,8 @@
 # with a DISPLAY no X server answers. Either way it ends with status 1 and says how to give it a display,
 # rather than aborting with Qt's advice to reinstall.
 # Usage: no_display_e2e.sh DEMO_BINARY
-set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 demo=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
 
 # Runs the demo with the environment given and checks its status and message; NAME says which case.
 check() {
@@ -22,13 +19,8 @@ check() {
         grep -qF -- "$word" "$work/err" || problem="$problem; the message does not name $word"
     done
     ! grep -q "Reinstalling" "$work/err" || problem="$problem; Qt's advice to reinstall is still printed"
-    if [ -n "$problem" ]; then
-        echo "FAIL ($name): ${problem#; }"
-        cat "$work/err"
-        failed=1
-    fi
+    [ -z "$problem" ] || fail "($name) ${problem#; }: $(cat "$work/err")"
 }
 
 check "no display at all"
 check "a display nobody answers" DISPLAY=:1999
-exit "$failed"

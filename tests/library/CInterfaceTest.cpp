@@ -2,6 +2,7 @@
 // exporter's, alone and with a second show drawn in turn in the same process.
 #include "kelvra/kelvra.h" // the interface under test
 
+#include "scene/Alphabet.h"      // characters as UTF-8
 #include "scene/Scene.h"         // the scene reader
 #include "support/TestSupport.h" // the scratch directory and generated strips
 #include "tools/render/Stage.h"  // the exporter's frames of a scene
@@ -12,7 +13,10 @@
 #include <cmath>      // std::nan, a rate that is no number
 #include <filesystem> // the strip copied into the scratch directory
 #include <fstream>    // scene files
+#include <cstddef>    // offsetof the options' fields
+#include <cstdlib>    // std::system, kelvra-render's run
 #include <functional> // each case's call
+#include <sstream>    // a rate in kelvra-render's arguments
 #include <memory>     // shows freed however a test ends
 #include <string>     // messages
 #include <utility>    // std::move of a scene
@@ -94,6 +98,18 @@ const TBadCall BadCalls[] = {
      "dir/<text>:3:10: error: unknown effect \"typewritter\"; did you mean \"typewriter\"?\n"
      "    3 | effect = \"typewritter\"\n"
      "      |          ^~~~~~~~~~~~~"},
+    // A mistake the font shows is told at its place in the text, as in a file.
+    {"OpenTextWithACharacterTheFontLacks",
+     [](kelvra_show*) {
+         return Opened(kelvra_show_open_text("[font]\nfile = \"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf\"\n"
+                                             "[[line]]\nx = 0\ny = 0\ntext = \"Hi 日本\"\neffect = 1\n",
+                                             "dir", nullptr));
+     },
+     0,
+     "dir/<text>:6:12: error: the font file \"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf\" has no glyph "
+     "for the character \"日\" (U+65E5)\n"
+     "    6 | text = \"Hi 日本\"\n"
+     "      |            ^"},
     {"WidthNullShow", [](kelvra_show*) { return kelvra_show_width(nullptr); }, KELVRA_BAD_ARGUMENT,
      "kelvra_show_width: error: the show is null"},
     {"HeightNullShow", [](kelvra_show*) { return kelvra_show_height(nullptr); }, KELVRA_BAD_ARGUMENT,
@@ -236,6 +252,14 @@ const TBadCall BadCalls[] = {
      "kelvra_show_position: error: the show is null"},
     {"LengthNullShow", [](kelvra_show*) { return int(kelvra_show_length(nullptr)); }, KELVRA_BAD_ARGUMENT,
      "kelvra_show_length: error: the show is null"},
+    // At a frame in 1,000 seconds, a day is 87 frames: the show's lines take longer than that.
+    {"LengthOfAShowThatDoesNotEndWithinADay",
+     [](kelvra_show* S) {
+         kelvra_show_set_rate(S, 0.001);
+         return int(kelvra_show_length(S));
+     },
+     KELVRA_FAILED, "two.toml: error: stopped counting the show's frames at 88, a day after its last line starts, "
+                    "and it has not ended"},
 };
 
 class CInterfaceBadCall : public testing::TestWithParam<TBadCall> {};
@@ -261,8 +285,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CInterfaceBadCall, testing::ValuesIn(BadCalls),
 TEST(CInterface, FreeingNullDoesNothing) { kelvra_show_free(nullptr); }
 
 // The exporter's frames of a scene, with the random picks seeded with Seed, as R, G, B, 255.
-std::vector<std::vector<uint8_t>> ExporterFrames(TScene Scene, uint32_t Seed, int Frames) {
-    Stage::TStage Exporter(std::move(Scene), 60);
+std::vector<std::vector<uint8_t>> ExporterFrames(TScene Scene, uint32_t Seed, int Frames, double Rate = 60) {
+    Stage::TStage Exporter(std::move(Scene), Rate);
     std::vector<std::vector<uint8_t>> Result;
     Exporter.Play(Seed, Frames, [&](int64_t, const TDirectDrawSurface& Back, std::span<const TRect>) {
         std::vector<uint8_t>& Pixels = Result.emplace_back(Buffer());
@@ -305,16 +329,40 @@ int Lit(const std::vector<uint8_t>& Frame) {
 
 constexpr int ShowFrames = 200;
 
-// How a caller hands its buffers to the frames: the show writes only what changed into the buffer of the
-// frame before, and everything into any other or after a repaint.
+// How a caller hands its buffers to the frames: whole frames into any buffer, and only what changed when
+// asked for into the buffer of the frame before, or everything after a repaint.
 struct TBufferCase {
     const char* Name;
     std::function<std::vector<uint8_t>(kelvra_show* Show, TTarget& A, TTarget& B, int Frame)> Draw;
     friend void PrintTo(const TBufferCase& C, std::ostream* Out) { *Out << C.Name; }
 };
 
+// The next frame of Show, only what changed written into Target, which holds the frame before.
+std::vector<uint8_t> DrawChangedInto(kelvra_show* Show, TTarget& Target) {
+    EXPECT_EQ(kelvra_show_draw(Show, Target.Pixels.data(), Width, Height, Target.Stride, KELVRA_FRAME_CHANGED_ONLY),
+              0)
+        << kelvra_last_error();
+    return Target.Rows();
+}
+
 const TBufferCase BufferCases[] = {
     {"OneBufferForEveryFrame", [](kelvra_show* S, TTarget& A, TTarget&, int) { return DrawInto(S, A); }},
+    // A frame is written whole whatever the buffer held: one freed and made again at the same address, or
+    // drawn over, gets the frame and nothing of the one before.
+    {"OneBufferDrawnOverBeforeEveryFrame",
+     [](kelvra_show* S, TTarget& A, TTarget&, int) {
+         std::fill(A.Pixels.begin(), A.Pixels.end(), uint8_t(0x77));
+         return DrawInto(S, A);
+     }},
+    {"ChangedOnlyIntoOneBuffer", [](kelvra_show* S, TTarget& A, TTarget&, int) { return DrawChangedInto(S, A); }},
+    {"ChangedOnlyAfterARepaintOfABufferDrawnOver",
+     [](kelvra_show* S, TTarget& A, TTarget&, int I) {
+         if (I % 7 == 3) {
+             std::fill(A.Pixels.begin(), A.Pixels.end(), uint8_t(0x77));
+             kelvra_show_repaint(S);
+         }
+         return DrawChangedInto(S, A);
+     }},
     {"TwoBuffersInTurn",
      [](kelvra_show* S, TTarget& A, TTarget& B, int I) { return DrawInto(S, I % 2 ? B : A); }},
     {"RepaintedAfterTheCallerDrewOverIt",
@@ -538,5 +586,257 @@ TEST(TwoShows, DrawnInTurnAreEachAsAlone) {
     EXPECT_GT(Lit(BuiltAlone[100]), 0);
     EXPECT_GT(Lit(SmallAlone[100]), 0);
 }
+
+// The canvas of Show as the bytes R, G, B, 255 of an opaque frame.
+std::vector<uint8_t> CanvasBytes(const kelvra_show* Show) {
+    const uint32_t* Canvas = kelvra_show_canvas(Show);
+    std::vector<uint8_t> Pixels = Buffer();
+    for (int32_t K = 0; K < Width * Height; ++K) {
+        Pixels[4 * K] = uint8_t(Canvas[K] >> 16), Pixels[4 * K + 1] = uint8_t(Canvas[K] >> 8);
+        Pixels[4 * K + 2] = uint8_t(Canvas[K]), Pixels[4 * K + 3] = 255;
+    }
+    return Pixels;
+}
+
+// Seeks one after the other, each to frame Target after Drawn frames drawn by playing.
+struct TSeekCase {
+    const char* Name;
+    std::vector<std::pair<int, int64_t>> Steps; // frames drawn first, then the frame sought
+    friend void PrintTo(const TSeekCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+const TSeekCase SeekCases[] = {
+    {"AheadFromTheStart", {{0, 50}}},
+    {"AheadFromMidPlay", {{10, 40}}},
+    {"BackFromLater", {{0, 150}, {0, 30}}},
+    {"BackWhilePlaying", {{120, 5}}},
+    {"ToFrameZero", {{20, 0}}},
+    {"ToWhereItIs", {{25, 25}}},
+    {"PastTheEnd", {{0, 190}}},
+};
+
+class CInterfaceSeek : public testing::TestWithParam<TSeekCase> {};
+
+// A seek draws what playing to the frame draws: the canvas holds that frame, the next frame is the one
+// after it, and a buffer drawn into with only what changed is written whole after the seek.
+TEST_P(CInterfaceSeek, DrawsWhatPlayingToTheFrameDraws) {
+    TShowFiles Files;
+    const auto Expected = ExporterFrames(ReadScene("two.toml"), 77, ShowFrames);
+    const TShowPtr Show = Owned(kelvra_show_open_file("two.toml", nullptr));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    kelvra_show_seed(Show.get(), 77);
+    TTarget Target;
+    for (const auto& [Drawn, Sought] : GetParam().Steps) {
+        for (int I = 0; I < Drawn; ++I) DrawChangedInto(Show.get(), Target);
+        ASSERT_EQ(kelvra_show_seek(Show.get(), Sought), 0) << kelvra_last_error();
+        EXPECT_EQ(kelvra_show_position(Show.get()), Sought);
+        if (Sought > 0) {
+            ASSERT_EQ(CanvasBytes(Show.get()), Expected[Sought - 1]) << "the canvas at " << Sought;
+        }
+        ASSERT_EQ(DrawChangedInto(Show.get(), Target), Expected[Sought]) << "the frame after " << Sought;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CInterfaceSeek, testing::ValuesIn(SeekCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// How a show is told its rate: by the call, or by the options it is opened with.
+struct TRateCase {
+    const char* Name;
+    double Rate;
+    std::function<kelvra_show*(double Rate)> Open;
+    friend void PrintTo(const TRateCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+kelvra_show* OpenedAt(double Rate) {
+    kelvra_options Options;
+    kelvra_options_init(&Options);
+    Options.scene_path = "two.toml", Options.rate = Rate, Options.seed = 77;
+    return kelvra_show_open(&Options);
+}
+
+kelvra_show* RateSetAfterAFewFrames(double Rate) {
+    kelvra_show* Show = kelvra_show_open_file("two.toml", nullptr);
+    TTarget Target;
+    for (int I = 0; I < 9; ++I) DrawInto(Show, Target);
+    kelvra_show_seed(Show, 77);
+    EXPECT_EQ(kelvra_show_set_rate(Show, Rate), 0) << kelvra_last_error();
+    return Show;
+}
+
+const TRateCase RateCases[] = {
+    {"DefaultIs60", 60, [](double) {
+         kelvra_show* Show = kelvra_show_open_file("two.toml", nullptr);
+         kelvra_show_seed(Show, 77);
+         return Show;
+     }},
+    {"SetAt30", 30, RateSetAfterAFewFrames},
+    {"SetAt144", 144, RateSetAfterAFewFrames},
+    {"OpenedAt30", 30, OpenedAt},
+    {"OpenedAtAQuarter", 0.25, OpenedAt},
+};
+
+class CInterfaceRate : public testing::TestWithParam<TRateCase> {};
+
+// At a rate, a show's timed lines come in the frames kelvra-render counts them in at that rate, and its
+// length is the number of frames kelvra-render writes for the scene at it.
+TEST_P(CInterfaceRate, CountsTheFramesAndTheLengthAsKelvraRenderDoesAtThatRate) {
+    const TRateCase& C = GetParam();
+    TShowFiles Files;
+    const TShowPtr Show = Owned(C.Open(C.Rate));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    const auto Expected = ExporterFrames(ReadScene("two.toml"), 77, ShowFrames, C.Rate);
+    TTarget Target;
+    for (int I = 0; I < ShowFrames; ++I) ASSERT_EQ(DrawInto(Show.get(), Target), Expected[I]) << "frame " << I + 1;
+
+    std::ostringstream Rate;
+    Rate << C.Rate;
+    const std::string Command = std::string(RENDER_EXE) + " two.toml --seed 77 --rate " + Rate.str() +
+                                " -o frames/ 2> render.log";
+    ASSERT_EQ(std::system(Command.c_str()), 0) << Command;
+    const auto Written = std::distance(std::filesystem::directory_iterator("frames"), {});
+    EXPECT_EQ(kelvra_show_length(Show.get()), Written) << kelvra_last_error();
+    EXPECT_EQ(kelvra_show_position(Show.get()), ShowFrames) << "counting the length moves the show";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CInterfaceRate, testing::ValuesIn(RateCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Options filled by the header of an older libkelvra, which ended before `rate`: the fields it has are
+// read, the one it lacks keeps its default, whatever lies in memory after the struct it knew.
+TEST(CInterfaceOptions, OfAnOlderHeaderTakeTheDefaultsOfTheFieldsItLacks) {
+    TShowFiles Files;
+    kelvra_options Options;
+    kelvra_options_init(&Options);
+    Options.scene_path = "two.toml", Options.seed = 77;
+    Options.size = offsetof(kelvra_options, rate);
+    Options.rate = 12345;
+    const TShowPtr Show = Owned(kelvra_show_open(&Options));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    const auto Expected = ExporterFrames(ReadScene("two.toml"), 77, ShowFrames, 60);
+    TTarget Target;
+    for (int I = 0; I < ShowFrames; ++I) ASSERT_EQ(DrawInto(Show.get(), Target), Expected[I]) << "frame " << I + 1;
+}
+
+// A text added by hand to a show in a font of its own is drawn from that font, exactly as the same text
+// is drawn as the scene's own first line: characters the scene has, characters new to it, and both.
+struct TAddedTextCase {
+    const char* Name;
+    const char* SceneText; // the scene's own line, cleared before the text is added
+    const char* Added;
+    friend void PrintTo(const TAddedTextCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+const TAddedTextCase AddedTextCases[] = {
+    {"LettersNewToTheShow", "!\"#", "XYZ"},
+    {"LettersOfTheScenesFirstCells", "XYZ", "!\"#"},
+    {"SomeNewSomeNot", "XY", "YZX Ω"},
+    {"CyrillicBesideLatin", "Kelvra", "Привет, Kelvra"},
+};
+
+// A scene of one line of Text in DejaVu Sans Mono, whose letters are all as wide.
+std::string MonoScene(const std::string& Text) {
+    std::string Quoted;
+    for (const char C : Text) Quoted += C == '"' ? std::string("\\\"") : std::string(1, C);
+    return std::string("[font]\nfile = \"") + DejaVuMono + "\"\nsize = 20\n[[line]]\nx = 12\ny = 30\ntext = \"" +
+           Quoted + "\"\neffect = \"typewriter\"\nthen = \"fade out\"\n";
+}
+
+class CInterfaceAddedText : public testing::TestWithParam<TAddedTextCase> {};
+
+TEST_P(CInterfaceAddedText, IsDrawnFromTheShowsFontAsTheScenesOwnLine) {
+    const TAddedTextCase& C = GetParam();
+    TShowFiles Files;
+    const TShowPtr Show = Owned(kelvra_show_open_text(MonoScene(C.SceneText).c_str(), ".", nullptr));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    ASSERT_EQ(kelvra_show_clear(Show.get()), 0);
+    ASSERT_EQ(kelvra_show_add_line(Show.get(), 12, 30, C.Added, "typewriter", "fade out"), 0) << kelvra_last_error();
+    std::ofstream("added.toml") << MonoScene(C.Added);
+    constexpr int Frames = 120;
+    const auto Expected = ExporterFrames(ReadScene("added.toml"), Stage::DefaultSeed, Frames);
+    TTarget Target;
+    for (int I = 0; I < Frames; ++I) ASSERT_EQ(DrawInto(Show.get(), Target), Expected[I]) << "frame " << I + 1;
+    EXPECT_GT(Lit(Expected[60]), 0) << "the letters show";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CInterfaceAddedText, testing::ValuesIn(AddedTextCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// What a show in a font cannot take by hand: a letter wider than those its scene's characters made, and
+// more characters than the strip's cells.
+TEST(CInterfaceAddedText, RefusesALetterWiderThanTheShowsAndCharactersPastTheCells) {
+    TShowFiles Files;
+    const std::string Narrow = "[font]\nfile = \"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\"\n[[line]]\n"
+                               "x = 0\ny = 0\ntext = \"iii\"\neffect = \"typewriter\"\n";
+    const TShowPtr Show = Owned(kelvra_show_open_text(Narrow.c_str(), ".", nullptr));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    EXPECT_EQ(kelvra_show_add_line(Show.get(), 0, 40, "iW", "typewriter", nullptr), KELVRA_BAD_ARGUMENT);
+    EXPECT_EQ(std::string(kelvra_last_error()),
+              "kelvra: error: the character " + CharacterName("W", U'W') +
+                  " is wider than the letters of the show's font, whose width its scene's characters set; put it "
+                  "in the scene to have the letters made wide enough for it");
+    EXPECT_EQ(kelvra_show_add_line(Show.get(), 0, 40, "lil", "typewriter", nullptr), 0) << kelvra_last_error();
+
+    const TShowPtr Mono = Owned(kelvra_show_open_text(MonoScene("a").c_str(), ".", nullptr));
+    ASSERT_NE(Mono, nullptr) << kelvra_last_error();
+    // 221 more Latin, Cyrillic and Greek letters fill the strip's 222 cells with the scene's "a"; one more
+    // does not fit.
+    std::string Many = "ghijk";
+    for (char32_t C = U'Ā'; C <= U'ſ'; ++C) Many += CharacterUtf8(C);
+    for (char32_t C = U'А'; C <= U'я'; ++C) Many += CharacterUtf8(C);
+    for (char32_t C = U'Α'; C <= U'Ω'; ++C)
+        if (C != 0x3A2) Many += CharacterUtf8(C);
+    EXPECT_EQ(kelvra_show_add_line(Mono.get(), 0, 40, Many.c_str(), "typewriter", nullptr), 0) << kelvra_last_error();
+    EXPECT_EQ(kelvra_show_add_line(Mono.get(), 0, 80, "ab", "typewriter", nullptr), KELVRA_BAD_ARGUMENT);
+    EXPECT_EQ(std::string(kelvra_last_error()).substr(0, 68),
+              "kelvra: error: the scene uses 223 distinct characters, more than the");
+}
+
+// The shipped strip's letters are 16 × 32 pixels: a line may have 32,768 of them, as the scene reader
+// says, whichever way the text comes in.
+TEST(CInterfaceAddedText, HoldsTheReadersBoundOnALinesLetters) {
+    TShowFiles Files;
+    const TShowPtr Show = Owned(kelvra_show_open_builtin(nullptr));
+    ASSERT_NE(Show, nullptr) << kelvra_last_error();
+    EXPECT_EQ(kelvra_show_add_line(Show.get(), 0, 0, std::string(32768, 'a').c_str(), "typewriter", nullptr), 0)
+        << kelvra_last_error();
+    EXPECT_EQ(kelvra_show_add_line(Show.get(), 0, 0, std::string(32769, 'a').c_str(), "typewriter", nullptr),
+              KELVRA_BAD_ARGUMENT);
+    EXPECT_EQ(std::string(kelvra_last_error()),
+              "kelvra: error: the text has 32769 letters; with letters of 16 × 32 pixels its line would take "
+              "16777728 pixels, more than the 16777216 a line may take (at most 32768 letters with this font)");
+}
+
+// A font given at opening applies alike to a scene given as text and to the same scene in a file: a text
+// outside Windows-1251 is drawn in the font in both.
+struct TGivenFontCase {
+    const char* Name;
+    const char* Font;
+    friend void PrintTo(const TGivenFontCase& C, std::ostream* Out) { *Out << C.Name; }
+};
+
+const TGivenFontCase GivenFontCases[] = {
+    {"FontFile", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {"Family", "DejaVu Sans Mono"},
+};
+
+class CInterfaceGivenFont : public testing::TestWithParam<TGivenFontCase> {};
+
+TEST_P(CInterfaceGivenFont, AppliesAlikeToASceneAsTextAndInAFile) {
+    TShowFiles Files;
+    const std::string Text = "[[line]]\nx = 8\ny = 8\ntext = \"café, ĉu, Łódź\"\neffect = \"typewriter\"\n";
+    std::ofstream("accents.toml") << Text;
+    const TShowPtr FromText = Owned(kelvra_show_open_text(Text.c_str(), nullptr, GetParam().Font));
+    ASSERT_NE(FromText, nullptr) << kelvra_last_error();
+    const TShowPtr FromFile = Owned(kelvra_show_open_file("accents.toml", GetParam().Font));
+    ASSERT_NE(FromFile, nullptr) << kelvra_last_error();
+    TTarget A, B;
+    for (int I = 0; I < 60; ++I)
+        ASSERT_EQ(DrawInto(FromText.get(), A), DrawInto(FromFile.get(), B)) << "frame " << I + 1;
+    EXPECT_GT(Lit(A.Rows()), 0) << "the letters show";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CInterfaceGivenFont, testing::ValuesIn(GivenFontCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -66,6 +66,30 @@ const TFailure Failures[] = {
      [](kelvra_show* S) { kelvra_show_frame(S, Pixels.data(), Width, Height, Stride - 4); }},
     {"UnknownEffect", [] { kelvra::Show::FromFile("scene.toml").AddLine(0, 0, "a", "drop"); },
      [](kelvra_show* S) { kelvra_show_add_line(S, 0, 0, "a", "drop", nullptr); }},
+    {"TextWithALineFeed", [] { kelvra::Show::FromFile("scene.toml").AddLine(0, 0, "a\nb", "drop in"); },
+     [](kelvra_show* S) { kelvra_show_add_line(S, 0, 0, "a\nb", "drop in", nullptr); }},
+    {"RateOfZero", [] { kelvra::Show::FromFile("scene.toml").SetRate(0); },
+     [](kelvra_show* S) { kelvra_show_set_rate(S, 0); }},
+    {"SeekBeforeTheStart", [] { kelvra::Show::FromFile("scene.toml").Seek(-3); },
+     [](kelvra_show* S) { kelvra_show_seek(S, -3); }},
+    {"ChangedPixelsIntoAShortStride",
+     [] { kelvra::Show::FromFile("scene.toml").Frame(Pixels.data(), Width, Height, 8, kelvra::PixelOrder::BGRA, true); },
+     [](kelvra_show* S) {
+         kelvra_show_draw(S, Pixels.data(), Width, Height, 8, KELVRA_FRAME_BGRA | KELVRA_FRAME_CHANGED_ONLY);
+     }},
+    {"OptionsOfBothAFileAndAText",
+     [] {
+         kelvra_options Options;
+         kelvra_options_init(&Options);
+         Options.scene_path = "scene.toml", Options.scene_text = Scene;
+         kelvra::Show::Open(Options);
+     },
+     [](kelvra_show*) {
+         kelvra_options Options;
+         kelvra_options_init(&Options);
+         Options.scene_path = "scene.toml", Options.scene_text = Scene;
+         kelvra_show_free(kelvra_show_open(&Options));
+     }},
 };
 
 class CppInterfaceFailure : public CppInterface, public testing::WithParamInterface<TFailure> {};
@@ -124,6 +148,25 @@ TEST_F(CppInterface, BothByteOrdersAndTheCanvasHoldTheSameFrameAndAShowStartsAga
         Rgba.Frame(RgbaBytes.data(), Width, Height, Stride);
         ASSERT_EQ(Colours(RgbaBytes, kelvra::PixelOrder::RGBA), First[Frame - 1]) << "again, frame " << Frame;
     }
+}
+
+// Seek, position and length through the C++ layer: a seek back and forth lands on the frames played to.
+TEST_F(CppInterface, SeeksToTheFramesPlayedToAndKnowsItsLength) {
+    kelvra::Show Played = kelvra::Show::FromFile("scene.toml"), Sought = kelvra::Show::FromFile("scene.toml");
+    std::vector<uint8_t> Frame(Stride * Height), Again(Stride * Height);
+    std::vector<std::vector<uint8_t>> Frames;
+    for (int I = 0; I < 80; ++I) {
+        Played.Frame(Frame.data(), Width, Height, Stride);
+        Frames.push_back(Frame);
+    }
+    for (const int64_t To : {60, 20, 0, 79}) {
+        Sought.Seek(To);
+        EXPECT_EQ(Sought.Position(), To);
+        Sought.Frame(Again.data(), Width, Height, Stride);
+        ASSERT_EQ(Again, Frames[To]) << "the frame after a seek to " << To;
+    }
+    EXPECT_EQ(Sought.Length(), Played.Length());
+    EXPECT_GT(Played.Length(), 60) << "a second more than the show runs";
 }
 
 } // namespace

@@ -60,8 +60,8 @@ for kind in cmake pc; do
     mkdir "$out"
     "$work/$kind/png-frames" "$work/scene.toml" "$out" || fail "$kind png-frames failed"
     written=$(ls "$out" | wc -l)
-    # kelvra-render adds one second after the show has ended.
-    [ "$written" -eq $((rendered - 60)) ] || fail "$kind png-frames wrote $written frames, kelvra-render $rendered"
+    # As many as kelvra-render writes: the show's length.
+    [ "$written" -eq "$rendered" ] || fail "$kind png-frames wrote $written frames, kelvra-render $rendered"
     for frame in 00001 00045 00090 "$(printf %05d "$written")"; do
         n=$(differ "$out/frame_$frame.png" "$work/render/frame_$frame.png")
         [ "$n" = 0 ] || fail "$kind png-frames: frame $frame differs from kelvra-render's in $n pixels"

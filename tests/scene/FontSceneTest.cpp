@@ -20,6 +20,8 @@ namespace {
 
 const std::string DejaVuDir = KELVRA_DEJAVU_DIR;
 const std::string Mono = DejaVuDir + "/DejaVuSansMono.ttf";
+// Hebrew letters and no Latin ones.
+const std::string NotoHebrew = "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf";
 
 void WriteText(const std::filesystem::path& Path, const std::string& Text) {
     std::ofstream(Path, std::ios::binary) << Text;
@@ -384,6 +386,11 @@ const TBadScene BadScenes[] = {
      "scene.toml:6:12: error: the font file \"" + Mono + "\" has no glyph for the character \"日\" (U+65E5)\n"
      "    6 | text = \"Hi 日本\"\n"
      "      |            ^"},
+    // A character of ASCII is named in the same quoted form as any other.
+    {"MissingAsciiGlyph", "[font]\nfile = \"" + NotoHebrew + "\"\n" + Line("Hi"),
+     "scene.toml:6:9: error: the font file \"" + NotoHebrew + "\" has no glyph for the character \"H\" (U+0048)\n"
+     "    6 | text = \"Hi\"\n"
+     "      |         ^"},
     {"MissingGlyphInAFamily", "[font]\nfamily = \"DejaVu Sans\"\n" + Line("ok") + Line("Tokyo 東京", 40),
      "scene.toml:11:15: error: the font \"DejaVu Sans\" has no glyph for the character \"東\" (U+6771)\n"
      "   11 | text = \"Tokyo 東京\"\n"

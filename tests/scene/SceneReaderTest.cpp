@@ -129,7 +129,7 @@ const TBadScene BadScenes[] = {
      "    6 | efect = 4\n"
      "      | ^~~~~"},
     {"UnknownLineKeyNearNone", Line + "speed = 4\n",
-     "scene.toml:6:1: error: unknown key \"speed\" in a line; a line has x, y, text, effect, then, at and color\n"
+     "scene.toml:6:1: error: unknown key \"speed\" in a line; a line has x, y, text, effect, then, at, hold, until and color\n"
      "    6 | speed = 4\n"
      "      | ^~~~~"},
     {"UnknownSceneKeyNearAKnownOne", "[[lines]]\nx = 1\n",
@@ -137,12 +137,12 @@ const TBadScene BadScenes[] = {
      "    1 | [[lines]]\n"
      "      |   ^~~~~"},
     {"UnknownSceneKeyNearNone", "title = \"Show\"\n" + Line,
-     "scene.toml:1:1: error: unknown key \"title\"; a scene has font, width, height, background and [[line]] "
-     "tables\n"
+     "scene.toml:1:1: error: unknown key \"title\"; a scene has font, width, height, background, length and "
+     "[[line]] tables\n"
      "    1 | title = \"Show\"\n"
      "      | ^~~~~"},
     {"ControlCharactersOfAKeyAreEscaped", Line + "\"a\\nb\" = 1\n",
-     "scene.toml:6:1: error: unknown key \"a\\x0Ab\" in a line; a line has x, y, text, effect, then, at and color\n"
+     "scene.toml:6:1: error: unknown key \"a\\x0Ab\" in a line; a line has x, y, text, effect, then, at, hold, until and color\n"
      "    6 | \"a\\nb\" = 1\n"
      "      | ^~~~~~"},
     // toml++ keeps a table's keys sorted: the first problem in the file is the one reported.
@@ -378,6 +378,74 @@ const TBadScene BadScenes[] = {
      "scene.toml:1:8: error: the scene has no lines; \"line\" is empty\n"
      "    1 | line = []\n"
      "      |        ^~"},
+    // The keys of time: a line's hold and until, an effect's duration and ease, the show's length.
+    {"NegativeHold", Line + "hold = -1\n",
+     "scene.toml:6:8: error: \"hold\" is -1; a hold is 0 or more seconds, or inf for as long as the show runs\n"
+     "    6 | hold = -1\n"
+     "      |        ^~"},
+    {"HoldNotANumber", Line + "hold = nan\n",
+     "scene.toml:6:8: error: \"hold\" is nan; a hold is 0 or more seconds, or inf for as long as the show runs\n"
+     "    6 | hold = nan\n"
+     "      |        ^~~"},
+    {"HoldOfMinusInfinity", Line + "hold = -inf\n",
+     "scene.toml:6:8: error: \"hold\" is -inf; a hold is 0 or more seconds, or inf for as long as the show runs\n"
+     "    6 | hold = -inf\n"
+     "      |        ^~~~"},
+    {"HoldAsText", Line + "hold = '2s'\n",
+     "scene.toml:6:8: error: \"hold\" must be a number of seconds, not a string\n"
+     "    6 | hold = '2s'\n"
+     "      |        ^~~~"},
+    {"HoldWithUntil", Line + "until = 3\nhold = 1\n",
+     "scene.toml:7:8: error: \"hold\" and \"until\" both say how long the line stays; give one of them\n"
+     "    7 | hold = 1\n"
+     "      |        ^"},
+    {"UntilBeyondADay", Line + "until = 86400.5\n",
+     "scene.toml:6:9: error: \"until\" is 86400.5; a time from the show's start is 0 to 86400 seconds (a day)\n"
+     "    6 | until = 86400.5\n"
+     "      |         ^~~~~~~"},
+    {"NegativeUntil", Line + "until = -0.5\n",
+     "scene.toml:6:9: error: \"until\" is -0.5; a time from the show's start is 0 to 86400 seconds (a day)\n"
+     "    6 | until = -0.5\n"
+     "      |         ^~~~"},
+    {"LengthBeyondADay", "length = inf\n" + Line,
+     "scene.toml:1:10: error: \"length\" is inf; a show's length is 0 to 86400 seconds (a day)\n"
+     "    1 | length = inf\n"
+     "      |          ^~~"},
+    {"NegativeLength", "length = -3\n" + Line,
+     "scene.toml:1:10: error: \"length\" is -3; a show's length is 0 to 86400 seconds (a day)\n"
+     "    1 | length = -3\n"
+     "      |          ^~"},
+    {"ZeroDuration", Line + "then = { name = 'fade out', duration = 0 }\n",
+     "scene.toml:6:40: error: \"duration\" is 0; an effect's duration is above 0 and at most 86400 seconds (a "
+     "day)\n"
+     "    6 | then = { name = 'fade out', duration = 0 }\n"
+     "      |                                        ^"},
+    {"DurationOverADay", "[[line]]\nx = 16\ny = 0\ntext = 'Hi'\neffect = { name = 'drop in', duration = 1e6 }\n",
+     "scene.toml:5:41: error: \"duration\" is 1e+06; an effect's duration is above 0 and at most 86400 seconds "
+     "(a day)\n"
+     "    5 | effect = { name = 'drop in', duration = 1e6 }\n"
+     "      |                                         ^~~"},
+    {"UnknownEaseNearAKnownOne", Line + "then = { name = 'fade out', duration = 1, ease = 'ease-inn' }\n",
+     "scene.toml:6:50: error: unknown ease \"ease-inn\"; did you mean \"ease-in\"?\n"
+     "    6 | then = { name = 'fade out', duration = 1, ease = 'ease-inn' }\n"
+     "      |                                                  ^~~~~~~~~~"},
+    {"UnknownEaseNearNone", Line + "then = { name = 'fade out', ease = 'bounce' }\n",
+     "scene.toml:6:36: error: unknown ease \"bounce\"; the eases are \"linear\", \"ease-in\", \"ease-out\" and "
+     "\"ease-in-out\"\n"
+     "    6 | then = { name = 'fade out', ease = 'bounce' }\n"
+     "      |                                    ^~~~~~~~"},
+    {"UnknownKeyOfAnEffect", Line + "then = { name = 'fade out', durration = 1 }\n",
+     "scene.toml:6:29: error: unknown key \"durration\" in an effect; did you mean \"duration\"?\n"
+     "    6 | then = { name = 'fade out', durration = 1 }\n"
+     "      |                             ^~~~~~~~~"},
+    {"EffectWithoutAName", Line + "then = { duration = 1 }\n",
+     "scene.toml:6:8: error: missing key \"name\" in this effect, as in { name = \"fade in\", duration = 1 }\n"
+     "    6 | then = { duration = 1 }\n"
+     "      |        ^~~~~~~~~~~~~~~~"},
+    {"UnknownEffectInATable", Line + "then = { name = 'fade ot', duration = 1 }\n",
+     "scene.toml:6:17: error: unknown effect \"fade ot\"; did you mean \"fade out\"?\n"
+     "    6 | then = { name = 'fade ot', duration = 1 }\n"
+     "      |                 ^~~~~~~~~"},
     // toml++ nests the tables of a dotted key by recursion; so deep a key would overflow the stack.
     {"DeeplyDottedKey", "a" + Repeat(".a", 300) + " = 1\n",
      "scene.toml:1:514: error: more than 256 dots outside strings on one line; keys nested this deep are "

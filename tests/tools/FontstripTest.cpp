@@ -6,9 +6,11 @@
 #include <QImage>        // decodes the strips
 #include <QImageReader>  // tells what format a file really is
 #include <QProcess>      // runs the tool
+#include <QRegularExpression> // the form of the version line
 #include <QTemporaryDir> // a place for the tool's output
 
 #include <algorithm>  // std::max over the channels
+#include <cstdlib>    // std::abs of a channel's difference
 #include <string>     // the messages expected
 #include <sys/stat.h> // mkfifo
 
@@ -118,6 +120,32 @@ TEST(ShippedFontBmp, GlyphsKeepInsideTheirCellsOnExactBlack) {
     EXPECT_EQ(DimPixels, 0);
 }
 
+// The shipped strip came from fontstrip when it drew outlines with Qt's painter; today's FreeType
+// renderer, given the options docs/fonts.md gives, makes the same strip but for the shading of the glyphs'
+// edges: same size, every glyph in its place, and no pixel off by more than an edge's shade.
+TEST(ShippedFontBmp, TodaysFontstripMakesItButForTheShadingOfGlyphEdges) {
+    // The most an anti-aliased edge pixel moves between the two renderers (48 measured); a glyph moved
+    // by a pixel, or another size or colour, puts full-strength pixels where the other has none.
+    constexpr int MaxShade = 64;
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    const QString Output = Folder.filePath(QStringLiteral("Font.bmp"));
+    const TRun Run = RunFontstrip({"--font", TestFont(), "--cell", "16x32", "--output", Output});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    const QImage Made = QImage(Output).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(Made.size(), ShippedStrip().size());
+    int Differ = 0, Worst = 0;
+    for (int Y = 0; Y < Made.height(); ++Y)
+        for (int X = 0; X < Made.width(); ++X) {
+            const QRgb A = ColourAt(Made, X, Y), B = ColourAt(ShippedStrip(), X, Y);
+            if (A == B) continue;
+            ++Differ;
+            Worst = std::max({Worst, std::abs(qRed(A) - qRed(B)), std::abs(qGreen(A) - qGreen(B)),
+                              std::abs(qBlue(A) - qBlue(B))});
+        }
+    EXPECT_LE(Worst, MaxShade) << Differ << " pixels differ";
+}
+
 TEST(Fontstrip, RefusesBadInputWithANonZeroExit) {
     QTemporaryDir Folder;
     ASSERT_TRUE(Folder.isValid());
@@ -199,6 +227,34 @@ TEST(Fontstrip, PrintsOnlyItsOwnMessagesWithoutARuntimeFolder) {
 }
 
 QImage Strip(const QString& Path) { return QImage(Path).convertToFormat(QImage::Format_RGB32); }
+
+// DEL (0x7F, U+007F) is a control character: no font draws it, so its blank cell is no news worth a
+// warning on every run, where a letter the font lacks is.
+TEST(Fontstrip, LeavesTheCellOfDelBlankWithoutAWarning) {
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    const QString Output = Folder.filePath(QStringLiteral("Font.bmp"));
+    const TRun Run = RunFontstrip({"--font", TestFont(), "--output", Output});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    EXPECT_FALSE(Run.Errors.contains(QLatin1String("0x7F"))) << Run.Errors.toStdString();
+    EXPECT_FALSE(Run.Errors.contains(QLatin1String("U+007F"))) << Run.Errors.toStdString();
+    EXPECT_TRUE(Run.Errors.contains(QLatin1String("0x98 is unassigned"))) << Run.Errors.toStdString();
+    EXPECT_EQ(InkPixels(Strip(Output), ShippedCell, 0x7F), 0);
+}
+
+// --version as the other programs have it: the name and the version on stdout, status 0.
+TEST(Fontstrip, VersionPrintsItsNameAndVersion) {
+    for (const char* Option : {"--version", "-v"}) {
+        QProcess Tool;
+        Tool.start(QStringLiteral(FONTSTRIP_EXE), {Option});
+        ASSERT_TRUE(Tool.waitForFinished());
+        EXPECT_EQ(Tool.exitCode(), 0) << Option;
+        const QString Out = QString::fromLocal8Bit(Tool.readAllStandardOutput());
+        const QRegularExpression VersionLine(QStringLiteral("^fontstrip \\d+\\.\\d+\\.\\d+\\n$"));
+        EXPECT_TRUE(VersionLine.match(Out).hasMatch()) << Option << ": " << Out.toStdString();
+        EXPECT_TRUE(Tool.readAllStandardError().isEmpty()) << Option;
+    }
+}
 
 // Cells as a scene's font gets them: as high as the size, as wide as the widest advance (DejaVu Sans Mono's
 // 1233 of 2048 units, at the em that makes its ascent and descent 32 pixels: 16.55), for a family as for

@@ -25,6 +25,7 @@
 #include <filesystem> // the scratch folder's files
 #include <memory>     // owns the decoders
 #include <optional>   // a row without a scene file
+#include <regex>      // the closing summary
 #include <set>        // the files in a folder
 #include <sstream>    // the description of a difference
 #include <string>     // file names and messages
@@ -182,6 +183,35 @@ TError ErrorOf(const TAnimation& Picture, const TDirectDrawSurface& Frame) {
 
 enum class TKind { WebP, Gif, Png };
 
+// Lines with times of their own: durations and eases, a hold and an until, on entrances and successors.
+constexpr const char* TimedScene = R"(
+[[line]]
+x = 16
+y = 0
+text = "Kelvra"
+effect = { name = "drop in", duration = 0.4, ease = "ease-out" }
+hold = 0.3
+then = { name = "random hide", duration = 0.5 }
+
+[[line]]
+x = 16
+y = 48
+text = "ab cd"
+effect = { name = "random reveal", ease = "ease-in-out" }
+until = 1.5
+then = "fade out"
+at = 0.2
+
+[[line]]
+x = 320
+y = 120
+text = "Текст"
+effect = "typewriter"
+hold = 0.25
+then = { name = "grow away", duration = 0.3, ease = "ease-in" }
+at = 0.1
+)";
+
 struct TFormatCase {
     const char* Name;
     TKind Kind;
@@ -190,6 +220,7 @@ struct TFormatCase {
     uint32_t Seed;
     QStringList Extra;    // more options
     bool BuiltIn = false; // the built-in scene instead of the test scene
+    const char* Scene = TestScene;
     friend std::ostream& operator<<(std::ostream& Out, const TFormatCase& C) { return Out << C.Name; }
 };
 
@@ -214,12 +245,14 @@ class Render : public testing::TestWithParam<TFormatCase> {};
 TEST_P(Render, EachPictureIsTheEnginesFrameOnScreenAtItsTime) {
     const TFormatCase& C = GetParam();
     const TStageDir Dir;
+    WriteText("scene.toml", C.Scene);
     QStringList Arguments{C.BuiltIn ? "-" : "scene.toml", "-o", C.Output, "--rate", QString::number(C.Rate)};
     if (C.Seed != Stage::DefaultSeed) Arguments << "--seed" << QString::number(C.Seed);
     Arguments << C.Extra;
     const TRun Run = RunTool(Arguments);
     ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
-    EXPECT_EQ(Run.Errors, "") << "a run whose stderr is no terminal says nothing";
+    // A run whose stderr is no terminal shows no progress: only the closing summary of the output.
+    EXPECT_TRUE(std::regex_match(Run.Errors, std::regex("kelvra-render: wrote [^\n]*\n"))) << Run.Errors;
 
     // Without --frames: until every line has ended, and a second more.
     const int FramesAt = int(C.Extra.indexOf("--frames"));
@@ -277,6 +310,8 @@ const TFormatCase FormatCases[] = {
     {"GifAt12PicturesASecond", TKind::Gif, "SHOW.GIF", 60, 7, {"--fps", "12"}},
     {"PngFrames", TKind::Png, "frames/", 60, Stage::DefaultSeed, {}},
     {"PngFramesIntoAnEmptyFolder", TKind::Png, "empty/", 30, Stage::DefaultSeed, {"--frames", "40"}},
+    {"PngFramesOfTimedLines", TKind::Png, "frames/", 60, 7, {}, false, TimedScene},
+    {"WebPOfTimedLinesAt50Hz", TKind::WebP, "show.webp", 50, Stage::DefaultSeed, {}, false, TimedScene},
 };
 // clang-format on
 
@@ -291,6 +326,42 @@ std::set<std::string> FilesIn(const fs::path& Folder) {
         Names.insert(fs::relative(Entry.path(), Folder).string());
     return Names;
 }
+
+struct TLengthCase {
+    const char* Name;
+    std::string Scene;
+    double Rate;
+    size_t Frames; // written without --frames
+    friend std::ostream& operator<<(std::ostream& Out, const TLengthCase& C) { return Out << C.Name; }
+};
+
+class RenderLength : public testing::TestWithParam<TLengthCase> {};
+
+TEST_P(RenderLength, WritesTheFramesTheSceneLasts) {
+    const TStageDir Dir;
+    WriteText("scene.toml", GetParam().Scene);
+    const TRun Run = RunTool({"scene.toml", "-o", "frames/", "--rate", QString::number(GetParam().Rate)});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+    EXPECT_EQ(FilesIn("frames").size(), GetParam().Frames);
+}
+
+// "Hi" typed in takes 10 frames, its fade out 58 steps.
+const std::string TypedHi = "[[line]]\nx = 0\ny = 0\ntext = 'Hi'\n";
+// clang-format off
+const TLengthCase LengthCases[] = {
+    {"TheScenesLength",                 "length = 0.75\n" + TypedHi + "effect = 'typewriter'\n",  60, 45},
+    {"TheScenesLengthRoundedAtItsRate", "length = 0.75\n" + TypedHi + "effect = 'typewriter'\n",  30, 23},
+    {"ALengthCutsTheLinesShort",        "length = 0.1\n" + TypedHi + "effect = 'typewriter'\nhold = 5\n", 60, 6},
+    // Without a length: until the show has come to rest, and a second more.
+    {"AHoldForEverComesToRest",         TypedHi + "effect = 'typewriter'\nhold = inf\n",          60, 70},
+    // Typed in 57 frames (the last of its 10 steps due in frame 57 of 60), held 30, faded out in 30 and
+    // its frame at the end, and a second more.
+    {"DurationsAndAHold",               TypedHi + "effect = { name = 'typewriter', duration = 1 }\nhold = 0.5\n"
+                                        "then = { name = 'fade out', duration = 0.5 }\n",           60, 178},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Scenes, RenderLength, testing::ValuesIn(LengthCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // A scene's canvas is the size of every format's pictures, and its background their ground: the PNG
 // frames are the engine's frames on that canvas, pixel for pixel.
@@ -368,10 +439,8 @@ TEST_P(RenderFailure, SaysWhyAndLeavesNothingBehind) {
         fs::create_directory("full");
         WriteFile("full/mine.txt", {'x'});
     }
-    if (Setup == "folder named like the output") {
-        fs::create_directory("folder.webp");
-        fs::create_directory("folder.webm");
-    }
+    if (Setup == "folder named like the output")
+        for (const char* Folder : {"folder.webp", "folder.webm", "folder.gif", "folder.mp4"}) fs::create_directory(Folder);
     if (Setup == "endless moves") {
         WriteText("drop.toml", "[[line]]\nx = 16\ny = 2147483647\ntext = \"Kelvra\"\neffect = \"drop in\"\n");
         WriteText("rise.toml",
@@ -442,6 +511,14 @@ const TFailureCase FailureCases[] = {
     {"Mp4InNoSuchFolder", {"-o", "nowhere/show.mp4"}, 1, "nowhere/show.mp4: error: cannot write: "},
     {"WebMOverAFolder", {"-o", "folder.webm", "--frames", "5"}, 1, "folder.webm: error: cannot write: Is a directory",
      "folder named like the output"},
+    // A folder where the file would go reads the same for every format.
+    {"WebPOverAFolder", {"-o", "folder.webp", "--frames", "5"}, 1, "folder.webp: error: cannot write: Is a directory\n",
+     "folder named like the output"},
+    {"GifOverAFolder", {"-o", "folder.gif", "--frames", "5"}, 1, "folder.gif: error: cannot write: Is a directory\n",
+     "folder named like the output"},
+    {"Mp4OverAFolder", {"-o", "folder.mp4", "--frames", "5"}, 1, "folder.mp4: error: cannot write: Is a directory\n",
+     "folder named like the output"},
+    {"PngFramesOverAFile", {"-o", "Font.bmp/", "--frames", "5"}, 1, "Font.bmp/: error: cannot write: Not a directory\n"},
 };
 // clang-format on
 
@@ -468,12 +545,36 @@ TEST(RenderWarning, ALineEndingOutsideTheAreaIsToldAndPlayed) {
     WriteText("outside.toml", "[[line]]\nx = 16\ny = -40\ntext = 'Hi'\neffect = 'drop in'\n");
     const TRun Run = RunTool({"outside.toml", "-o", "show.webp", "--frames", "3"});
     EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;
-    EXPECT_EQ(Run.Errors,
-              "outside.toml:3:5: warning: the line ends wholly outside the 673 × 345 drawing area, "
-              "at x 16 to 47 and y -40 to -9: every effect ends with its line at its x and y\n"
-              "    3 | y = -40\n"
-              "      |     ^~~\n");
+    const std::string Warning =
+        "outside.toml:3:5: warning: the line ends wholly outside the 673 × 345 drawing area, "
+        "at x 16 to 47 and y -40 to -9: every effect ends with its line at its x and y\n"
+        "    3 | y = -40\n"
+        "      |     ^~~\n";
+    // The warning, then the closing summary alone.
+    EXPECT_EQ(Run.Errors.substr(0, Warning.size()), Warning);
+    EXPECT_TRUE(std::regex_match(Run.Errors.substr(std::min(Warning.size(), Run.Errors.size())),
+                                 std::regex("kelvra-render: wrote show\\.webp: 3 frames, [^\n]*\n")))
+        << Run.Errors;
     EXPECT_TRUE(fs::exists("show.webp"));
+}
+
+// Starts a run of the tool that writes Output without end, and returns once its output is open: its
+// temporary file or folder, which may have no name at all (Linux's O_TMPFILE), is among its descriptors.
+void StartWriting(QProcess& Tool, const char* Output) {
+    Tool.start(QStringLiteral(RENDER_EXE), {"-o", Output, "--frames", "10000000"});
+    ASSERT_TRUE(Tool.waitForStarted());
+    const fs::path Descriptors = "/proc/" + std::to_string(Tool.processId()) + "/fd";
+    const std::string Here = fs::current_path().string();
+    bool Writing = false;
+    for (int I = 0; I < 600 && !Writing; ++I) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::error_code Error;
+        for (const fs::directory_entry& Fd : fs::directory_iterator(Descriptors, Error)) {
+            const std::string File = fs::read_symlink(Fd.path(), Error).string();
+            Writing |= File.rfind(Here + "/", 0) == 0 && File.find("Font.bmp") == std::string::npos;
+        }
+    }
+    EXPECT_TRUE(Writing) << "the output was never opened";
 }
 
 struct TInterruptedCase {
@@ -489,22 +590,7 @@ TEST_P(RenderInterrupted, LeavesNothingBehind) {
     const TStageDir Dir;
     const std::set<std::string> Before = FilesIn(".");
     QProcess Tool;
-    Tool.start(QStringLiteral(RENDER_EXE), {"-o", GetParam().Output, "--frames", "10000000"});
-    ASSERT_TRUE(Tool.waitForStarted());
-    // The output is open once the show's frames are being encoded: its temporary file, which may have no
-    // name at all (Linux's O_TMPFILE), is among the tool's descriptors.
-    const fs::path Descriptors = "/proc/" + std::to_string(Tool.processId()) + "/fd";
-    const std::string Here = fs::current_path().string();
-    bool Writing = false;
-    for (int I = 0; I < 600 && !Writing; ++I) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::error_code Error;
-        for (const fs::directory_entry& Fd : fs::directory_iterator(Descriptors, Error)) {
-            const std::string File = fs::read_symlink(Fd.path(), Error).string();
-            Writing |= File.rfind(Here + "/", 0) == 0 && File.find("Font.bmp") == std::string::npos;
-        }
-    }
-    EXPECT_TRUE(Writing) << "the output was never opened";
+    StartWriting(Tool, GetParam().Output);
     kill(pid_t(Tool.processId()), SIGTERM);
     ASSERT_TRUE(Tool.waitForFinished(60000));
     EXPECT_EQ(Tool.exitStatus(), QProcess::CrashExit) << "it ends as the signal ends a program";
@@ -515,12 +601,55 @@ const TInterruptedCase InterruptedCases[] = {
     {"WebP", "long.webp"},
     {"Mp4", "long.mp4"},
     {"WebM", "long.webm"},
+    {"Mov", "long.mov"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, RenderInterrupted, testing::ValuesIn(InterruptedCases),
                          [](const testing::TestParamInfo<TInterruptedCase>& Info) {
                              return std::string(Info.param.Name);
                          });
+
+class RenderKilled : public testing::TestWithParam<TInterruptedCase> {};
+
+// SIGKILL gives no chance to clean up: a single file has no name until it is whole, so nothing is left.
+TEST_P(RenderKilled, LeavesNothingBehind) {
+    const TStageDir Dir;
+    const std::set<std::string> Before = FilesIn(".");
+    QProcess Tool;
+    StartWriting(Tool, GetParam().Output);
+    kill(pid_t(Tool.processId()), SIGKILL);
+    ASSERT_TRUE(Tool.waitForFinished(60000));
+    EXPECT_EQ(FilesIn("."), Before) << "the run left files behind";
+}
+
+const TInterruptedCase KilledCases[] = {
+    {"WebP", "long.webp"},
+    {"Gif", "long.gif"},
+    {"Mp4", "long.mp4"},
+    {"WebM", "long.webm"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, RenderKilled, testing::ValuesIn(KilledCases),
+                         [](const testing::TestParamInfo<TInterruptedCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+// The PNG frames of a killed run stay in their hidden folder: the next run into the same output removes
+// them, and leaves its own frames alone there.
+TEST(RenderKilledFrames, AreRemovedByTheNextRunIntoTheSameFolder) {
+    const TStageDir Dir;
+    QProcess Tool;
+    StartWriting(Tool, "frames/");
+    kill(pid_t(Tool.processId()), SIGKILL);
+    ASSERT_TRUE(Tool.waitForFinished(60000));
+    const TRun Run = RunTool({"-o", "frames/", "--frames", "3"});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+    std::set<std::string> Hidden;
+    for (const fs::directory_entry& Entry : fs::directory_iterator("."))
+        if (Entry.path().filename().string()[0] == '.') Hidden.insert(Entry.path().filename().string());
+    EXPECT_EQ(Hidden, std::set<std::string>{}) << "the killed run's frames are still there";
+    EXPECT_EQ(FilesIn("frames"), (std::set<std::string>{"frame_00001.png", "frame_00002.png", "frame_00003.png"}));
+}
 
 // Runs the tool with stderr on a terminal of its own; Screen gets what it showed there.
 TRun RunOnTerminal(const QStringList& Arguments, std::string& Screen) {
@@ -538,7 +667,7 @@ TRun RunOnTerminal(const QStringList& Arguments, std::string& Screen) {
 }
 
 // On a terminal: one line rewritten in place, frames done of the total and the time left, ended by a
-// newline. (Every other run's stderr is a pipe, and says nothing.)
+// newline. (Every other run's stderr is a pipe, and shows only the closing summary.)
 TEST(RenderProgress, IsOneLineRewrittenOnATerminal) {
     const TStageDir Dir;
     std::string Screen;
@@ -547,8 +676,13 @@ TEST(RenderProgress, IsOneLineRewrittenOnATerminal) {
     EXPECT_EQ(Screen.rfind("\rkelvra-render: frame 1 of 120 (0 %), ", 0), 0u) << Screen;
     EXPECT_NE(Screen.find("\rkelvra-render: frame 120 of 120 (100 %), 0:00 left"), std::string::npos)
         << Screen;
-    // A terminal shows a newline as a carriage return and a line feed.
-    EXPECT_EQ(Screen.find('\n'), Screen.size() - 1) << "one line, and the newline at its end";
+    // A terminal shows a newline as a carriage return and a line feed. The line is ended before the
+    // closing summary, which is the only other line.
+    const std::size_t End = Screen.find("\r\n");
+    ASSERT_NE(End, std::string::npos) << Screen;
+    EXPECT_EQ(Screen.find("\n"), End + 1) << "one line, and the newline at its end";
+    EXPECT_EQ(Screen.find("kelvra-render: wrote show.gif: ", End + 2), End + 2) << Screen;
+    EXPECT_EQ(Screen.find('\n', End + 2), Screen.size() - 1) << Screen;
 }
 
 // Counting a show's frames to find its length shows on the line too, up to where the count stops.
@@ -646,6 +780,7 @@ const TFullDiskCase FullDiskCases[] = {
     {"PngFrames", "frames/", {"--frames", "40"}},
     {"WebP", "show.webp", {"--frames", "300"}},
     {"Gif", "show.gif", {"--frames", "300"}},
+    {"Mov", "show.mov", {"--frames", "300"}},
 };
 // clang-format on
 
@@ -694,12 +829,14 @@ TEST(RenderHelp, HelpAllShowsQtsOptionsToo) {
 struct TQuietCase {
     const char* Name;
     QStringList Arguments;
+    bool Summary; // an animation's closing line
     friend std::ostream& operator<<(std::ostream& Out, const TQuietCase& C) { return Out << C.Name; }
 };
 
 class RenderQuiet : public testing::TestWithParam<TQuietCase> {};
 
-// Where XDG_RUNTIME_DIR is unset (root, a service, CI), the tool prints nothing of Qt's.
+// Where XDG_RUNTIME_DIR is unset (root, a service, CI), the tool prints nothing of Qt's: an animation's
+// run its closing summary alone.
 TEST_P(RenderQuiet, PrintsNothingWithoutARuntimeFolder) {
     const TStageDir Dir;
     QProcess Tool;
@@ -710,12 +847,18 @@ TEST_P(RenderQuiet, PrintsNothingWithoutARuntimeFolder) {
     Tool.start(QStringLiteral(RENDER_EXE), GetParam().Arguments);
     ASSERT_TRUE(Tool.waitForFinished(120000));
     EXPECT_EQ(Tool.exitCode(), 0);
-    EXPECT_EQ(Tool.readAllStandardError().toStdString(), "");
+    const std::string Errors = Tool.readAllStandardError().toStdString();
+    if (GetParam().Summary)
+        EXPECT_TRUE(
+            std::regex_match(Errors, std::regex("kelvra-render: wrote show\\.webp: 30 frames, [^\n]*\n")))
+            << Errors;
+    else
+        EXPECT_EQ(Errors, "");
 }
 
 const TQuietCase QuietCases[] = {
-    {"Animation", {"-o", "show.webp", "--frames", "30"}},
-    {"ContactSheet", {"--contact-sheet", "sheet"}},
+    {"Animation", {"-o", "show.webp", "--frames", "30"}, true},
+    {"ContactSheet", {"--contact-sheet", "sheet"}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Render, RenderQuiet, testing::ValuesIn(QuietCases),

@@ -11,7 +11,9 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>   // the VP9 decoder that reads the alpha
-#include <libavformat/avformat.h> // the WebM demuxer
+#include <libavformat/avformat.h> // the WebM and MOV demuxers
+#include <libavutil/pixdesc.h>    // whether the decoded pictures have alpha
+#include <libswscale/swscale.h>   // ProRes's pictures back to RGB with the alpha
 }
 
 #include <QProcess> // runs the tool
@@ -124,6 +126,68 @@ private:
     std::unique_ptr<AVFrame, TFreeRef<AVFrame, av_frame_free>> FFrame;
 };
 
+// ProRes 4444 through FFmpeg's decoder, which gives Y'CbCr 4:4:4 with alpha at 12 bits, and swscale back
+// to RGB with the alpha (BT.601 studio range).
+class TMov final : public TAnimation {
+public:
+    explicit TMov(const fs::path& Path) {
+        AVFormatContext* Opened = nullptr;
+        EXPECT_EQ(avformat_open_input(&Opened, Path.c_str(), nullptr, nullptr), 0);
+        FInput.reset(Opened);
+        if (!FInput) return;
+        avformat_find_stream_info(FInput.get(), nullptr);
+        const AVCodecParameters* Parameters = FInput->streams[0]->codecpar;
+        EXPECT_EQ(Parameters->codec_id, AV_CODEC_ID_PRORES);
+        EXPECT_STREQ(avcodec_profile_name(Parameters->codec_id, Parameters->profile), "4444");
+        const AVCodec* Codec = avcodec_find_decoder(Parameters->codec_id);
+        FDecoder.reset(avcodec_alloc_context3(Codec));
+        avcodec_parameters_to_context(FDecoder.get(), Parameters);
+        EXPECT_EQ(avcodec_open2(FDecoder.get(), Codec, nullptr), 0);
+        FPacket.reset(av_packet_alloc());
+        FFrame.reset(av_frame_alloc());
+    }
+    ~TMov() override { sws_freeContext(FScale); }
+    bool Next() override {
+        if (!FDecoder) return false;
+        for (;;) {
+            const int Received = avcodec_receive_frame(FDecoder.get(), FFrame.get());
+            if (Received == 0) break;
+            if (Received == AVERROR_EOF) return false;
+            const bool More = av_read_frame(FInput.get(), FPacket.get()) >= 0;
+            avcodec_send_packet(FDecoder.get(), More ? FPacket.get() : nullptr);
+            av_packet_unref(FPacket.get());
+        }
+        const AVPixelFormat Format = AVPixelFormat(FFrame->format);
+        EXPECT_TRUE(av_pix_fmt_desc_get(Format)->flags & AV_PIX_FMT_FLAG_ALPHA)
+            << "the pictures have no alpha";
+        FScale = sws_getCachedContext(FScale, CanvasWidth, CanvasHeight, Format, CanvasWidth, CanvasHeight,
+                                      AV_PIX_FMT_BGRA, SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
+                                      nullptr, nullptr, nullptr);
+        // Only the canvas: the padding beyond an odd side is left out (4:4:4 crops anywhere).
+        const uint8_t* const* From = FFrame->data;
+        uint8_t* To[] = {reinterpret_cast<uint8_t*>(Pixels.data())};
+        const int Pitch[] = {CanvasWidth * 4};
+        EXPECT_EQ(FFrame->width, CanvasWidth + CanvasWidth % 2);
+        sws_scale(FScale, From, FFrame->linesize, 0, CanvasHeight, To, Pitch);
+        Start = End++;
+        av_frame_unref(FFrame.get());
+        return true;
+    }
+
+private:
+    template <class T, void (*Free)(T**)> struct TFreeRef {
+        void operator()(T* Object) const { Free(&Object); }
+    };
+    struct TCloseInput {
+        void operator()(AVFormatContext* Format) const { avformat_close_input(&Format); }
+    };
+    std::unique_ptr<AVFormatContext, TCloseInput> FInput;
+    std::unique_ptr<AVCodecContext, TFreeRef<AVCodecContext, avcodec_free_context>> FDecoder;
+    std::unique_ptr<AVPacket, TFreeRef<AVPacket, av_packet_free>> FPacket;
+    std::unique_ptr<AVFrame, TFreeRef<AVFrame, av_frame_free>> FFrame;
+    SwsContext* FScale = nullptr;
+};
+
 // A decoded pixel (straight alpha) over Ground, as a page or an editor puts it.
 uint32_t Composite(uint32_t Pixel, uint32_t Ground) {
     const uint32_t A = Pixel >> 24;
@@ -142,7 +206,7 @@ int Difference(uint32_t A, uint32_t B) {
     return Largest;
 }
 
-enum class TKind { WebP, Png, Gif, WebM };
+enum class TKind { WebP, Png, Gif, WebM, Mov };
 
 struct TTransparentCase {
     const char* Name;
@@ -195,13 +259,16 @@ TEST_P(Transparent, OverAnyGroundIsWhatTheEngineDrawsOverIt) {
     if (C.Kind == TKind::Png) File = std::make_unique<TPngFolder>(C.Output, TWritten::Transparent);
     if (C.Kind == TKind::Gif) File = std::make_unique<TGif>(C.Output, TWritten::Transparent);
     if (C.Kind == TKind::WebM) File = std::make_unique<TWebM>(C.Output);
+    if (C.Kind == TKind::Mov) File = std::make_unique<TMov>(C.Output);
+    // The videos are lossy, their alpha included: held to a PSNR over each ground.
+    const bool Lossy = C.Kind == TKind::WebM || C.Kind == TKind::Mov;
     const TAnimation& Picture = *File;
     ASSERT_TRUE(File->Next());
     int OpaqueError = 0, PartlyError = 0;
     int64_t Opaque = 0, Partly = 0, Clear = 0;
     double LeastPsnr = std::numeric_limits<double>::infinity(); // of any picture over any ground
     for (int64_t K = 1; K <= Clock.Samples(); ++K) {
-        const int64_t At = C.Kind == TKind::Png || C.Kind == TKind::WebM ? K - 1 : Clock.SampleStart(K);
+        const int64_t At = C.Kind == TKind::Png || Lossy ? K - 1 : Clock.SampleStart(K);
         while (Picture.End <= At) ASSERT_TRUE(File->Next()) << "the file ends before " << At;
         for (auto& Play : Plays)
             while (Play->Frame() < Clock.SampleFrame(K)) ASSERT_TRUE(Play->Next(Frames));
@@ -230,7 +297,7 @@ TEST_P(Transparent, OverAnyGroundIsWhatTheEngineDrawsOverIt) {
                     const double D = double(Seen >> Shift & 0xFF) - double(Wanted >> Shift & 0xFF);
                     Squares[G] += D * D;
                 }
-                if (C.Kind == TKind::WebM) continue;
+                if (Lossy) continue;
                 const int D = Difference(Seen, Wanted);
                 int& Error = Alpha == 255 ? OpaqueError : PartlyError;
                 Error = std::max(Error, D);
@@ -245,7 +312,7 @@ TEST_P(Transparent, OverAnyGroundIsWhatTheEngineDrawsOverIt) {
                     std::min(LeastPsnr, 10 * std::log10(255.0 * 255 * 3 * double(Picture.Pixels.size()) / S));
     }
     EXPECT_FALSE(File->Next()) << "the file has more pictures than the show";
-    if (C.Kind == TKind::WebM) {
+    if (Lossy) {
         std::printf("%s: least PSNR over black, white and #%06x %.2f dB\n", C.Name, Grounds[2], LeastPsnr);
         EXPECT_GE(LeastPsnr, 38);
         EXPECT_GT(Partly, 0);
@@ -268,7 +335,7 @@ TEST_P(Transparent, OverAnyGroundIsWhatTheEngineDrawsOverIt) {
 // rounding of its 8-bit alpha: the engine moves a channel Alpha / 256 of the way and rounds down, a page
 // mixes by A / 255 and rounds, so no alpha gives every ground to the level. A GIF's shown pixels are within
 // its palette's error and the rounding of their mix with the background. VP9 is lossy, alpha included:
-// each picture over each ground within 38 dB PSNR of the engine's frame over it.
+// each picture over each ground within 38 dB PSNR of the engine's frame over it; ProRes 4444 likewise.
 // clang-format off
 const TTransparentCase TransparentCases[] = {
     {"WebP", TKind::WebP, "show.webp", 1000, 0, 2},
@@ -277,6 +344,7 @@ const TTransparentCase TransparentCases[] = {
     {"Gif", TKind::Gif, "show.gif", 100, 10, 0},
     {"GifFromTheScene", TKind::Gif, "show.gif", 100, 10, 0, true},
     {"WebM", TKind::WebM, "show.webm", 0, 0, 0},
+    {"MovProRes4444", TKind::Mov, "show.mov", 0, 0, 0},
 };
 // clang-format on
 

@@ -254,7 +254,10 @@ TEST_P(Video, EachPictureIsTheEnginesFrameAtItsExactTime) {
     Tool.start(QStringLiteral(RENDER_EXE), Arguments);
     ASSERT_TRUE(Tool.waitForFinished(120000));
     ASSERT_EQ(Tool.exitCode(), 0) << Tool.readAllStandardError().toStdString();
-    EXPECT_EQ(Tool.readAllStandardError().toStdString(), "") << "the libraries say nothing on stderr";
+    // The closing summary, and nothing of the libraries'.
+    const std::string Errors = Tool.readAllStandardError().toStdString();
+    EXPECT_EQ(Errors.rfind("kelvra-render: wrote ", 0), 0u) << Errors;
+    EXPECT_EQ(Errors.find('\n'), Errors.size() - 1) << "the libraries say nothing on stderr:\n" << Errors;
 
     const TScene Scene = C.BuiltIn ? ReadBuiltInScene() : ReadScene("scene.toml");
     Stage::TStage Stage(Scene, C.Rate);

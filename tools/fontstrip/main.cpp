@@ -114,6 +114,7 @@ std::optional<TOptions> ParseOptions(const QCoreApplication& App) {
     Parser.setApplicationDescription(
         QStringLiteral("Renders the Windows-1251 codes 33..255 of a font into a one-row glyph strip BMP."));
     Parser.addHelpOption();
+    Parser.addVersionOption();
     const QCommandLineOption Font(QStringLiteral("font"), QStringLiteral("The font file (TTF, OTF, TTC)."),
                                   QStringLiteral("file"));
     const QCommandLineOption Family(QStringLiteral("family"),
@@ -145,6 +146,7 @@ std::optional<TOptions> ParseOptions(const QCoreApplication& App) {
         return std::nullopt;
     }
     if (Parser.isSet(QStringLiteral("help"))) Parser.showHelp(0);
+    if (Parser.isSet(QStringLiteral("version"))) Parser.showVersion();
     if (!Parser.positionalArguments().isEmpty()) {
         Report(QStringLiteral("unexpected argument \"%1\"").arg(Parser.positionalArguments().first()));
         return std::nullopt;
@@ -207,7 +209,11 @@ std::optional<TOptions> ParseOptions(const QCoreApplication& App) {
     return Options;
 }
 
-// Every cell's character, reporting unassigned codes and characters the font lacks.
+// A control character (U+007F, DEL, is the one among the codes drawn) has no glyph by nature.
+bool IsControl(char32_t Unicode) { return Unicode < 0x20 || (Unicode >= 0x7F && Unicode <= 0x9F); }
+
+// Every cell's character, reporting unassigned codes and characters the font lacks. A control
+// character's cell stays blank without a word: there is nothing to draw and nothing to fix.
 std::vector<TCell> CollectCells(const TFontFace& Font, TCp1251Decoder& Decoder) {
     std::vector<TCell> Cells(GlyphCount);
     for (int K = 0; K < GlyphCount; ++K) {
@@ -217,6 +223,8 @@ std::vector<TCell> CollectCells(const TFontFace& Font, TCp1251Decoder& Decoder) 
         if (!C.Unicode) {
             Report(QStringLiteral("code 0x%1 is unassigned in Windows-1251; its cell stays blank")
                        .arg(Hex(C.Code, 2)));
+        } else if (IsControl(*C.Unicode)) {
+            C.Unicode.reset();
         } else if (!Font.HasGlyph(*C.Unicode)) {
             Report(QStringLiteral("the font has no glyph for %1; its cell stays blank")
                        .arg(CodeName(C.Code, *C.Unicode)));
@@ -324,6 +332,7 @@ QImage ToImage(const TPixelImage& Strip) {
 int main(int argc, char* argv[]) {
     QCoreApplication App(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("fontstrip"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KELVRA_VERSION));
 
     const std::optional<TOptions> Options = ParseOptions(App);
     if (!Options) return ExitUsage;

@@ -108,7 +108,7 @@ public:
           FShown(static_cast<size_t>(Width) * Height, 0xFFFFFFFFu) {
         int Error = 0;
         FGif.reset(EGifOpen(this, &TGifWriter::Output, &Error));
-        if (!FGif) Fail(GifErrorString(Error));
+        if (!FGif) Fail(Error);
         EGifSetGifVersion(FGif.get(), true);
         Check(EGifPutScreenDesc(FGif.get(), Width, Height, 8, 0, nullptr));
         PutLooping();
@@ -117,7 +117,7 @@ public:
     void Finish() override {
         if (FHeld) Put(*FHeld);
         int Error = 0;
-        if (EGifCloseFile(FGif.release(), &Error) != GIF_OK) Fail(GifErrorString(Error));
+        if (EGifCloseFile(FGif.release(), &Error) != GIF_OK) Fail(Error);
         FFile.Commit();
     }
 
@@ -138,12 +138,14 @@ private:
         return Size;
     }
 
-    [[noreturn]] void Fail(const std::string& Cause) const {
+    // giflib's error Error, memory named as the cause a user can act on.
+    [[noreturn]] void Fail(int Error) const {
+        const std::string Cause = Error == E_GIF_ERR_NOT_ENOUGH_MEM ? "out of memory" : GifErrorString(Error);
         if (!FWriteError.empty()) throw EOutputError(FWriteError);
         throw EOutputError(FName + ": error: cannot encode GIF: " + Cause);
     }
     void Check(int Result) const {
-        if (Result != GIF_OK) Fail(GifErrorString(FGif->Error));
+        if (Result != GIF_OK) Fail(FGif->Error);
     }
 
     // The application extension that browsers read as "play forever".

@@ -1,10 +1,12 @@
 // The output file, the choice of format by the output's name, and the samples handed to the writers.
 #include "OutputFile.h"
 
-#include <QString> // file names for Qt
+#include <unistd.h> // write
 
 #include <algorithm> // std::equal of a name's end, std::min of a GIF's pictures a second
 #include <cctype>    // std::tolower: the extension in any case
+#include <cerrno>    // the system's reason for a failed write
+#include <cstring>   // std::strerror
 #include <cstdlib>   // std::malloc of the probe for memory
 
 namespace {
@@ -14,9 +16,7 @@ constexpr std::size_t BufferSize = 64 * 1024;
 
 } // namespace
 
-TOutputFile::TOutputFile(const std::string& FileName)
-    : FName(FileName), FFile(QString::fromStdString(FileName)) {
-    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) Fail();
+TOutputFile::TOutputFile(const std::string& FileName) : FName(FileName), FFile(FileName) {
     FBuffer.reserve(BufferSize);
 }
 
@@ -29,7 +29,7 @@ void TOutputFile::Write(const void* Bytes, std::size_t Size) {
 
 void TOutputFile::Commit() {
     Flush();
-    if (!FFile.commit()) Fail();
+    FFile.Commit();
 }
 
 void TOutputFile::Flush() {
@@ -38,18 +38,19 @@ void TOutputFile::Flush() {
 }
 
 void TOutputFile::WriteThrough(const char* Bytes, std::size_t Size) {
-    // A write that the disk cuts short returns what it wrote without a reason; the next one, which writes
-    // nothing, fails with the system's reason in Qt's message.
     while (Size > 0) {
-        const qint64 Written = FFile.write(Bytes, static_cast<qint64>(Size));
-        if (Written <= 0) Fail();
+        const ssize_t Written = write(FFile.Descriptor(), Bytes, Size);
+        if (Written < 0 && errno == EINTR) continue;
+        // A write that the disk cuts short returns what it wrote without a reason; one that writes nothing
+        // and gives none leaves the disk's own reason to say.
+        if (Written <= 0) Fail(Written < 0 ? errno : ENOSPC);
         Bytes += Written;
         Size -= static_cast<std::size_t>(Written);
     }
 }
 
-void TOutputFile::Fail() const {
-    throw EOutputError(FName + ": error: cannot write: " + FFile.errorString().toStdString());
+void TOutputFile::Fail(int Error) const {
+    throw EOutputError(FName + ": error: cannot write: " + std::strerror(Error));
 }
 
 bool MemoryShort(std::size_t Bytes) {
@@ -85,6 +86,7 @@ std::optional<TFormat> FormatOf(const std::string& Output) {
     if (EndsWith(Output, ".gif") && Output.size() > 4) return TFormat::Gif;
     if (EndsWith(Output, ".mp4") && Output.size() > 4) return TFormat::Mp4;
     if (EndsWith(Output, ".webm") && Output.size() > 5) return TFormat::WebM;
+    if (EndsWith(Output, ".mov") && Output.size() > 4) return TFormat::Mov;
     return std::nullopt;
 }
 
@@ -95,7 +97,8 @@ void TFrameWriter::Add(int64_t Frame, const TDirectDrawSurface& Back, std::span<
     FChanged.clear();
 }
 
-std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show) {
+std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show,
+                                         const TVideoOptions& Video) {
     const double Fps = Show.Fps > 0 ? Show.Fps : Show.Rate;
     switch (Format) {
     case TFormat::WebP:
@@ -108,10 +111,13 @@ std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Outp
                              Show.Width, Show.Height, Show.Transparent, Show.Background);
     case TFormat::Mp4:
         return MakeMp4Writer(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000),
-                             std::min(Fps, Show.Rate), Show);
+                             std::min(Fps, Show.Rate), Show, Video);
     case TFormat::WebM:
         return MakeWebMWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000),
-                              std::min(Fps, Show.Rate), Show);
+                              std::min(Fps, Show.Rate), Show, Video);
+    case TFormat::Mov:
+        return MakeMovWriter(Output, Timing::TSampleClock(Show.Rate, Show.Frames, Fps, 1000),
+                             std::min(Fps, Show.Rate), Show, Video);
     case TFormat::PngFolder:
         break;
     }

@@ -1,9 +1,9 @@
-// An output file written under a temporary name in its folder and renamed to its own once complete.
+// An output file written as a temporary file in its folder and given its own name once complete.
 #pragma once
 
 #include "Writers.h" // EOutputError
 
-#include <QSaveFile> // the temporary file and the rename
+#include "TemporaryFile.h" // the file without a name until it is whole
 
 #include <cstddef> // byte counts
 #include <string>  // the file's name
@@ -20,11 +20,10 @@ public:
 private:
     void Flush();
     void WriteThrough(const char* Bytes, std::size_t Size);
-    [[noreturn]] void Fail() const;
+    [[noreturn]] void Fail(int Error) const;
 
     std::string FName;
-    QSaveFile FFile;
-    // Qt's own buffer loses the system's reason when its late write fails ("Unknown error"): the file is
-    // opened unbuffered, and this buffer keeps a GIF's many small writes from becoming as many calls.
+    TTemporaryFile FFile;
+    // Keeps a GIF's many small writes from becoming as many calls.
     std::vector<char> FBuffer;
 };

@@ -11,6 +11,7 @@
 #include <libdeflate.h> // the frame's deflate stream, and the chunks' check sums
 
 #include <fcntl.h>    // open: each frame's file
+#include <sys/file.h> // flock: the mark of a run still writing into its temporary folder
 #include <sys/stat.h> // umask: the folder gets the permissions of one made by mkdir
 #include <unistd.h>   // write and close
 
@@ -195,14 +196,21 @@ public:
     TPngWriter(const std::string& Output, const Timing::TSampleClock& Clock, int32_t Width, int32_t Height,
                bool Transparent)
         : TFrameWriter(Clock, Width, Height), FName(Output), FFolder(fs::path(Output).parent_path()),
-          FTemporary(QString::fromStdString(TemporaryName(FFolder))),
+          FTemporary(QString::fromStdString(TemporaryName(FFolder, "XXXXXX"))),
           FEncoders(Threads(), Width, Height, Transparent),
           FDigits(std::max<int>(5, static_cast<int>(std::to_string(Clock.Samples()).size()))) {
         std::error_code Error;
         // A folder already there is taken only when it is empty: the frames replace nothing of anyone's.
-        if (fs::exists(FFolder, Error) && !(fs::is_directory(FFolder, Error) && fs::is_empty(FFolder, Error)))
+        if (fs::exists(FFolder, Error) && !fs::is_directory(FFolder, Error)) Fail("cannot write: Not a directory");
+        if (fs::exists(FFolder, Error) && !fs::is_empty(FFolder, Error))
             Fail("the folder exists and is not empty; name a new or empty one");
         if (!FTemporary.isValid()) Fail("cannot write: " + FTemporary.errorString().toStdString());
+        FLock = LockedFolder(FTemporary.path().toStdString());
+        if (FLock < 0) Fail(std::string("cannot write: ") + std::strerror(errno));
+        RemoveDeadRuns(FFolder);
+    }
+    ~TPngWriter() override {
+        if (FLock >= 0) close(FLock);
     }
 
     void Finish() override {
@@ -256,10 +264,50 @@ private:
         return "frame_" + Number + ".png";
     }
 
-    // A hidden folder beside the output's, so that the rename stays on one file system.
-    static std::string TemporaryName(const fs::path& Folder) {
+    // A hidden folder beside the output's, so that the rename stays on one file system: ".NAME-" and six
+    // letters.
+    static std::string TemporaryName(const fs::path& Folder, const std::string& Letters) {
         const fs::path Parent = Folder.has_parent_path() ? Folder.parent_path() : fs::path(".");
-        return (Parent / ("." + Folder.filename().string() + "-XXXXXX")).string();
+        return (Parent / ("." + Folder.filename().string() + "-" + Letters)).string();
+    }
+
+    // The folder's descriptor, holding an exclusive lock on it for as long as it is open: the mark of a
+    // run that is still writing into it. -1 when it cannot be had.
+    static int LockedFolder(const std::string& Path) {
+        const int Fd = open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (Fd >= 0 && flock(Fd, LOCK_EX | LOCK_NB) != 0) {
+            close(Fd);
+            return -1;
+        }
+        return Fd;
+    }
+
+    // A run killed on its way (SIGKILL, a crash, a power cut) leaves its hidden folder of frames: the next
+    // run into the same output removes those of runs that are gone, whose lock went with them. A folder
+    // that holds anything but frames is not one of ours, and is left.
+    static void RemoveDeadRuns(const fs::path& Folder) {
+        const fs::path Parent = Folder.has_parent_path() ? Folder.parent_path() : fs::path(".");
+        const std::string Prefix = "." + Folder.filename().string() + "-";
+        std::error_code Error;
+        for (const fs::directory_entry& Entry : fs::directory_iterator(Parent, Error)) {
+            const std::string Name = Entry.path().filename().string();
+            if (Name.size() != Prefix.size() + 6 || Name.rfind(Prefix, 0) != 0 || !Entry.is_directory(Error))
+                continue;
+            const int Lock = LockedFolder(Entry.path().string());
+            if (Lock < 0) continue; // a run that is still writing
+            std::vector<fs::path> Frames;
+            bool OnlyFrames = true;
+            for (const fs::directory_entry& File : fs::directory_iterator(Entry.path(), Error)) {
+                const std::string FileName = File.path().filename().string();
+                OnlyFrames &= FileName.rfind("frame_", 0) == 0 && File.path().extension() == ".png";
+                Frames.push_back(File.path());
+            }
+            if (OnlyFrames && !Error) {
+                for (const fs::path& Frame : Frames) fs::remove(Frame, Error);
+                fs::remove(Entry.path(), Error);
+            }
+            close(Lock);
+        }
     }
     [[noreturn]] void Fail(const std::string& Cause) const {
         throw EOutputError(FName + ": error: " + Cause);
@@ -271,6 +319,7 @@ private:
     std::string FName;
     fs::path FFolder; // the output's name without its closing "/"
     QTemporaryDir FTemporary;
+    int FLock = -1; // the temporary folder, locked while this run writes into it
     TEncoders FEncoders;
     int FDigits;      // of every frame number, so that the names sort in order
     int64_t FWritten = 0;

@@ -17,8 +17,9 @@ void TProgress::Restart(int64_t Total, std::string What, std::string Of) {
     FStart = std::chrono::steady_clock::now();
 }
 
-TProgress::~TProgress() {
+void TProgress::End() {
     if (FShown && FWidth > 0) std::fputc('\n', stderr);
+    FWidth = 0;
 }
 
 void TProgress::Done(int64_t Done) {

@@ -11,7 +11,7 @@ public:
     // Shows nothing unless stderr is a terminal. The line reads "kelvra-render: What N Of Total (P %), ...".
     explicit TProgress(int64_t Total, std::string What = "frame", std::string Of = "of");
     // Ends the line, when one was shown.
-    ~TProgress();
+    ~TProgress() { End(); }
     TProgress(const TProgress&) = delete;
     TProgress& operator=(const TProgress&) = delete;
 
@@ -20,6 +20,8 @@ public:
     // Done of the total frames are drawn and encoded: rewrites the line at most ten times a second, and at
     // the last frame.
     void Done(int64_t Done);
+    // Ends the line now, when one is shown, so that a message may follow it.
+    void End();
 
 private:
     void Show(const std::string& Line);

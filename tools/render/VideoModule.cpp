@@ -1,6 +1,6 @@
-// The video writers' entry in the program: their module, with FFmpeg's libraries, is loaded the first time
-// a video is written, so that every other run starts without them.
-#include "VideoModule.h" // the module's entry point
+// The video module's entry points in the program: the module, with FFmpeg's libraries, is loaded the first
+// time a video is written or read, so that every other run starts without them.
+#include "VideoModule.h" // the module's entry points
 #include "Writers.h"     // the writers' interface
 
 #include <dlfcn.h>  // dlopen and dlsym of the module
@@ -27,45 +27,51 @@ std::string ProgramFolder() {
     return Program.substr(0, Program.rfind('/') + 1);
 }
 
-// The module's entry point: the one installed beside the program, else the build's own. Loaded once and
-// kept for the rest of the run; null, with the loader's reason in Reason, when neither loads.
-TMakeVideoWriter* EntryPoint(std::string& Reason) {
+// The module's table: the module installed beside the program, else the build's own. Loaded once and kept
+// for the rest of the run. Throws EOutputError, naming Output and the loader's reason, when neither loads.
+const TVideoModule& Module(const std::string& Output) {
     static std::string Failure;
-    static TMakeVideoWriter* const Entry = [] {
+    static const TVideoModule* const Table = [] {
         for (const std::string& File : {ProgramFolder() + KELVRA_VIDEO_FROM_BIN, std::string(KELVRA_VIDEO_BUILT)}) {
-            void* Module = dlopen(File.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!Module) {
+            void* Loaded = dlopen(File.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!Loaded) {
                 if (Failure.empty()) Failure = dlerror();
                 continue;
             }
-            if (void* Symbol = dlsym(Module, VideoWriterEntry)) return reinterpret_cast<TMakeVideoWriter*>(Symbol);
+            if (void* Entry = dlsym(Loaded, VideoModuleEntry)) return reinterpret_cast<TVideoModuleEntry*>(Entry)();
             Failure = dlerror();
         }
-        return static_cast<TMakeVideoWriter*>(nullptr);
+        return static_cast<const TVideoModule*>(nullptr);
     }();
-    Reason = Failure;
-    return Entry;
-}
-
-std::unique_ptr<TFrameWriter> MakeVideoWriter(TFormat Format, const std::string& Output,
-                                              const Timing::TSampleClock& Clock, double Fps,
-                                              const TShowTiming& Show) {
-    std::string Reason;
-    TMakeVideoWriter* Make = EntryPoint(Reason);
-    if (!Make)
-        throw EOutputError(Output + ": error: cannot write " + (Format == TFormat::Mp4 ? "MP4" : "WebM") +
-                           ": the video writers cannot be loaded: " + Reason);
-    return Make(Format, Output, Clock, Fps, Show);
+    if (!Table) throw EOutputError(Output + ": error: the video module cannot be loaded: " + Failure);
+    return *Table;
 }
 
 } // namespace
 
 std::unique_ptr<TFrameWriter> MakeMp4Writer(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            double Fps, const TShowTiming& Show) {
-    return MakeVideoWriter(TFormat::Mp4, Output, Clock, Fps, Show);
+                                            double Fps, const TShowTiming& Show, const TVideoOptions& Video) {
+    return Module(Output).MakeWriter(TFormat::Mp4, Output, Clock, Fps, Show, Video);
 }
 
 std::unique_ptr<TFrameWriter> MakeWebMWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                             double Fps, const TShowTiming& Show) {
-    return MakeVideoWriter(TFormat::WebM, Output, Clock, Fps, Show);
+                                             double Fps, const TShowTiming& Show, const TVideoOptions& Video) {
+    return Module(Output).MakeWriter(TFormat::WebM, Output, Clock, Fps, Show, Video);
+}
+
+std::unique_ptr<TFrameWriter> MakeMovWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                            double Fps, const TShowTiming& Show, const TVideoOptions& Video) {
+    return Module(Output).MakeWriter(TFormat::Mov, Output, Clock, Fps, Show, Video);
+}
+
+// Only the video formats take a quality: the others need no module to say so.
+const TQuality* QualityOf(TFormat Format) {
+    if (Format != TFormat::Mp4 && Format != TFormat::WebM && Format != TFormat::Mov) return nullptr;
+    return Module("kelvra-render").QualityOf(Format);
+}
+
+std::shared_ptr<TFootage> OpenFootage(const std::string& File) { return Module(File).OpenFootage(File); }
+
+std::shared_ptr<TSoundtrack> OpenSoundtrack(const std::string& File) {
+    return Module(File).OpenSoundtrack(File);
 }

@@ -1,34 +1,33 @@
-// The video writers: MP4 (H.264 by libx264) and WebM (VP9 by libvpx, with an alpha plane when the output
-// is transparent), through FFmpeg's libraries, at a constant frame rate of the file's pictures a second.
-#include "Pipeline.h"    // the encoding thread, and the cores for the encoder's own threads
-#include "VideoModule.h" // the module's entry point
-#include "Writers.h"     // the writer's interface
-
-#include <QDir>           // the output's folder, for the temporary file
-#include <QFileInfo>      // the output's folder and name
-#include <QTemporaryFile> // the temporary name beside the output
+// The video writers: MP4 (H.264 by libx264), WebM (VP9 by libvpx, with an alpha plane when the output
+// is transparent) and MOV (ProRes by prores_ks: 4444 with alpha when transparent, else 422 HQ), through
+// FFmpeg's libraries, at a constant frame rate of the file's pictures a second; with a soundtrack, over
+// footage, at another size.
+#include "Blend.h"         // the show laid over the footage's pictures
+#include "Footage.h"       // the footage's pictures
+#include "Media.h"         // FFmpeg's objects and error texts
+#include "Pipeline.h"      // the encoding thread, and the cores for the encoder's own threads
+#include "Soundtrack.h"    // the sound muxed beside the pictures
+#include "TemporaryFile.h" // the file without a name until it is whole
+#include "VideoModule.h"   // the module's entry points
+#include "Writers.h"       // the writer's interface
 
 extern "C" {
 #include <libavcodec/avcodec.h>   // the encoders
 #include <libavformat/avformat.h> // the MP4 and WebM muxers
 #include <libavutil/opt.h>        // the encoders' private options
+#include <libswscale/swscale.h>   // the pictures at another size or in another format
 }
 
-#include <sys/stat.h> // umask: the file gets the permissions of one made by open
-
-#include <cerrno>     // the rename's error
-#include <cstdio>     // std::rename
-#include <cstring>    // std::strerror
-#include <filesystem> // the permissions of the finished file
-#include <algorithm>  // std::min of the threads
-#include <array>      // the pictures converted into in turn
-#include <type_traits> // the entry point as the program calls it
-#include <memory>     // owns FFmpeg's objects, and a sample shared with the encoding thread
-#include <vector>     // the padded picture
+#include <algorithm>   // std::min of the threads
+#include <array>       // the pictures converted into in turn
+#include <memory>      // owns FFmpeg's objects, and a sample shared with the encoding thread
+#include <string>      // the quality as an option's value
+#include <type_traits> // the entry points as the program calls them
+#include <vector>      // the padded picture
 
 namespace {
 
-// What differs between the two containers: the muxer, the encoder and its settings.
+// What differs between the containers: the muxer, the encoder and its settings.
 struct TVideoFormat {
     const char* Muxer;
     const char* Encoder;
@@ -38,6 +37,12 @@ struct TVideoFormat {
     int64_t Ticks;
     // The encoder's private options, name and value.
     std::vector<std::pair<const char*, const char*>> Options;
+    // The pictures' format, opaque and with alpha (NONE: the format keeps none).
+    AVPixelFormat Opaque, WithAlpha;
+    // The encoder's private option that --quality sets, or "" for the global quantiser (ProRes).
+    const char* QualityOption;
+    const char* SoundEncoder; // for a sound the container does not take as it is
+    const TQuality Quality;
     // The encoder's threads: one a core the run may use, up to this many.
     int MaxThreads;
 };
@@ -45,9 +50,18 @@ struct TVideoFormat {
 // H.264: constant quality 18 at x264's "superfast" speed keeps every picture of the built-in show above
 // 48 dB against the engine's frame in Y'CbCr 4:2:0, at well over ten times real time on one core. x264's
 // threads each work on a picture of their own and hold its buffers: at 4096 × 4096 its memory grew from
-// 0.9 GB on one thread to 1.4 GB on four and 2.9 GB on sixteen, so it gets four at most, which also
-// bring a 4K show to over twice real time.
-const TVideoFormat Mp4{"mp4", "libx264", "MP4", 0, {{"preset", "superfast"}, {"crf", "18"}}, 4};
+// 0.9 GB on one thread to 1.4 GB on four and 2.9 GB on sixteen, so it gets four at most.
+const TVideoFormat Mp4{"mp4",
+                       "libx264",
+                       "MP4",
+                       0,
+                       {{"preset", "superfast"}, {"crf", "18"}},
+                       AV_PIX_FMT_YUV420P,
+                       AV_PIX_FMT_NONE,
+                       "crf",
+                       "aac",
+                       {0, 51, 18, "x264's constant rate factor: 0 lossless, 18 near transparent, 51 worst"},
+                       4};
 // VP9 in libvpx's real-time mode, constant quality, the picture cut into as many columns of tiles as its
 // width allows (a tile is 256 pixels wide at least) and each row of tiles shared among the threads:
 // libvpx's memory hardly grows with its threads.
@@ -61,7 +75,27 @@ const TVideoFormat WebM{"webm",
                          {"row-mt", "1"},
                          {"tile-columns", "6"},
                          {"lag-in-frames", "0"}},
+                        AV_PIX_FMT_YUV420P,
+                        AV_PIX_FMT_YUVA420P,
+                        "crf",
+                        "libopus",
+                        {0, 63, 24, "libvpx's constant quality level: 0 best, 63 worst"},
                         16};
+// ProRes as editors take it: 4444 (profile 4) with a 16-bit alpha plane, or 422 HQ (profile 3); each at
+// its profile's own data rate, or at a fixed quantiser.
+const TVideoFormat Mov{
+    "mov",
+    "prores_ks",
+    "MOV",
+    0,
+    {},
+    AV_PIX_FMT_YUV422P10LE,
+    AV_PIX_FMT_YUVA444P10LE,
+    "",
+    "aac",
+    {1, 64, 0, "prores_ks's fixed quantiser: 1 best, 64 worst (default: the profile's own data rate)"},
+    // Each of its threads holds a picture of its own, as x264's do.
+    4};
 
 // The pictures converted into in turn, the samples in flight: one converted, this many less two waiting for
 // the encoding thread, one encoded. A picture is written again only once the encoder has taken the
@@ -69,36 +103,44 @@ const TVideoFormat WebM{"webm",
 constexpr size_t Pictures = FramesInFlight;
 constexpr size_t SamplesWaiting = Pictures - 2;
 
-template <class T, void (*Free)(T**)> struct TFreeRef {
-    void operator()(T* Object) const { Free(&Object); }
-};
+using Media::TCodec;
+using Media::TFrame;
+using Media::TPacket;
 struct TFreeFormat {
     void operator()(AVFormatContext* Format) const {
         if (Format->pb) avio_closep(&Format->pb);
         avformat_free_context(Format);
     }
 };
-using TCodec = std::unique_ptr<AVCodecContext, TFreeRef<AVCodecContext, avcodec_free_context>>;
-using TFrame = std::unique_ptr<AVFrame, TFreeRef<AVFrame, av_frame_free>>;
-using TPacket = std::unique_ptr<AVPacket, TFreeRef<AVPacket, av_packet_free>>;
 using TFormatContext = std::unique_ptr<AVFormatContext, TFreeFormat>;
-
-std::string ErrorText(int Error) {
-    char Text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(Error, Text, sizeof Text);
-    return Text;
-}
+struct TFreeScale {
+    void operator()(SwsContext* Scale) const { sws_freeContext(Scale); }
+};
+using Media::ErrorText;
 
 class TVideoWriter final : public TFrameWriter {
 public:
     TVideoWriter(const TVideoFormat& Format, const std::string& Output, const Timing::TSampleClock& Clock,
-                 double Fps, const TShowTiming& Canvas)
+                 double Fps, const TShowTiming& Canvas, const TVideoOptions& Video)
         : TFrameWriter(Clock, Canvas.Width, Canvas.Height), FFormat(Format), FName(Output), FCanvas(Canvas),
+          FVideo(Video), FFps(Fps),
           // 4:2:0 halves both sides: an odd side gets one more row or column of the background.
           FWidth(Canvas.Width + Canvas.Width % 2), FHeight(Canvas.Height + Canvas.Height % 2),
-          FPadded(static_cast<size_t>(FWidth) * FHeight, Ground()), FTemporary(TemporaryName(Output)) {
-        if (!FTemporary.open()) Fail("cannot write: " + FTemporary.errorString().toStdString());
-        FTemporary.close();
+          FTemporary(Output) {
+        // The pictures' size: as asked, else the footage's, else the canvas's (made even).
+        FOutWidth = Video.Width ? Video.Width : Video.Footage ? Video.Footage->Width() : FWidth;
+        FOutHeight = Video.Height ? Video.Height : Video.Footage ? Video.Footage->Height() : FHeight;
+        FOutWidth += FOutWidth % 2;
+        FOutHeight += FOutHeight % 2;
+        // Over footage the pictures are the footage's, which has no alpha.
+        if (Video.Footage) FCanvas.Transparent = false;
+        if (FCanvas.Transparent && Format.WithAlpha == AV_PIX_FMT_NONE) FCanvas.Transparent = false;
+        FPixelFormat = FCanvas.Transparent ? Format.WithAlpha : Format.Opaque;
+        // The show's own pictures are converted where they changed straight into 4:2:0; any other format
+        // or size goes through swscale, and footage is blended in its own Y'CbCr.
+        FDirect = !Video.Footage && FOutWidth == FWidth && FOutHeight == FHeight &&
+                  (FPixelFormat == AV_PIX_FMT_YUV420P || FPixelFormat == AV_PIX_FMT_YUVA420P);
+        FPadded.assign(static_cast<size_t>(FWidth) * FHeight, Ground());
         OpenEncoder(Fps);
         OpenFile();
     }
@@ -106,9 +148,10 @@ public:
     void Finish() override {
         FEncoding.Push([this] { Encode(nullptr); });
         FEncoding.Finish();
+        if (FVideo.Sound) FVideo.Sound->Finish();
         Check(av_write_trailer(FFile.get()), "cannot write");
         Check(avio_closep(&FFile->pb), "cannot write");
-        Commit();
+        FTemporary.Commit();
     }
 
 private:
@@ -129,34 +172,49 @@ private:
         FEncoder->framerate = av_d2q(Fps, 1 << 20);
         FEncoder->time_base =
             FFormat.Ticks ? AVRational{1, int(FFormat.Ticks)} : av_inv_q(FEncoder->framerate);
-        FEncoder->width = FWidth;
-        FEncoder->height = FHeight;
-        FEncoder->pix_fmt = FCanvas.Transparent ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
-        // What Convert makes: BT.601 in the studio range, as players assume for video of no other tag.
+        FEncoder->width = FOutWidth;
+        FEncoder->height = FOutHeight;
+        FEncoder->pix_fmt = FPixelFormat;
+        // What Convert and swscale make: BT.601 in the studio range, as players assume for video of no
+        // other tag; over footage, the footage's matrix.
+        const bool Bt709 = FVideo.Footage && FVideo.Footage->Bt709();
         FEncoder->color_range = AVCOL_RANGE_MPEG;
-        FEncoder->colorspace = AVCOL_SPC_SMPTE170M;
-        FEncoder->color_primaries = AVCOL_PRI_SMPTE170M;
-        FEncoder->color_trc = AVCOL_TRC_SMPTE170M;
+        FEncoder->colorspace = Bt709 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+        FEncoder->color_primaries = Bt709 ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
+        FEncoder->color_trc = Bt709 ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
         FEncoder->bit_rate = 0;
+        // As many threads as the cores the program may run on, up to the format's most.
         FEncoder->thread_count = std::min(UsableCores(), FFormat.MaxThreads);
         for (const auto& [Name, Value] : FFormat.Options)
             Check(av_opt_set(FEncoder->priv_data, Name, Value, 0), "cannot encode");
-        if (std::string(FFormat.Muxer) == "mp4") FEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (&FFormat == &Mov)
+            Check(av_opt_set(FEncoder->priv_data, "profile", FCanvas.Transparent ? "4444" : "hq", 0),
+                  "cannot encode");
+        if (FVideo.Quality >= 0 && *FFormat.QualityOption) {
+            Check(av_opt_set(FEncoder->priv_data, FFormat.QualityOption,
+                             std::to_string(FVideo.Quality).c_str(), 0),
+                  "cannot encode");
+        } else if (FVideo.Quality >= 0) {
+            FEncoder->flags |= AV_CODEC_FLAG_QSCALE;
+            FEncoder->global_quality = FVideo.Quality * FF_QP2LAMBDA;
+        }
+        if (&FFormat != &WebM) FEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         Check(avcodec_open2(FEncoder.get(), Codec, nullptr), "cannot encode");
 
         // The padding is the background from the start; the area is converted as it changes.
         for (const TFrame& Picture : FPictures) {
             Picture->format = FEncoder->pix_fmt;
-            Picture->width = FWidth;
-            Picture->height = FHeight;
+            Picture->width = FOutWidth;
+            Picture->height = FOutHeight;
             Check(av_frame_get_buffer(Picture.get(), 0), "cannot encode");
-            Convert(*Picture, {0, 0, FWidth, FHeight});
+            if (FDirect) Convert(*Picture, {0, 0, FWidth, FHeight});
         }
     }
 
     void OpenFile() {
         AVFormatContext* Made = nullptr;
-        const std::string Temporary = FTemporary.fileName().toStdString();
+        // FFmpeg opens the file by name, and for an MP4's index at the front reads it back by that name.
+        const std::string& Temporary = FTemporary.Path();
         Check(avformat_alloc_output_context2(&Made, nullptr, FFormat.Muxer, Temporary.c_str()),
               "cannot write");
         FFile.reset(Made);
@@ -167,48 +225,86 @@ private:
         FStream->avg_frame_rate = FStream->r_frame_rate = FEncoder->framerate;
         // The matroska muxer marks the track as one with an alpha plane, which browsers then read.
         if (FCanvas.Transparent) Check(av_dict_set(&FStream->metadata, "alpha_mode", "1", 0), "cannot write");
+        if (FVideo.Sound) FVideo.Sound->AddTo(FFile.get(), FName, Length(), FFormat.SoundEncoder);
         Check(avio_open(&FFile->pb, Temporary.c_str(), AVIO_FLAG_WRITE), "cannot write");
         AVDictionary* Options = nullptr;
         // The index at the front, so that a browser plays the file before it has all of it.
-        if (std::string(FFormat.Muxer) == "mp4") Check(av_dict_set(&Options, "movflags", "+faststart", 0), "cannot write");
+        if (&FFormat == &Mp4) Check(av_dict_set(&Options, "movflags", "+faststart", 0), "cannot write");
         const int Written = avformat_write_header(FFile.get(), &Options);
         av_dict_free(&Options);
         Check(Written, "cannot write");
+    }
+
+    // The pictures' length in seconds: their count at Fps, or the container's clock at its end.
+    double Length() const {
+        return FFormat.Ticks ? double(Clock().End()) / double(FFormat.Ticks)
+                             : double(Clock().Samples()) / FFps;
+    }
+    // When picture K starts, in seconds.
+    double StartOf(int64_t K) const {
+        return FFormat.Ticks ? double(Clock().SampleStart(K)) / double(FFormat.Ticks) : double(K - 1) / FFps;
     }
 
     // The padding and, once the show has drawn, the area: the background, left transparent when the
     // output is.
     uint32_t Ground() const { return FCanvas.Transparent ? 0u : 0xFF000000u | FCanvas.Background; }
 
-    // The sample is converted here, while the show waits, into the next of the pictures, and handed to the
-    // encoding thread as a reference to it: the show draws the next sample while this one is encoded. The
-    // picture last held the sample Pictures before: it takes what changed in the samples since, from
-    // FPadded, which holds the sample whole. A picture still referenced there (the encoder keeps none once
-    // it has taken it) is copied before it is written again.
+    // The sample is made here, while the show waits, in the next of the pictures, and handed to the
+    // encoding thread as a reference to it: the show draws the next sample while this one is encoded (and
+    // its sound written after it). Converted straight, the picture last held the sample Pictures before:
+    // it takes what changed in the samples since, from FPadded, which holds the sample whole; footage and
+    // swscale write it whole. A picture still referenced there (the encoder keeps none once it has taken
+    // it) is copied before it is written again.
     void AddSample(int64_t K, const TDirectDrawSurface& Back, std::span<const TRect> Changed) override {
-        std::vector<TRect>& Now = FChangedSince[size_t(K) % Pictures];
-        Now.clear();
-        for (const TRect& R : Changed) {
-            for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
-                const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Width();
-                uint32_t* To = FPadded.data() + static_cast<size_t>(Y) * FWidth;
-                if (FCanvas.Transparent)
-                    for (int32_t X = R.Left; X < R.Right; ++X) To[X] = Argb(From[X]);
-                else
-                    for (int32_t X = R.Left; X < R.Right; ++X)
-                        To[X] = 0xFF000000u | Over(From[X], FCanvas.Background);
-            }
-            // Whole blocks of 2 × 2, which share their chroma.
-            Now.push_back({R.Left & ~1, R.Top & ~1, R.Right + R.Right % 2, R.Bottom + R.Bottom % 2});
-        }
         AVFrame& Picture = *FPictures[size_t(K) % Pictures];
         Check(av_frame_make_writable(&Picture), "cannot encode");
-        for (const std::vector<TRect>& Since : FChangedSince)
-            for (const TRect& R : Since) Convert(Picture, R);
+        if (FVideo.Footage) {
+            // The footage's picture, then the show's coverage over it.
+            FVideo.Footage->Next(&Picture);
+            BlendOver(&Picture, Back.Bits(), Width(), Height(), FVideo.Footage->Bt709());
+        } else {
+            std::vector<TRect>& Now = FChangedSince[size_t(K) % Pictures];
+            Now.clear();
+            for (const TRect& R : Changed) {
+                for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
+                    const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Width();
+                    uint32_t* To = FPadded.data() + static_cast<size_t>(Y) * FWidth;
+                    if (FCanvas.Transparent)
+                        for (int32_t X = R.Left; X < R.Right; ++X) To[X] = Argb(From[X]);
+                    else
+                        for (int32_t X = R.Left; X < R.Right; ++X)
+                            To[X] = 0xFF000000u | Over(From[X], FCanvas.Background);
+                }
+                // Whole blocks of 2 × 2, which share their chroma.
+                Now.push_back({R.Left & ~1, R.Top & ~1, R.Right + R.Right % 2, R.Bottom + R.Bottom % 2});
+            }
+            if (FDirect)
+                for (const std::vector<TRect>& Since : FChangedSince)
+                    for (const TRect& R : Since) Convert(Picture, R);
+            else
+                Scale(Picture);
+        }
         Picture.pts = FFormat.Ticks ? Clock().SampleStart(K) : K - 1;
         std::shared_ptr<AVFrame> Sample(av_frame_clone(&Picture), [](AVFrame* F) { av_frame_free(&F); });
         if (!Sample) Fail("cannot encode " + std::string(FFormat.Name) + ": out of memory");
-        FEncoding.Push([this, Sample] { Encode(Sample.get()); });
+        FEncoding.Push([this, Sample, K] {
+            Encode(Sample.get());
+            if (FVideo.Sound) FVideo.Sound->WriteUntil(StartOf(K));
+        });
+    }
+
+    // The whole picture through swscale, to the output's format and size: the canvas alone when the
+    // size is another, else with its padding. BT.601 in the studio range, swscale's default.
+    void Scale(AVFrame& Picture) {
+        const bool Resized = FOutWidth != FWidth || FOutHeight != FHeight;
+        const int32_t W = Resized ? Width() : FWidth, H = Resized ? Height() : FHeight;
+        FScale.reset(sws_getCachedContext(FScale.release(), W, H, AV_PIX_FMT_BGRA, FOutWidth, FOutHeight,
+                                          FPixelFormat, Resized ? SWS_BICUBIC : SWS_POINT, nullptr, nullptr,
+                                          nullptr));
+        if (!FScale) Fail("cannot convert the pictures for " + std::string(FFormat.Name));
+        const uint8_t* From[] = {reinterpret_cast<const uint8_t*>(FPadded.data())};
+        const int Pitch[] = {FWidth * 4};
+        sws_scale(FScale.get(), From, Pitch, 0, H, Picture.data, Picture.linesize);
     }
 
     // Y'CbCr of the pixels of R in FPadded into Frame, BT.601 in the studio range, each 2 × 2 block's
@@ -253,25 +349,6 @@ private:
         }
     }
 
-    // A hidden name beside the output's, so that the rename stays on one file system.
-    static QString TemporaryName(const std::string& Output) {
-        const QFileInfo Info(QString::fromStdString(Output));
-        return Info.dir().filePath(QStringLiteral(".%1-XXXXXX").arg(Info.fileName()));
-    }
-
-    // The finished file gets the permissions of one made by open, and the output's name.
-    void Commit() {
-        const mode_t Mask = umask(0);
-        umask(Mask);
-        const std::string Temporary = FTemporary.fileName().toStdString();
-        std::error_code Error;
-        std::filesystem::permissions(Temporary, static_cast<std::filesystem::perms>(0666 & ~Mask), Error);
-        if (Error) Fail("cannot write: " + Error.message());
-        if (std::rename(Temporary.c_str(), FName.c_str()) != 0)
-            Fail(std::string("cannot write: ") + std::strerror(errno));
-        FTemporary.setAutoRemove(false);
-    }
-
     // What is "cannot write" or "cannot encode": the latter names the format, and memory when the
     // encoder's failure is the want of it.
     void Check(int Result, const std::string& What) const {
@@ -289,10 +366,16 @@ private:
 
     const TVideoFormat& FFormat;
     std::string FName;
-    TShowTiming FCanvas;           // the size, the background and whether the alpha is kept
-    int32_t FWidth, FHeight;       // even
+    TShowTiming FCanvas; // the size, the background and whether the alpha is kept
+    TVideoOptions FVideo;
+    double FFps;
+    int32_t FWidth, FHeight;               // the canvas made even
+    int32_t FOutWidth = 0, FOutHeight = 0; // the pictures', even
+    AVPixelFormat FPixelFormat = AV_PIX_FMT_NONE;
+    bool FDirect = false; // converted where it changed by Convert, else by swscale or blended
+    std::unique_ptr<SwsContext, TFreeScale> FScale;
     std::vector<uint32_t> FPadded; // the picture so far, 0xAARRGGBB: only what changed is copied in
-    QTemporaryFile FTemporary;
+    TTemporaryFile FTemporary;
     TCodec FEncoder;
     std::array<TFrame, Pictures> FPictures;
     // Where each of the last Pictures samples changed, sample K's at K % Pictures: what a picture lacks.
@@ -308,23 +391,61 @@ private:
 
 } // namespace
 
+const TQuality* QualityOf(TFormat Format) {
+    switch (Format) {
+    case TFormat::Mp4:
+        return &Mp4.Quality;
+    case TFormat::WebM:
+        return &WebM.Quality;
+    case TFormat::Mov:
+        return &Mov.Quality;
+    default:
+        return nullptr;
+    }
+}
+
 std::unique_ptr<TFrameWriter> MakeMp4Writer(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            double Fps, const TShowTiming& Canvas) {
+                                            double Fps, const TShowTiming& Canvas,
+                                            const TVideoOptions& Video) {
     // H.264 as browsers play it has no alpha: a transparent show is drawn over its background colour.
     TShowTiming Opaque = Canvas;
     Opaque.Transparent = false;
-    return std::make_unique<TVideoWriter>(Mp4, Output, Clock, Fps, Opaque);
+    return std::make_unique<TVideoWriter>(Mp4, Output, Clock, Fps, Opaque, Video);
 }
 
 std::unique_ptr<TFrameWriter> MakeWebMWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                             double Fps, const TShowTiming& Canvas) {
-    return std::make_unique<TVideoWriter>(WebM, Output, Clock, Fps, Canvas);
+                                             double Fps, const TShowTiming& Canvas,
+                                             const TVideoOptions& Video) {
+    return std::make_unique<TVideoWriter>(WebM, Output, Clock, Fps, Canvas, Video);
 }
 
-// The module's entry point, the one name it shows (see VideoModule.h).
-extern "C" __attribute__((visibility("default"))) std::unique_ptr<TFrameWriter>
-KelvraMakeVideoWriter(TFormat Format, const std::string& Output, const Timing::TSampleClock& Clock, double Fps,
-                      const TShowTiming& Show) {
-    return Format == TFormat::Mp4 ? MakeMp4Writer(Output, Clock, Fps, Show) : MakeWebMWriter(Output, Clock, Fps, Show);
+std::unique_ptr<TFrameWriter> MakeMovWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                            double Fps, const TShowTiming& Canvas,
+                                            const TVideoOptions& Video) {
+    return std::make_unique<TVideoWriter>(Mov, Output, Clock, Fps, Canvas, Video);
 }
-static_assert(std::is_same_v<decltype(KelvraMakeVideoWriter), TMakeVideoWriter>);
+
+namespace {
+
+std::unique_ptr<TFrameWriter> MakeVideoWriter(TFormat Format, const std::string& Output,
+                                              const Timing::TSampleClock& Clock, double Fps,
+                                              const TShowTiming& Show, const TVideoOptions& Video) {
+    switch (Format) {
+    case TFormat::Mp4:
+        return MakeMp4Writer(Output, Clock, Fps, Show, Video);
+    case TFormat::WebM:
+        return MakeWebMWriter(Output, Clock, Fps, Show, Video);
+    default:
+        return MakeMovWriter(Output, Clock, Fps, Show, Video);
+    }
+}
+
+const TVideoModule Table{MakeVideoWriter, QualityOf,
+                         [](const std::string& File) { return std::make_shared<TFootage>(File); },
+                         [](const std::string& File) { return std::make_shared<TSoundtrack>(File); }};
+
+} // namespace
+
+// The module's entry point, the one name it shows (see VideoModule.h).
+extern "C" __attribute__((visibility("default"))) const TVideoModule* KelvraVideoModule() { return &Table; }
+static_assert(std::is_same_v<decltype(KelvraVideoModule), TVideoModuleEntry>);

@@ -36,6 +36,8 @@ public:
     void Add(int64_t Frame, const TDirectDrawSurface& Back, std::span<const TRect> Changed);
     // Gives the file its name once every frame is in. A writer dropped before that leaves nothing.
     virtual void Finish() = 0;
+    // The pictures written so far.
+    int64_t Written() const { return FNext - 1; }
 
 protected:
     const Timing::TSampleClock& Clock() const { return FClock; }
@@ -59,9 +61,10 @@ bool MemoryShort(std::size_t Bytes);
 // pictures' worth is what the video encoders keep in flight.
 std::size_t EncoderMemory(int32_t Width, int32_t Height);
 
-enum class TFormat { WebP, Gif, PngFolder, Mp4, WebM };
+enum class TFormat { WebP, Gif, PngFolder, Mp4, WebM, Mov };
 
-// By the name's end: ".webp", ".gif", ".mp4", ".webm" (in any case), or "/" for a folder of PNG frames.
+// By the name's end: ".webp", ".gif", ".mp4", ".webm", ".mov" (in any case), or "/" for a folder of PNG
+// frames.
 std::optional<TFormat> FormatOf(const std::string& Output);
 // The formats in words, for a message about a name that names none.
 extern const char* const FormatsInWords;
@@ -78,6 +81,25 @@ struct TShowTiming {
     uint32_t Background = 0;
     bool Transparent = false;
 };
+
+class TFootage;
+class TSoundtrack;
+
+// What a video (MP4, WebM, MOV) may have beyond the show's pictures.
+struct TVideoOptions {
+    int Quality = -1;              // the encoder's quality number (QualityOf); -1: its default
+    int32_t Width = 0, Height = 0; // the pictures' size; 0: the canvas's, or the footage's
+    TSoundtrack* Sound = nullptr;  // the sound muxed in, or null for none; not owned
+    TFootage* Footage = nullptr;   // the video the show is laid over, or null; not owned
+};
+
+// What --quality means for a video format: its range, its default, and in words what the number is.
+struct TQuality {
+    int Low, High, Default;
+    const char* Meaning;
+};
+// Null for a format that takes no quality (WebP, GIF, PNG frames are lossless or palette-bound).
+const TQuality* QualityOf(TFormat Format);
 
 // The pixels the writers take are the surface's, 0x00RRGGBB, opaque. A transparent show's frames carry
 // in the top byte how little of each pixel shows (0: all of it, 255: none), over its colour unmixed with
@@ -97,7 +119,8 @@ inline uint32_t Over(uint32_t Pixel, uint32_t Ground) {
 
 // A writer of Format, which starts on its temporary file at once: an output that cannot be written fails
 // here, before the show is played for it. Throws EOutputError.
-std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show);
+std::unique_ptr<TFrameWriter> MakeWriter(TFormat Format, const std::string& Output, const TShowTiming& Show,
+                                         const TVideoOptions& Video = {});
 // The writers behind it, one for each format, with their clocks.
 std::unique_ptr<TFrameWriter> MakeWebPWriter(const std::string& Output, const Timing::TSampleClock& Clock,
                                              int32_t Width, int32_t Height);
@@ -109,8 +132,15 @@ std::unique_ptr<TFrameWriter> MakeGifWriter(const std::string& Output, const Tim
 std::unique_ptr<TFrameWriter> MakePngWriter(const std::string& Output, const Timing::TSampleClock& Clock,
                                             int32_t Width, int32_t Height, bool Transparent = false);
 // The video writers take every sample as one picture of a constant Fps. An odd side gets one more row or
-// column of Background; a transparent WebM keeps the alpha, a transparent MP4 is put over Background.
+// column of Background; a transparent WebM or MOV keeps the alpha, a transparent MP4 is put over
+// Background. Over footage, the show's transparent frames are laid over the footage's pictures.
 std::unique_ptr<TFrameWriter> MakeMp4Writer(const std::string& Output, const Timing::TSampleClock& Clock,
-                                            double Fps, const TShowTiming& Show);
+                                            double Fps, const TShowTiming& Show,
+                                            const TVideoOptions& Video = {});
 std::unique_ptr<TFrameWriter> MakeWebMWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                             double Fps, const TShowTiming& Show);
+                                             double Fps, const TShowTiming& Show,
+                                             const TVideoOptions& Video = {});
+// ProRes 4444 with alpha for a transparent show, ProRes 422 HQ otherwise.
+std::unique_ptr<TFrameWriter> MakeMovWriter(const std::string& Output, const Timing::TSampleClock& Clock,
+                                            double Fps, const TShowTiming& Show,
+                                            const TVideoOptions& Video = {});

@@ -1,9 +1,13 @@
 // kelvra-render: plays a scene with the engine alone, as the window plays it by itself, and writes it as
 // an animated WebP, a GIF, numbered PNG frames or a video; or writes the effect pictures and their contact
 // sheet.
+#include "Captions.h"     // --captions and --style: the scene made of a caption file
 #include "ContactSheet.h" // --contact-sheet
+#include "Footage.h"      // --over: the video the show is laid over
 #include "Progress.h"     // the progress line on a terminal
+#include "Soundtrack.h"   // --audio, or the footage's own sound
 #include "Stage.h"        // the stage, the seeded picks and the frame loop
+#include "VideoModule.h"  // the footage and the sound, opened in the video module
 #include "Writers.h"      // the output formats
 
 #include "platform/surfaces/RegularFile.h" // a scene file read once more, to see whether it names a font
@@ -13,9 +17,14 @@
 
 #include <QCommandLineParser> // the command line
 
+#include <toml++/toml.h> // whether a scene gives its canvas's size
+
+#include <chrono>      // the seconds the run took, in the summary
 #include <climits>     // the largest seed and frame count
+#include <cmath>       // std::llround of the footage's frames at the rate
 #include <csignal>     // an interrupted run removes its temporary file before it ends
 #include <cstdio>      // messages on stderr
+#include <filesystem>  // the output's size, in the summary
 #include <memory>      // owns the writer
 #include <new>         // std::bad_alloc, told as "out of memory"
 #include <string>      // names and messages
@@ -41,7 +50,17 @@ struct TOptions {
     uint32_t Seed = Stage::DefaultSeed;
     int64_t Frames = 0; // 0: until every line has ended, and a second more
     bool Transparent = false;
+    bool RateGiven = false;
+    int Quality = -1;              // -1: the encoder's default
+    int32_t Width = 0, Height = 0; // --size; 0: the canvas's or the footage's
+    std::string Audio;             // --audio
+    std::string Over;              // --over
+    std::string Captions;          // --captions
+    std::string Style;             // --style
 };
+
+// The largest side --size takes: H.264's and ProRes's limits lie beyond it, and a 8K picture is within.
+constexpr int32_t MaxSizeSide = 8192;
 
 // A bad command line: the message, without the program's name.
 struct TUsageError {
@@ -69,6 +88,36 @@ T Number(const QCommandLineParser& Parser, const QCommandLineOption& Option, T L
               : "a number above 0, up to " + QString::number(High).toStdString();
     throw TUsageError{"bad --" + Option.names().constLast().toStdString() + " value \"" + Text.toStdString() +
                       "\": expected " + Range};
+}
+
+// The options that only a video takes, and their bounds by format.
+void CheckVideoOptions(const QCommandLineParser& Parser, TOptions& Options) {
+    const TFormat Format = *FormatOf(Options.Output);
+    const TQuality* Quality = QualityOf(Format);
+    const bool Video = Quality != nullptr;
+    // --size of captions alone is their canvas's, which any format takes.
+    const bool CaptionCanvas =
+        Parser.isSet(QStringLiteral("captions")) && !Parser.isSet(QStringLiteral("over"));
+    for (const char* Name : {"quality", "size", "audio", "over"})
+        if (Parser.isSet(QString::fromLatin1(Name)) && !Video &&
+            !(CaptionCanvas && std::string(Name) == "size"))
+            throw TUsageError{std::string("--") + Name +
+                              " applies to a video (NAME.mp4, NAME.webm or NAME.mov); an animated WebP, a "
+                              "GIF or PNG frames have no sound and are written at the canvas's size"};
+    if (Parser.isSet(QStringLiteral("quality"))) {
+        const QString Text = Parser.value(QStringLiteral("quality"));
+        bool Ok = false;
+        Options.Quality = Text.toInt(&Ok);
+        if (!Ok || Options.Quality < Quality->Low || Options.Quality > Quality->High)
+            throw TUsageError{"bad --quality \"" + Text.toStdString() + "\": expected a whole number from " +
+                              std::to_string(Quality->Low) + " to " + std::to_string(Quality->High) + ", " +
+                              Quality->Meaning};
+    }
+    if (!Options.Over.empty() &&
+        (Parser.isSet(QStringLiteral("frames")) || Parser.isSet(QStringLiteral("fps"))))
+        throw TUsageError{"--over takes the video's length and rate: leave out --frames and --fps"};
+    if (!Options.Over.empty() && Options.Transparent)
+        throw TUsageError{"--over lays the show over the video: --transparent has nothing to leave out"};
 }
 
 TOptions ParseOptions(const QCoreApplication& App) {
@@ -131,7 +180,37 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral("transparent"),
         QStringLiteral("Leaves the background transparent: WebP, PNG and WebM keep each pixel's alpha, a GIF "
                        "the pixels that show nothing; an MP4 has none."));
-    Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, FontSize, Colour, Sheet, Transparent});
+    const QCommandLineOption Quality(
+        QStringLiteral("quality"),
+        QStringLiteral("A video's quality, the encoder's own number: MP4 x264's CRF 0-51 (default 18), WebM "
+                       "libvpx's CRF 0-63 (default 24), MOV prores_ks's quantiser 1-64 (default: the "
+                       "profile's data rate); lower is better."),
+        QStringLiteral("n"));
+    const QCommandLineOption Size(QStringLiteral("size"),
+                                  QStringLiteral("A video's pictures scaled to W x H pixels, both even."),
+                                  QStringLiteral("WxH"));
+    const QCommandLineOption Audio(
+        QStringLiteral("audio"),
+        QStringLiteral("A video's sound from a file: copied when the container takes its codec, else AAC "
+                       "(MP4, MOV) or Opus (WebM); cut or padded with silence to the pictures' length."),
+        QStringLiteral("file"));
+    const QCommandLineOption Over(
+        QStringLiteral("over"),
+        QStringLiteral("Lays the show over a video's pictures: the output has its size, rate, length and "
+                       "sound (unless --audio)."),
+        QStringLiteral("video"));
+    const QCommandLineOption Captions(
+        QStringLiteral("captions"),
+        QStringLiteral("Makes the scene of a caption file, SubRip (.srt) or WebVTT (.vtt, with its inline "
+                       "times word by word): each cue a line at its time, centred near the bottom."),
+        QStringLiteral("file"));
+    const QCommandLineOption Style(
+        QStringLiteral("style"),
+        QStringLiteral("The captions' look: a scene whose canvas, font and first line (place, effects, "
+                       "colour, active_color) the captions take."),
+        QStringLiteral("file"));
+    Parser.addOptions({Output, Scene, Rate, Seed, Frames, Fps, Font, FontSize, Colour, Sheet, Transparent,
+                       Quality, Size, Audio, Over, Captions, Style});
     if (!Parser.parse(App.arguments())) throw TUsageError{Parser.errorText().toStdString()};
     if (Parser.isSet(QStringLiteral("help"))) Parser.showHelp(0);
     // The parser prints the help with Qt's own options, and ends the program, only from process().
@@ -164,6 +243,28 @@ TOptions ParseOptions(const QCoreApplication& App) {
     if (Parser.isSet(Frames)) Options.Frames = Number<int64_t>(Parser, Frames, 1, MaxFrames);
     if (Parser.isSet(Fps)) Options.Fps = Number<double>(Parser, Fps, 0, MaxRate);
     Options.Transparent = Parser.isSet(Transparent);
+    Options.RateGiven = Parser.isSet(Rate);
+    Options.Audio = Parser.value(Audio).toStdString();
+    Options.Over = Parser.value(Over).toStdString();
+    Options.Captions = Parser.value(Captions).toStdString();
+    Options.Style = Parser.value(Style).toStdString();
+    if (!Options.Style.empty() && Options.Captions.empty())
+        throw TUsageError{"--style gives the look of --captions: name a caption file with --captions"};
+    if (!Options.Captions.empty() && (!Options.Scene.empty() || Parser.isSet(Font) || Parser.isSet(Sheet)))
+        throw TUsageError{"--captions makes the scene: give its look with --style FILE.toml, not a scene, "
+                          "--font or --contact-sheet"};
+    if (Parser.isSet(Size)) {
+        const QStringList Sides = Parser.value(Size).toLower().split(QLatin1Char('x'));
+        bool WideOk = false, HighOk = false;
+        if (Sides.size() == 2) {
+            Options.Width = Sides[0].toInt(&WideOk);
+            Options.Height = Sides[1].toInt(&HighOk);
+        }
+        if (!WideOk || !HighOk || Options.Width < 2 || Options.Height < 2 || Options.Width > MaxSizeSide ||
+            Options.Height > MaxSizeSide || Options.Width % 2 || Options.Height % 2)
+            throw TUsageError{"bad --size \"" + Parser.value(Size).toStdString() +
+                              "\": expected WxH, two even numbers from 2 to " + std::to_string(MaxSizeSide)};
+    }
 
     if (Parser.isSet(Sheet)) {
         if (Parser.isSet(Output) || !Options.Scene.empty() || Parser.isSet(Rate) || Parser.isSet(Frames) ||
@@ -183,6 +284,7 @@ TOptions ParseOptions(const QCoreApplication& App) {
         // Browsers play a delay below 2 hundredths of a second as 10.
         throw TUsageError{"a GIF plays at most 50 pictures a second in real time"};
     }
+    if (!Parser.isSet(Sheet)) CheckVideoOptions(Parser, Options);
     return Options;
 }
 
@@ -226,11 +328,86 @@ int64_t Length(Stage::TStage& Stage, uint32_t Seed, TProgress& Progress) {
     }
 }
 
+// Whether a scene file gives its canvas's size (the built-in scene does not): a scene that does not takes
+// the footage's, or the --size given.
+bool GivesSize(const std::string& FileName) {
+    if (FileName.empty()) return false;
+    const TFileBytes File = ReadRegularFile(FileName, MaxSceneFileSize);
+    if (File.Problem != TFileProblem::None) return true;
+    try {
+        const toml::table Table = toml::parse(
+            std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()));
+        return Table.contains("width") || Table.contains("height");
+    } catch (const toml::parse_error&) {
+        // The scene was read already: this cannot fail, but a size is then as the scene has it.
+        return true;
+    }
+}
+
+// The sizes of the summary's file: a folder of PNG frames counts them all.
+uintmax_t SizeOf(const std::string& Output) {
+    std::error_code Error;
+    if (!std::filesystem::is_directory(Output, Error)) return std::filesystem::file_size(Output, Error);
+    uintmax_t Total = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator(Output, Error))
+        Total += Entry.is_regular_file(Error) ? Entry.file_size(Error) : 0;
+    return Total;
+}
+
+// The closing summary on stderr, terminal or not: what was written, how long it plays, its size, and
+// the seconds it took.
+void Summarise(const std::string& Output, int64_t Pictures, double Seconds, double Taken) {
+    const double Bytes = double(SizeOf(Output));
+    const bool Mega = Bytes >= 1e6;
+    std::fprintf(stderr, "kelvra-render: wrote %s: %lld frames, %.2f s, %.*f %s, in %.2f s\n", Output.c_str(),
+                 static_cast<long long>(Pictures), Seconds, Mega ? 1 : 0, Mega ? Bytes / 1e6 : Bytes / 1e3,
+                 Mega ? "MB" : "kB", Taken);
+}
+
 void Render(const TOptions& Options) {
-    const TScene Scene = SceneOf(Options);
+    const auto Started = std::chrono::steady_clock::now();
+    // The inputs are opened before anything plays, so that a bad one is told at once.
+    // Both are opened in the video module, which FFmpeg's libraries come with.
+    const std::shared_ptr<TFootage> Footage = Options.Over.empty() ? nullptr : OpenFootage(Options.Over);
+    std::shared_ptr<TSoundtrack> Sound;
+    if (!Options.Audio.empty())
+        Sound = OpenSoundtrack(Options.Audio);
+    else if (Footage && Footage->HasSound())
+        Sound = OpenSoundtrack(Footage->Name());
+    std::vector<TCue> Cues;
+    if (!Options.Captions.empty()) Cues = ReadCaptions(Options.Captions);
+    const TCaptionStyle Style = Options.Style.empty() ? TCaptionStyle{} : ReadCaptionStyle(Options.Style);
+    TScene Scene = Options.Captions.empty() ? SceneOf(Options) : TScene{};
+    if (!Options.Captions.empty()) {
+        // The canvas: the style's own, else the footage's or --size, else 1280 × 720.
+        const int32_t W = Options.Width ? Options.Width
+                          : Footage     ? Footage->Width()
+                                        : 0,
+                      H = Options.Height ? Options.Height
+                          : Footage      ? Footage->Height()
+                                         : 0;
+        const double CountedAt = Footage && !Options.RateGiven ? av_q2d(Footage->Rate()) : Options.Rate;
+        Scene = CaptionScene(Cues, Style, std::min(W, MaxCanvasSide), std::min(H, MaxCanvasSide), CountedAt);
+    } else if (Footage && !GivesSize(Options.Scene)) {
+        Scene.Width = std::min(MaxCanvasSide, Options.Width ? Options.Width : Footage->Width());
+        Scene.Height = std::min(MaxCanvasSide, Options.Height ? Options.Height : Footage->Height());
+    }
     for (const std::string& Warning : Scene.Warnings) std::fprintf(stderr, "%s\n", Warning.c_str());
-    const bool Transparent = Options.Transparent || Scene.Transparent;
-    Stage::TStage Stage(Scene, Options.Rate, Transparent);
+    double Rate = Options.Rate, Fps = Options.Fps;
+    int64_t Frames = Options.Frames;
+    if (Footage) {
+        // The video's pictures are the file's: the show is counted at its rate, or at a --rate above it.
+        Fps = av_q2d(Footage->Rate());
+        if (!Options.RateGiven) Rate = Fps;
+        if (Rate < Fps)
+            throw TUsageError{"--rate " + QString::number(Rate).toStdString() + " is below the rate of " +
+                              Footage->Name() + ", " + QString::number(Fps).toStdString() +
+                              " pictures a second: leave --rate out to count the show at it"};
+        Frames = std::max<int64_t>(1, std::llround(double(Footage->Pictures()) * Rate / Fps));
+    }
+    // Over footage the show's background is left out, so that the footage shows through it.
+    const bool Transparent = Footage || Options.Transparent || Scene.Transparent;
+    Stage::TStage Stage(Scene, Rate, Transparent);
     // Letters 0 pixels wide: the strip is narrower than its cells, and every frame will be empty.
     if (Stage.Context().LetterWidth == 0)
         std::fprintf(stderr, "kelvra-render: %s\n", NarrowStripWarning(Scene.Font).c_str());
@@ -239,10 +416,11 @@ void Render(const TOptions& Options) {
 
     // One line on a terminal: the count of the show's frames, if it is counted, then the frames written.
     TProgress Progress(Options.Frames);
-    const int64_t Frames = Options.Frames != 0 ? Options.Frames : Length(Stage, Options.Seed, Progress);
-    const std::unique_ptr<TFrameWriter> Writer = MakeWriter(
-        *FormatOf(Options.Output), Options.Output,
-        {Options.Rate, Frames, Options.Fps, Stage.Width(), Stage.Height(), Scene.Background, Transparent});
+    if (Frames == 0) Frames = Length(Stage, Options.Seed, Progress);
+    const std::unique_ptr<TFrameWriter> Writer =
+        MakeWriter(*FormatOf(Options.Output), Options.Output,
+                   {Rate, Frames, Fps, Stage.Width(), Stage.Height(), Scene.Background, Transparent},
+                   {Options.Quality, Options.Width, Options.Height, Sound.get(), Footage.get()});
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(Signal, OnSignal);
     Progress.Restart(Frames);
     const Stage::TSeen Write = [&](int64_t Frame, const TDirectDrawSurface& Back,
@@ -253,6 +431,9 @@ void Render(const TOptions& Options) {
     };
     Stage.Play(Options.Seed, Frames, Write);
     Writer->Finish();
+    Progress.End();
+    Summarise(Options.Output, Writer->Written(), double(Frames) / Rate,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count());
 }
 
 } // namespace
@@ -278,6 +459,9 @@ int main(int argc, char** argv) {
                      Error.Message.c_str());
         return ExitUsage;
     } catch (const ESceneError& Error) {
+        std::fprintf(stderr, "%s\n", Error.what());
+        return ExitUsage;
+    } catch (const Media::EInputError& Error) {
         std::fprintf(stderr, "%s\n", Error.what());
         return ExitUsage;
     } catch (const EOutputError& Error) {
