@@ -154,8 +154,10 @@ void LinesShow(benchmark::State& State) {
     CountFrames(State, Frames);
 }
 
-// One café sign on each thread, played over and over, a frame an iteration: the frames of all threads a
-// second of real time, beside one thread's, tell how far the shows keep out of each other's way.
+// One café sign on each thread, played over and over, a frame an iteration, only the changed pixels
+// written (a whole frame's copy is the memory's speed, which eight threads share, not the shows'): the
+// frames of all threads a second of real time, beside one thread's, tell how far the shows keep out of
+// each other's way.
 void ShowPerThread(benchmark::State& State) {
     kelvra_show* Show = nullptr;
     std::vector<uint8_t> Rgba;
@@ -168,7 +170,7 @@ void ShowPerThread(benchmark::State& State) {
             Width = kelvra_show_width(Show), Height = kelvra_show_height(Show);
             Rgba.resize(size_t(Width) * Height * 4);
         }
-        kelvra_show_frame(Show, Rgba.data(), Width, Height, Width * 4);
+        kelvra_show_draw(Show, Rgba.data(), Width, Height, Width * 4, KELVRA_FRAME_CHANGED_ONLY);
         benchmark::DoNotOptimize(Rgba.data());
     }
     kelvra_show_free(Show);

@@ -20,6 +20,7 @@ extern "C" {
 
 #include <algorithm>   // std::min of the threads
 #include <array>       // the pictures converted into in turn
+#include <cstring>     // std::memcpy of a picture's rows
 #include <memory>      // owns FFmpeg's objects, and a sample shared with the encoding thread
 #include <string>      // the quality as an option's value
 #include <type_traits> // the entry points as the program calls them
@@ -252,8 +253,8 @@ private:
     // The sample is made here, while the show waits, in the next of the pictures, and handed to the
     // encoding thread as a reference to it: the show draws the next sample while this one is encoded (and
     // its sound written after it). Converted straight, the picture last held the sample Pictures before:
-    // it takes what changed in the samples since, from FPadded, which holds the sample whole; footage and
-    // swscale write it whole. A picture still referenced there (the encoder keeps none once it has taken
+    // it takes what changed in the samples between from the picture before, and converts what changed
+    // now from FPadded, which holds the sample whole; footage and swscale write it whole. A picture still referenced there (the encoder keeps none once it has taken
     // it) is copied before it is written again.
     void AddSample(int64_t K, const TDirectDrawSurface& Back, std::span<const TRect> Changed) override {
         AVFrame& Picture = *FPictures[size_t(K) % Pictures];
@@ -278,11 +279,16 @@ private:
                 // Whole blocks of 2 × 2, which share their chroma.
                 Now.push_back({R.Left & ~1, R.Top & ~1, R.Right + R.Right % 2, R.Bottom + R.Bottom % 2});
             }
-            if (FDirect)
-                for (const std::vector<TRect>& Since : FChangedSince)
-                    for (const TRect& R : Since) Convert(Picture, R);
-            else
+            if (FDirect) {
+                // What changed in the samples between: copied from the picture before, which has it.
+                const AVFrame& Before = *FPictures[size_t(K - 1) % Pictures];
+                for (size_t J = 0; J < Pictures; ++J)
+                    if (J != size_t(K) % Pictures && K > 1)
+                        for (const TRect& R : FChangedSince[J]) CopyPicture(Before, Picture, R);
+                for (const TRect& R : Now) Convert(Picture, R);
+            } else {
                 Scale(Picture);
+            }
         }
         Picture.pts = FFormat.Ticks ? Clock().SampleStart(K) : K - 1;
         std::shared_ptr<AVFrame> Sample(av_frame_clone(&Picture), [](AVFrame* F) { av_frame_free(&F); });
@@ -305,6 +311,17 @@ private:
         const uint8_t* From[] = {reinterpret_cast<const uint8_t*>(FPadded.data())};
         const int Pitch[] = {FWidth * 4};
         sws_scale(FScale.get(), From, Pitch, 0, H, Picture.data, Picture.linesize);
+    }
+
+    // The planes of R (whole blocks of 2 × 2) from From into To, two pictures of the encoder's 4:2:0.
+    void CopyPicture(const AVFrame& From, AVFrame& To, const TRect& R) const {
+        for (int Plane = 0; Plane < (FCanvas.Transparent ? 4 : 3); ++Plane) {
+            const int Shift = Plane == 1 || Plane == 2 ? 1 : 0;
+            const int32_t Left = R.Left >> Shift, Width = (R.Right >> Shift) - Left;
+            for (int32_t Y = R.Top >> Shift; Y < R.Bottom >> Shift; ++Y)
+                std::memcpy(To.data[Plane] + Y * To.linesize[Plane] + Left,
+                            From.data[Plane] + Y * From.linesize[Plane] + Left, size_t(Width));
+        }
     }
 
     // Y'CbCr of the pixels of R in FPadded into Frame, BT.601 in the studio range, each 2 × 2 block's
@@ -378,7 +395,8 @@ private:
     TTemporaryFile FTemporary;
     TCodec FEncoder;
     std::array<TFrame, Pictures> FPictures;
-    // Where each of the last Pictures samples changed, sample K's at K % Pictures: what a picture lacks.
+    // Where each of the last Pictures samples changed, sample K's at K % Pictures: what a picture lacks
+    // of the one before.
     std::array<std::vector<TRect>, Pictures> FChangedSince;
     TPacket FPacket;
     // Declared after the encoder, so that the file is closed before the encoder goes.
