@@ -44,14 +44,15 @@ struct TVideoFormat {
     const char* QualityOption;
     const char* SoundEncoder; // for a sound the container does not take as it is
     const TQuality Quality;
-    // The encoder's threads: one a core the run may use, up to this many.
+    // The encoder's threads: one and a half a core the run may use (x264's own choice), up to this many.
     int MaxThreads;
 };
 
 // H.264: constant quality 18 at x264's "superfast" speed keeps every picture of the built-in show above
 // 48 dB against the engine's frame in Y'CbCr 4:2:0, at well over ten times real time on one core. x264's
 // threads each work on a picture of their own and hold its buffers: at 4096 × 4096 its memory grew from
-// 0.9 GB on one thread to 1.4 GB on four and 2.9 GB on sixteen, so it gets four at most.
+// 0.9 GB on one thread to 1.4 GB on four and 2.9 GB on sixteen (4.3 GB with the 22 it chose itself on 15
+// cores), so it gets six at most, what it takes on four cores.
 const TVideoFormat Mp4{"mp4",
                        "libx264",
                        "MP4",
@@ -62,7 +63,7 @@ const TVideoFormat Mp4{"mp4",
                        "crf",
                        "aac",
                        {0, 51, 18, "x264's constant rate factor: 0 lossless, 18 near transparent, 51 worst"},
-                       4};
+                       6};
 // VP9 in libvpx's real-time mode, constant quality, the picture cut into as many columns of tiles as its
 // width allows (a tile is 256 pixels wide at least) and each row of tiles shared among the threads:
 // libvpx's memory hardly grows with its threads.
@@ -96,7 +97,7 @@ const TVideoFormat Mov{
     "aac",
     {1, 64, 0, "prores_ks's fixed quantiser: 1 best, 64 worst (default: the profile's own data rate)"},
     // Each of its threads holds a picture of its own, as x264's do.
-    4};
+    6};
 
 // The pictures converted into in turn, the samples in flight: one converted, this many less two waiting for
 // the encoding thread, one encoded. A picture is written again only once the encoder has taken the
@@ -184,8 +185,8 @@ private:
         FEncoder->color_primaries = Bt709 ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
         FEncoder->color_trc = Bt709 ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
         FEncoder->bit_rate = 0;
-        // As many threads as the cores the program may run on, up to the format's most.
-        FEncoder->thread_count = std::min(UsableCores(), FFormat.MaxThreads);
+        // One and a half threads a core the program may run on, up to the format's most.
+        FEncoder->thread_count = std::min(UsableCores() * 3 / 2 + 1, FFormat.MaxThreads);
         for (const auto& [Name, Value] : FFormat.Options)
             Check(av_opt_set(FEncoder->priv_data, Name, Value, 0), "cannot encode");
         if (&FFormat == &Mov)
