@@ -54,15 +54,17 @@ struct TParser {
                                                "starts every line that has a time (at) at it.")};
     QCommandLineOption Loop{QStringLiteral("loop"),
                             QStringLiteral("Plays the scene by itself over and over: once every line has "
-                                           "ended, from its beginning again. Implies --autoplay.")};
+                                           "ended, or its length has played, from its beginning again. "
+                                           "Implies --autoplay.")};
     QCommandLineOption Rate{QStringLiteral("rate"),
                             QStringLiteral("Paces the frames at HZ a second in place of the screen's refresh "
                                            "rate: every effect and every line's time run at that rate."),
                             QStringLiteral("HZ")};
-    QCommandLineOption FullScreen{QStringLiteral("fullscreen"),
-                                  QStringLiteral("Plays the scene by itself as a sign on the whole screen: the "
-                                                 "canvas alone, scaled to fit, without buttons or pointer. "
-                                                 "Esc or Q ends it. Needs --scene; takes --loop.")};
+    QCommandLineOption FullScreen{
+        QStringLiteral("fullscreen"),
+        QStringLiteral("Plays the scene by itself as a sign on the whole screen: the "
+                       "canvas alone, scaled to fit, without buttons or pointer. "
+                       "Esc or Q ends it. Needs --scene; takes --loop.")};
     QCommandLineOption Watch{QStringLiteral("watch"),
                              QStringLiteral("Reloads the scene file and its font when they change, and "
                                             "plays the scene again from its beginning. Needs --scene.")};
@@ -71,7 +73,8 @@ struct TParser {
         // Qt's options are words after a single dash: -platform is no bundle of -p, -l, -a, ...
         Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         Parser.setApplicationDescription(Description);
-        Parser.addOptions({Help, Version, Scene, Font, FontSize, Colour, AutoPlay, Loop, Rate, FullScreen, Watch});
+        Parser.addOptions(
+            {Help, Version, Scene, Font, FontSize, Colour, AutoPlay, Loop, Rate, FullScreen, Watch});
         for (const char* Name : QtValueOptions)
             AddHidden(QCommandLineOption(Name, {}, QStringLiteral("value")));
         for (const char* Name : QtFlags) AddHidden(QCommandLineOption(Name));
@@ -189,7 +192,8 @@ TProgramStart ReadCommandLine(const QStringList& Arguments) {
         return BadUsage(Program,
                         QStringLiteral("--watch needs --scene FILE: the built-in scene has no file"));
     if (Parser.isSet(Options.FullScreen) && !Parser.isSet(Options.Scene))
-        return BadUsage(Program, QStringLiteral("--fullscreen needs --scene FILE: a sign plays a scene of yours"));
+        return BadUsage(Program,
+                        QStringLiteral("--fullscreen needs --scene FILE: a sign plays a scene of yours"));
 
     std::optional<double> Rate;
     if (Parser.isSet(Options.Rate)) {

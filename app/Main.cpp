@@ -14,9 +14,9 @@
 #include <QLoggingCategory> // the first frame of a reloaded scene, for measurements of the reload
 #include <QPainter>         // renders the icon's pictures
 #include <QScreen>          // the room a large canvas must fit into
+#include <QShortcut>        // Esc and Q end a sign
 #include <QShowEvent>       // a message box is placed once it is shown
 #include <QStringList>      // the running lines' texts
-#include <QShortcut>        // Esc and Q end a sign
 #include <QSvgRenderer>     // the icon is an SVG
 
 #include <algorithm> // std::min and std::max of the layout
@@ -324,9 +324,7 @@ void TForm1::Button3Click(QObject* Sender) {
     AddScriptLine(LineIndex);
 }
 
-void TForm1::AddScriptLine(int32_t Index) {
-    Show->Add(FScene.Lines.at(static_cast<size_t>(Index)));
-}
+void TForm1::AddScriptLine(int32_t Index) { Show->Add(FScene.Lines.at(static_cast<size_t>(Index))); }
 
 void TForm1::MakeStatusText() {
     if (StatusText) return;
@@ -337,8 +335,9 @@ void TForm1::MakeStatusText() {
 void TForm1::MakeAuthoringKeys() {
     MakeStatusText();
     // Shortcuts, so that they work wherever the focus is; Space and Enter still press the focused button.
-    const std::pair<Qt::Key, void (TForm1::*)()> Keys[] = {
-        {Qt::Key_P, &TForm1::PauseClick}, {Qt::Key_Right, &TForm1::StepClick}, {Qt::Key_Home, &TForm1::RestartClick}};
+    const std::pair<Qt::Key, void (TForm1::*)()> Keys[] = {{Qt::Key_P, &TForm1::PauseClick},
+                                                           {Qt::Key_Right, &TForm1::StepClick},
+                                                           {Qt::Key_Home, &TForm1::RestartClick}};
     for (const auto& [Key, Handler] : Keys)
         connect(new QShortcut(QKeySequence(Key), this), &QShortcut::activated, this,
                 [this, Handler] { Guarded([&] { (this->*Handler)(); }); });
@@ -370,9 +369,10 @@ void TForm1::ShowPlayStatus() {
     const double Rate = Show ? Show->Rate() : DXTimer->Rate();
     // Frame N is on the screen from (N - 1) / rate seconds after the start, as a line's time counts.
     const double Seconds = Frame > 0 ? double(Frame - 1) / Rate : 0;
-    ShowStatus(QStringLiteral("Paused at %1 s, frame %2: P goes on, → draws the next frame, Home starts again")
-                   .arg(Seconds, 0, 'f', 3)
-                   .arg(Frame));
+    ShowStatus(
+        QStringLiteral("Paused at %1 s, frame %2: P goes on, → draws the next frame, Home starts again")
+            .arg(Seconds, 0, 'f', 3)
+            .arg(Frame));
 }
 
 void TForm1::WatchScene() {
@@ -435,15 +435,18 @@ template <class THandler> void TForm1::Guarded(THandler&& Handler) {
     DXTimer->SetIdle(!FramesNeeded());
 }
 
-// Frames show something new while lines are listed, and in one frame more once the last has gone: the
-// one that clears what it drew. A self-playing show needs them too while timed lines are still to come,
-// and once a looping one has ended, for the frame that starts it again. After that the drawing area stays
-// black until a press adds lines.
+// Frames show something new while lines are listed (but for lines that stay for ever), and in one frame
+// more once the last has gone: the one that clears what it drew. A self-playing show needs them too while
+// timed lines are still to come, and once a looping one has ended, for the frame that starts it again. After
+// that the drawing area stays black until a press adds lines.
 bool TForm1::FramesNeeded() const {
     if (FPaused) return false;
     // A pending "Создать" waits for the frame in which the drawing component first has its device.
     if (FPendingCreate != TPendingCreate::None) return true;
     if (!DXDraw->CanDraw()) return false;
+    // A show at rest, its lines held for ever and no length to count to, would draw the same frame for
+    // ever: a sign idles once it stands.
+    if (Show && !Show->Lines().List().empty() && Show->AtRest() && !Show->LengthFrames()) return false;
     return (Show && !Show->Lines().List().empty()) || !DXDraw->Surface().Filled() ||
            (Player() && !Player()->AllStarted()) || LoopDue();
 }

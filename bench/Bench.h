@@ -28,3 +28,5 @@ const std::vector<TScriptLine>& Script();
 
 void RegisterDrawBenchmarks();
 void RegisterFrameBenchmarks();
+// The steps of an effect given a duration, skipped and one at a time.
+void RegisterPaceBenchmarks();

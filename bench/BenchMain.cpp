@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
 
     RegisterDrawBenchmarks();
     RegisterFrameBenchmarks();
+    RegisterPaceBenchmarks();
     TSummaryReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     PrintSummary(Reporter, std::cout);

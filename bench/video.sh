@@ -5,7 +5,9 @@
 # show, and a transparent show as ProRes 4444. FFmpeg is given the show already drawn (transparent PNG
 # frames, or a transparent WebM) and only lays it over the footage, or encodes it, or muxes the sound: its
 # rows leave out the drawing that kelvra-render's include. For the captions FFmpeg also burns the same
-# SubRip file in with libass (its subtitles filter). Each row is RUNS runs (default 5), side by side,
+# SubRip file in with libass (its subtitles filter). The first row is the floor of every job over footage:
+# the footage decoded and encoded again with nothing laid over it (kelvra-render with a scene whose line
+# comes after the footage's end). Each row is RUNS runs (default 5), side by side,
 # kelvra-render then FFmpeg in every round; reported as pictures a second and times real time, min /
 # median / max, and the largest resident memory. Then kelvra-render's memory over footage 5 s and 40 s
 # long: it stays flat with the video's length.
@@ -40,6 +42,8 @@ for i in 0 1 2 3 4; do
     printf '%d\n00:00:%02d,000 --> 00:00:%02d,500\nCaption number %d\nover the footage\n\n' $((i + 1)) $((2 * i)) \
         $((2 * i + 1)) $((i + 1))
 done > captions.srt
+# A scene whose one line comes after the footage's end: over it, the cost of the footage alone.
+printf '[[line]]\nx = 0\ny = 0\ntext = "."\neffect = "fade in"\nat = 3600\n' > later.toml
 # A scene of the built-in lines on the footage's canvas.
 { printf 'width = 1920\nheight = 1080\n\n'; cat "$root/scene/BuiltIn.toml"; } > hd.toml
 frames=300
@@ -64,6 +68,7 @@ run() {
 x264=(-c:v libx264 -preset superfast -crf 18 -pix_fmt yuv420p)
 # The rows: a label, then kelvra-render's command and FFmpeg's, apart by "--".
 rows=(
+    "footage-alone|$render later.toml --over footage.mp4 -o out.mp4|ffmpeg -v error -y -i footage.mp4 ${x264[*]} -c:a copy out.mp4"
     "captions-over|$render --captions captions.srt --over footage.mp4 -o out.mp4|ffmpeg -v error -y -i footage.mp4 -framerate 30 -i captions/frame_%05d.png -filter_complex [0:v][1:v]overlay=format=auto:shortest=1,format=yuv420p ${x264[*]} -c:a copy out.mp4"
     "captions-libass|$render --captions captions.srt --over footage.mp4 -o out.mp4|ffmpeg -v error -y -i footage.mp4 -vf subtitles=captions.srt ${x264[*]} -c:a copy out.mp4"
     "scene-over|$render hd.toml --over footage.mp4 -o out.mp4|ffmpeg -v error -y -i footage.mp4 -c:v libvpx-vp9 -i hd.webm -filter_complex [0:v][1:v]overlay=format=auto:shortest=1,format=yuv420p ${x264[*]} -c:a copy out.mp4"

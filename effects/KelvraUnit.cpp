@@ -28,10 +28,13 @@ template <TSkipRoutine Skip> int64_t WalkSteps(const TLetterDataArray& Letters, 
     return Skip(Copy, Text, TKelvraContext{}, INT64_MAX);
 }
 
-// round(Steps x ease(Frame / Frames)); for linear exactly, in whole numbers, halves rounded up.
+// round(Steps x ease(Frame / Frames)), Frame from 1 to Frames. Linear over fewer than 2^31 frames, in
+// whole numbers, halves rounded up: Steps = Q x Frames + R, and R x Frame stays within 62 bits.
 int64_t StepsDue(int64_t Steps, int64_t Frame, int64_t Frames, TEase Ease) {
-    if (Ease == TEase::Linear)
-        return static_cast<int64_t>((__int128(Steps) * Frame * 2 + Frames) / (__int128(Frames) * 2));
+    if (Ease == TEase::Linear && Frames < (int64_t(1) << 31)) {
+        const int64_t Q = Steps / Frames, R = Steps % Frames;
+        return Q * Frame + (2 * R * Frame + Frames) / (2 * Frames);
+    }
     return std::llround(double(Steps) * Eased(Ease, double(Frame) / double(Frames)));
 }
 

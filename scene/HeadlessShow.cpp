@@ -138,6 +138,12 @@ int64_t LengthBound(const TScenePlayer& Player) {
 
 int64_t DefaultLength(THeadlessShow& Show, const std::function<void(int64_t Frame)>& Counted) {
     if (const std::optional<int64_t> Length = Show.Played().LengthFrames()) return *Length;
+    // A transparent show's two plays end alike: it is counted on one of its own, at half the cost.
+    if (Show.Transparent()) {
+        THeadlessShow Alone(Show.Scene(), Show.Rate());
+        Alone.SetSeed(Show.Seed());
+        return DefaultLength(Alone, Counted);
+    }
     const int64_t Second = std::max<int64_t>(1, std::lround(Show.Rate()));
     const int64_t Bound = LengthBound(Show.Player());
     // A show whose lines left are all held for ever has come to rest: nothing it draws will change.

@@ -120,5 +120,6 @@ int64_t LengthBound(const TScenePlayer& Player);
 // length, round(length x rate) frames (at least 1), when it gives one; otherwise played from its start with
 // its seed until every line has ended or is held for ever, plus one second's frames (the durations, holds
 // and untils of its lines are played with it). Counted is told of each frame played. Throws TEndless
-// beyond LengthBound. Show is left at the frame its lines ended in, or as it was with a length.
+// beyond LengthBound. Show is left at the frame its lines ended in, or as it was with a length; a
+// transparent one is counted on a play of its own over black (the two plays end alike) and left as it was.
 int64_t DefaultLength(THeadlessShow& Show, const std::function<void(int64_t Frame)>& Counted = nullptr);

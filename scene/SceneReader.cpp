@@ -1043,16 +1043,21 @@ bool EncodeTypefaceText(TSceneLine& Line, const TScene& Scene, std::optional<TSc
     TSceneTypeface Grown = *Typeface;
     Grown.Cells = std::move(Alphabet.Cells);
     try {
+        // A wider character would widen every cell, and the letters of the lines running would move.
+        const TFontFace Face = Grown.Family.empty() ? TFontFace::FromFile(Scene.Font) : TFontFace::FromFamily(Grown.Family);
+        const int32_t Width = Typeface->Strip->Width / GlyphCells;
+        for (std::size_t K = Typeface->Cells.size(); K < Grown.Cells.size(); ++K) {
+            const char32_t C = Grown.Cells[K].Character;
+            if (FontLayout(Face, Grown.Size, std::span(&C, 1)).CellWidth > Width)
+                throw ESceneError("the character " + CharacterName(CharacterUtf8(C), C) +
+                                  " is wider than the letters of the show's font, whose width its scene's "
+                                  "characters set; put it in the scene to have the letters made wide enough for it");
+        }
         RenderTypeface(Grown, Scene.Font);
     } catch (const ETypefaceProblem& Problem) {
         throw ESceneError(Problem.what());
-    }
-    // A wider character would widen every cell, and the letters of the lines running would move.
-    if (Grown.Strip->Width != Typeface->Strip->Width) {
-        const char32_t C = Grown.Cells.back().Character;
-        throw ESceneError("the character " + CharacterName(CharacterUtf8(C), C) +
-                          " is wider than the letters of the show's font, whose width its scene's characters "
-                          "set; put it in the scene to have the letters made wide enough for it");
+    } catch (const EFontError& Problem) {
+        throw ESceneError(Problem.what());
     }
     Typeface = std::move(Grown);
     return true;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the documentation's pictures from the tree, with the programs of the default build: the built-in
 # show as an animated WebP (docs/pictures/show.webp, 15 pictures a second, to stay under half a megabyte), the
-# effect pictures and their contact sheet (docs/pictures/<kind>-<frame>.png, effects.png), the scenes in
+# effect pictures and their contact sheet (docs/pictures/<kind>-<frame>.png, effects.png), an eased
+# drop-in beside its plain one (docs/pictures/eased.png), the scenes in
 # French and Japanese in their fonts (docs/pictures/patisserie.png, teahouse.png), captions word by word
 # over footage (docs/pictures/captions-over-footage.png), and the window
 # four seconds into the script, playing the example scene, and playing the built-in show by itself on a
@@ -27,6 +28,11 @@ frames=$(mktemp -d)
 convert "$frames/patisserie/frame_00120.png" -strip "$out/patisserie.png"
 "$render" docs/scenes/teahouse.toml -o "$frames/teahouse/" --frames 45
 convert "$frames/teahouse/frame_00045.png" -strip "$out/teahouse.png"
+# One effect beside itself eased (docs/scenes/eased.toml): a plain drop-in and the same drop-in spread over
+# its own 264 frames by ease-in-out, at every 44th frame from frame 22, one row a moment, doubled in size.
+"$render" docs/scenes/eased.toml -o "$frames/eased/" --font assets/Font.bmp
+convert $(for f in 22 66 110 154 198 242; do printf "$frames/eased/frame_%05d.png " "$f"; done) \
+    -background "#2c3a48" -splice 0x2 -append -chop 0x2 -filter point -resize 200% -strip "$out/eased.png"
 rm -rf "$frames"
 
 # Captions word by word over footage (docs/pictures/captions-over-footage.png): FFmpeg's gradients test
@@ -80,4 +86,4 @@ QT_SCALE_FACTOR=1.5 picture_of window-1.5 4 --autoplay
 # The banner scene, a canvas of 480 × 96 on dark blue, playing by itself, three seconds in.
 picture_of canvas 3.2 --scene "$root/docs/scenes/banner.toml" --autoplay
 echo "wrote $out/show.webp, the effect pictures, $out/window.png, $out/scene.png, $out/window-1.5.png," \
-    "$out/canvas.png, $out/patisserie.png and $out/teahouse.png"
+    "$out/canvas.png, $out/eased.png, $out/patisserie.png and $out/teahouse.png"

@@ -206,7 +206,8 @@ KELVRA_API int64_t kelvra_show_position(const kelvra_show* show);
 
 /**
  * The show's length: the frames kelvra-render writes for the scene by default (with this show's seed and
- * rate): until every timed line has started and ended, and a second more. Counted once by playing the
+ * rate): the scene's `length` when it gives one, else until every timed line has started and every line
+ * has ended or is held for ever, and a second more. Counted once by playing the
  * scene on the side (the show itself is not moved), then kept. Lines added by hand do not count.
  * @return the length, or KELVRA_FAILED for a show that does not end within a day after its last line
  *         starts, KELVRA_BAD_ARGUMENT for a null show.

@@ -228,7 +228,8 @@ TEST_F(SceneWindow, LoopStartsAShowWithALengthAgainAfterIt) {
             EXPECT_TRUE(Held) << "the line is held to the round's last frame";
         }
     }
-    EXPECT_EQ(RoundStarts, (std::vector<int32_t>{1, int32_t(Length) + 1, 2 * int32_t(Length) + 1, 3 * int32_t(Length) + 1}));
+    EXPECT_EQ(RoundStarts, (std::vector<int32_t>{1, int32_t(Length) + 1, 2 * int32_t(Length) + 1,
+                                                 3 * int32_t(Length) + 1}));
 }
 
 // P pauses a self-playing show and goes on, the Right arrow draws one frame while paused, Home starts
@@ -275,6 +276,22 @@ TEST_F(SceneWindow, AuthoringKeysPauseStepAndRestartTheShow) {
     EXPECT_EQ(Form->LineIndex, 0) << "no button was pressed";
 }
 
+// Once its last line stands held for ever, a show draws the same frame again and again: the timer idles,
+// with the line still shown; with a length to count to it runs on.
+TEST_F(SceneWindow, TheFrameTimerIdlesOnceAShowHeldForEverStands) {
+    for (const bool Length : {false, true}) {
+        TScene Scene = Typed({"ab"});
+        Scene.Lines[0].Hold = INFINITY;
+        if (Length) Scene.Length = 60;
+        Show(Scene, SelfPlaying());
+        Tick();
+        EXPECT_FALSE(Form->DXTimer->Idle()) << "the line is still typed in";
+        for (int32_t I = 0; I < 100; ++I) Tick();
+        EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
+        EXPECT_EQ(Form->DXTimer->Idle(), !Length) << (Length ? "with" : "without") << " a length";
+    }
+}
+
 // A sign: the canvas alone, scaled evenly to fit the window and centred on its background, the pointer
 // hidden, and Esc or Q closes it.
 TEST_F(SceneWindow, ASignShowsTheCanvasAloneScaledToFitAndEndsAtEscOrQ) {
@@ -288,7 +305,8 @@ TEST_F(SceneWindow, ASignShowsTheCanvasAloneScaledToFitAndEndsAtEscOrQ) {
         Show(Scene, Play);
         Form->resize(1000, 800);
         EXPECT_EQ(Form->DXDraw->geometry(), QRect(0, 150, 1000, 500)) << "twice as large, in the middle";
-        for (QWidget* Part : std::initializer_list<QWidget*>{Form->Button1, Form->Button2, Form->Button3, Form->Bevel1})
+        for (QWidget* Part :
+             std::initializer_list<QWidget*>{Form->Button1, Form->Button2, Form->Button3, Form->Bevel1})
             EXPECT_FALSE(Part->isVisible());
         EXPECT_EQ(Form->cursor().shape(), Qt::BlankCursor);
         EXPECT_EQ(Form->palette().color(QPalette::Window), QColor(0x20, 0x30, 0x40));

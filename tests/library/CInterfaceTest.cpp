@@ -702,6 +702,49 @@ TEST_P(CInterfaceRate, CountsTheFramesAndTheLengthAsKelvraRenderDoesAtThatRate) 
 INSTANTIATE_TEST_SUITE_P(Table, CInterfaceRate, testing::ValuesIn(RateCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A scene with a clock of its own (durations, eases, a hold, an until and its length): the library's
+// frames at a rate are the exporter's, and its length is the scene's.
+TEST(CInterfaceTime, TimedLinesPlayAsTheExporterPlaysThemAndTheLengthIsTheScenes) {
+    TShowFiles Files;
+    std::ofstream("timed.toml") << R"(font = "Small.bmp"
+length = 1.5
+[[line]]
+x = 3
+y = 20
+text = "random"
+effect = { name = "random reveal", duration = 0.3, ease = "ease-out" }
+hold = 0.2
+then = { name = "fade out", duration = 0.25 }
+[[line]]
+x = 40
+y = 100
+text = "drop"
+effect = { name = "drop in", ease = "ease-in-out" }
+until = 0.9
+then = "shrink away"
+at = 0.1
+)";
+    for (const double Rate : {60.0, 24.0}) {
+        kelvra_options Options;
+        kelvra_options_init(&Options);
+        Options.scene_path = "timed.toml", Options.rate = Rate, Options.seed = 77;
+        const TShowPtr Show = Owned(kelvra_show_open(&Options));
+        ASSERT_NE(Show, nullptr) << kelvra_last_error();
+        const int Frames = int(std::llround(1.5 * Rate));
+        EXPECT_EQ(kelvra_show_length(Show.get()), Frames) << Rate;
+        const auto Expected = ExporterFrames(ReadScene("timed.toml"), 77, Frames, Rate);
+        TTarget Target;
+        int Shown = 0;
+        for (int I = 0; I < Frames; ++I) {
+            const std::vector<uint8_t> Frame = DrawInto(Show.get(), Target);
+            ASSERT_EQ(Frame, Expected[size_t(I)]) << "frame " << I + 1 << " at " << Rate;
+            Shown += Lit(Frame);
+        }
+        EXPECT_GT(Shown, Frames / 2) << "the frames show letters";
+        EXPECT_EQ(kelvra_show_ended(Show.get()), 1) << "the show ends at its length";
+    }
+}
+
 // Options filled by the header of an older libkelvra, which ended before `rate`: the fields it has are
 // read, the one it lacks keeps its default, whatever lies in memory after the struct it knew.
 TEST(CInterfaceOptions, OfAnOlderHeaderTakeTheDefaultsOfTheFieldsItLacks) {

@@ -22,6 +22,7 @@
 
 #include <algorithm>  // std::max of a picture's error
 #include <chrono>     // waiting for the temporary file
+#include <cmath>      // the tone of a soundtrack
 #include <filesystem> // the scratch folder's files
 #include <memory>     // owns the decoders
 #include <optional>   // a row without a scene file
@@ -627,6 +628,7 @@ const TInterruptedCase KilledCases[] = {
     {"Gif", "long.gif"},
     {"Mp4", "long.mp4"},
     {"WebM", "long.webm"},
+    {"Mov", "long.mov"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, RenderKilled, testing::ValuesIn(KilledCases),
@@ -760,9 +762,36 @@ class RenderFullDisk : public testing::TestWithParam<TFullDiskCase> {};
 // A disk that fills up while the show is written: status 1, the system's reason, and nothing left on it.
 // The PNG frames are many small files, of which the first few fit: the write of a later one fails, and
 // the folder with those that fitted must go too.
+// Two seconds of a 440 Hz tone as a WAV file of 16-bit mono at 8 kHz, for --audio.
+void WriteTone(const fs::path& Path) {
+    constexpr uint32_t Rate = 8000, Samples = 2 * Rate, Bytes = 2 * Samples;
+    std::vector<unsigned char> Wav;
+    const auto Put = [&](uint32_t Value, int Size) {
+        for (int I = 0; I < Size; ++I) Wav.push_back(static_cast<unsigned char>(Value >> (8 * I)));
+    };
+    const auto Tag = [&](const char* Four) { Wav.insert(Wav.end(), Four, Four + 4); };
+    Tag("RIFF");
+    Put(36 + Bytes, 4);
+    Tag("WAVE");
+    Tag("fmt ");
+    Put(16, 4);
+    Put(1, 2); // PCM
+    Put(1, 2); // mono
+    Put(Rate, 4);
+    Put(2 * Rate, 4);
+    Put(2, 2);
+    Put(16, 2);
+    Tag("data");
+    Put(Bytes, 4);
+    for (uint32_t I = 0; I < Samples; ++I)
+        Put(static_cast<uint16_t>(int16_t(std::lround(8000 * std::sin(2 * M_PI * 440 * I / Rate)))), 2);
+    WriteFile(Path, Wav);
+}
+
 TEST_P(RenderFullDisk, FailsWithTheSystemsReasonAndLeavesNothing) {
     const TFullDiskCase& C = GetParam();
     const TStageDir Dir;
+    WriteTone("tone.wav");
     QStringList Arguments{"-o", QString("full/") + C.Output};
     Arguments << C.Extra;
     const TFullDiskRun Full = RunOnTmpfs("full", "64k", Arguments);
@@ -781,6 +810,7 @@ const TFullDiskCase FullDiskCases[] = {
     {"WebP", "show.webp", {"--frames", "300"}},
     {"Gif", "show.gif", {"--frames", "300"}},
     {"Mov", "show.mov", {"--frames", "300"}},
+    {"Mp4WithASoundtrack", "show.mp4", {"--frames", "3000", "--audio", "tone.wav"}},
 };
 // clang-format on
 

@@ -2,8 +2,9 @@
 // the output's name once every frame is in. Frames are independent: they are encoded on a thread for each
 // core the run may use, up to FramesInFlight, while the show plays on, and written to their files in
 // order, every write checked.
-#include "Pipeline.h" // the cores, and the frames in flight whatever their number
-#include "Writers.h"  // the writer's interface
+#include "Pipeline.h"      // the cores, and the frames in flight whatever their number
+#include "TemporaryFile.h" // the hidden name beside the output's
+#include "Writers.h"       // the writer's interface
 
 #include <QString>       // file names for Qt
 #include <QTemporaryDir> // the folder the frames are written into
@@ -196,7 +197,8 @@ public:
     TPngWriter(const std::string& Output, const Timing::TSampleClock& Clock, int32_t Width, int32_t Height,
                bool Transparent)
         : TFrameWriter(Clock, Width, Height), FName(Output), FFolder(fs::path(Output).parent_path()),
-          FTemporary(QString::fromStdString(TemporaryName(FFolder, "XXXXXX"))),
+          // Beside the output's, so that the rename stays on one file system.
+          FTemporary(QString::fromStdString(HiddenBeside(FFolder.string(), "XXXXXX"))),
           FEncoders(Threads(), Width, Height, Transparent),
           FDigits(std::max<int>(5, static_cast<int>(std::to_string(Clock.Samples()).size()))) {
         std::error_code Error;
@@ -262,13 +264,6 @@ private:
         Number.insert(0, static_cast<size_t>(std::max<int>(0, FDigits - static_cast<int>(Number.size()))),
                       '0');
         return "frame_" + Number + ".png";
-    }
-
-    // A hidden folder beside the output's, so that the rename stays on one file system: ".NAME-" and six
-    // letters.
-    static std::string TemporaryName(const fs::path& Folder, const std::string& Letters) {
-        const fs::path Parent = Folder.has_parent_path() ? Folder.parent_path() : fs::path(".");
-        return (Parent / ("." + Folder.filename().string() + "-" + Letters)).string();
     }
 
     // The folder's descriptor, holding an exclusive lock on it for as long as it is open: the mark of a

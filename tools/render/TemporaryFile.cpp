@@ -31,12 +31,11 @@ std::string FolderOf(const std::string& Output) {
     return Path.has_parent_path() ? Path.parent_path().string() : ".";
 }
 
-// ".NAME-" and six letters, beside the output, the form of the hidden names.
-std::string HiddenName(const std::string& Output, const std::string& Letters) {
+} // namespace
+
+std::string HiddenBeside(const std::string& Output, const std::string& Letters) {
     return (fs::path(FolderOf(Output)) / ("." + fs::path(Output).filename().string() + "-" + Letters)).string();
 }
-
-} // namespace
 
 TTemporaryFile::TTemporaryFile(const std::string& Output) : FOutput(Output) {
     // Found now, not once the whole show is encoded and the rename fails.
@@ -54,7 +53,7 @@ TTemporaryFile::TTemporaryFile(const std::string& Output) : FOutput(Output) {
     }
     // A file system without O_TMPFILE (some network and FUSE ones), or a folder that cannot be written:
     // mkostemp says which.
-    FPath = HiddenName(Output, "XXXXXX");
+    FPath = HiddenBeside(Output, "XXXXXX");
     FDescriptor = mkostemp(FPath.data(), O_CLOEXEC);
     if (FDescriptor < 0) Fail(errno);
 }
@@ -84,7 +83,7 @@ void TTemporaryFile::Commit() {
     for (int Tries = 0; Tries < 100; ++Tries) {
         std::string Six;
         for (int I = 0; I < 6; ++I) Six += Letters[Random() % (sizeof Letters - 1)];
-        const std::string Hidden = HiddenName(FOutput, Six);
+        const std::string Hidden = HiddenBeside(FOutput, Six);
         if (linkat(AT_FDCWD, FPath.c_str(), AT_FDCWD, Hidden.c_str(), AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST) continue;
             Fail(errno);

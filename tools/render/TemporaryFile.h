@@ -4,6 +4,9 @@
 
 #include <string> // the output's name and the temporary file's path
 
+// ".NAME-" and Letters, beside the output NAME: the form of the hidden names of unfinished outputs.
+std::string HiddenBeside(const std::string& Output, const std::string& Letters);
+
 class TTemporaryFile {
 public:
     // Opens the file for reading and writing in Output's folder: unnamed where the file system has

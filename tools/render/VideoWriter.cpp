@@ -220,6 +220,9 @@ private:
         Check(avformat_alloc_output_context2(&Made, nullptr, FFormat.Muxer, Temporary.c_str()),
               "cannot write");
         FFile.reset(Made);
+        // The matroska muxer gives the file and its tracks random numbers unless told to be exact: the
+        // same show makes the same file, byte for byte.
+        if (&FFormat == &WebM) FFile->flags |= AVFMT_FLAG_BITEXACT;
         FStream = avformat_new_stream(FFile.get(), nullptr);
         if (!FStream) Fail("out of memory");
         Check(avcodec_parameters_from_context(FStream->codecpar, FEncoder.get()), "cannot encode");

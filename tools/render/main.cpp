@@ -48,7 +48,7 @@ struct TOptions {
     double Rate = 60;
     double Fps = 0; // 0: every frame, a GIF's at most 50 a second
     uint32_t Seed = Stage::DefaultSeed;
-    int64_t Frames = 0; // 0: until every line has ended, and a second more
+    int64_t Frames = 0; // 0: the scene's length, or until every line has ended and a second more
     bool Transparent = false;
     bool RateGiven = false;
     int Quality = -1;              // -1: the encoder's default
@@ -146,7 +146,8 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral("n"));
     const QCommandLineOption Frames(
         QStringLiteral("frames"),
-        QStringLiteral("The frames written (default: until every line has ended, and a second more)."),
+        QStringLiteral("The frames written (default: the scene's length, or until every line has ended and a "
+                       "second more)."),
         QStringLiteral("n"));
     const QCommandLineOption Font(
         QStringLiteral("font"),
