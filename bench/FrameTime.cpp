@@ -3,6 +3,9 @@
 // runs it beside the web module's same loop (bench/web/frame-time.mjs).
 //
 //     kelvra-frame-time FONT RUNS      prints, for each run, the microseconds a frame took on average
+//
+// The show is played once untimed first, as the web module's is, whose engine is compiled to its fastest
+// only once it has run for a while.
 #include <kelvra/kelvra.h> // the C interface, as the web module calls it
 
 #include <chrono>  // the steady clock around each run
@@ -15,7 +18,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kelvra-frame-time FONT RUNS\n");
         return 2;
     }
-    for (long Run = 0, Runs = std::strtol(argv[2], nullptr, 10); Run < Runs; ++Run) {
+    for (long Run = -1, Runs = std::strtol(argv[2], nullptr, 10); Run < Runs; ++Run) {
         kelvra_show* Show = kelvra_show_open_builtin(argv[1]);
         if (!Show) {
             std::fprintf(stderr, "%s\n", kelvra_last_error());
@@ -29,7 +32,7 @@ int main(int argc, char** argv) {
             if (kelvra_show_draw(Show, Pixels.data(), Width, Height, Width * 4, KELVRA_FRAME_CHANGED_ONLY) < 0)
                 return 1;
         const std::chrono::duration<double, std::micro> Took = std::chrono::steady_clock::now() - Start;
-        std::printf("%.2f\n", Took.count() / double(Frames));
+        if (Run >= 0) std::printf("%.2f\n", Took.count() / double(Frames));
         kelvra_show_free(Show);
     }
     return 0;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The web player's size and speed: kelvra.wasm's size gzip-compressed; the built-in show's frame in the web
-# module (node) beside the native library's (kelvra-frame-time of the bench preset), RUNS runs each taken in
-# turn; and Chromium's CPU for <kelvra-show> beside the same lines as per-letter CSS animations, at the
-# show's size and at 1920 × 1080, in a window on an Xvfb server of its own (SECONDS of each page a run).
+# module (node) beside the native library's (kelvra-frame-time of the bench preset), RUNS runs each taken
+# in turn, each after one untimed play; and Chromium's CPU for <kelvra-show> beside the same lines as
+# per-letter CSS animations, at the show's size and at 1920 × 1080, in a window on an Xvfb server of its
+# own (SECONDS of each page a run).
 # Usage: bench/web.sh [RUNS] [SECONDS]      (defaults 5 and 10)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

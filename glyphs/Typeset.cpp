@@ -9,9 +9,7 @@
 #include FT_STROKER_H // outlines drawn around the letters
 
 #include <raqm.h>      // shaping and bidi in one
-#ifdef KELVRA_HAVE_UNIBREAK
 #include <linebreak.h> // the Unicode line-breaking rules
-#endif
 #include <utf8proc.h>  // code points and grapheme clusters
 
 #include <algorithm> // std::max, std::min, std::upper_bound
@@ -274,22 +272,11 @@ private:
     // For each byte of Begin to End, whether a row may break after it.
     std::vector<bool> BreaksAfter(std::size_t Begin, std::size_t End) const {
         std::vector<bool> After(End - Begin, false);
-#ifdef KELVRA_HAVE_UNIBREAK
         static std::once_flag Once;
         std::call_once(Once, init_linebreak);
         std::vector<char> Breaks(End - Begin);
         set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(FText.data() + Begin), End - Begin, nullptr, Breaks.data());
         for (std::size_t I = 0; I < After.size(); ++I) After[I] = Breaks[I] == LINEBREAK_ALLOWBREAK;
-#else
-        // Without libunibreak (a build for the browser, where Debian's source of it is not to be had): after
-        // a space, and between two ideographs or kana, the rules' most common opportunities.
-        const auto Ideograph = [](char32_t C) { return (C >= 0x3040 && C <= 0x30FF) || (C >= 0x3400 && C <= 0x9FFF); };
-        for (std::size_t K = 0; K + 1 < FPoints.size(); ++K) {
-            const TCodePoint& P = FPoints[K];
-            if (P.Begin < Begin || P.End > End) continue;
-            if (P.C == U' ' || (Ideograph(P.C) && Ideograph(FPoints[K + 1].C))) After[P.End - 1 - Begin] = true;
-        }
-#endif
         return After;
     }
 

@@ -1,7 +1,8 @@
 // The one headless show: its plays, its frames and the length of a show played by itself.
 #include "HeadlessShow.h"
 
-#include "Transparency.h" // a transparent show's two grounds and the frame solved from them
+#include "Transparency.h"                      // a transparent show's two grounds and the frame solved from them
+#include "platform/surfaces/DrawnChanges.h" // where a play's frame differs, from its draws
 
 #include <algorithm> // std::max of the closing second's frames
 #include <cmath>     // std::lround of the rate, std::ceil of a day's frames
@@ -18,6 +19,7 @@ struct THeadlessShow::TPlay {
     // Declared first, so that the surfaces made on its device go before it.
     THeadlessDXDraw DXDraw;
     TDirectDrawSurface Back;
+    TDrawnChanges Changes{Back};
     // Declared before the show whose lines draw from it.
     TSeededRandom Random{DefaultShowSeed};
     std::unique_ptr<TShow> Show;
@@ -82,12 +84,14 @@ void THeadlessShow::Frame() {
         }
     }
     ++FFrame;
-    FChanged = FWhite ? Joined(FBlack->Back.TakeChanged(), FWhite->Back.TakeChanged(), Height())
-                      : FBlack->Back.TakeChanged();
+    const std::span<const TRect> Black = FBlack->Changes.Take();
+    if (FWhite)
+        JoinChanges(Black, FWhite->Changes.Take(), FChanged);
+    else
+        FChanged.assign(Black.begin(), Black.end());
     // Whatever the last play left on the canvas is drawn over: the first frame is new everywhere.
     if (FWhole) {
-        FChanged = {};
-        FChanged.Rects[FChanged.Count++] = {0, 0, Width(), Height()};
+        FChanged.assign(1, TRect{0, 0, Width(), Height()});
         FWhole = false;
     }
     if (FWhite)
@@ -134,6 +138,12 @@ int64_t LengthBound(const TScenePlayer& Player) {
 
 int64_t DefaultLength(THeadlessShow& Show, const std::function<void(int64_t Frame)>& Counted) {
     if (const std::optional<int64_t> Length = Show.Played().LengthFrames()) return *Length;
+    // A transparent show's two plays end alike: it is counted on one of its own, at half the cost.
+    if (Show.Transparent()) {
+        THeadlessShow Alone(Show.Scene(), Show.Rate());
+        Alone.SetSeed(Show.Seed());
+        return DefaultLength(Alone, Counted);
+    }
     const int64_t Second = std::max<int64_t>(1, std::lround(Show.Rate()));
     const int64_t Bound = LengthBound(Show.Player());
     // A show whose lines left are all held for ever has come to rest: nothing it draws will change.

@@ -38,7 +38,6 @@ export class KelvraShowElement extends HTMLElement {
     #canvas;
     #context = null;
     #show = null;
-    #sources = null; // what the show was opened from, to open it again when it loops
     #loading = null;
     #generation = 0; // a load that a newer one replaced draws nothing
     #dirty = null; // the part of the canvas the frames drawn since the last shown have changed
@@ -48,6 +47,9 @@ export class KelvraShowElement extends HTMLElement {
     #request = 0; // the animation frame asked for
     #clock = new FrameClock(); // the frames due at each refresh
     #error = null;
+    #onVisibility;
+    #intersection;
+    #resize;
 
     constructor() {
         super();
@@ -59,16 +61,16 @@ export class KelvraShowElement extends HTMLElement {
         </style><canvas part="canvas"></canvas>`;
         this.#canvas = root.querySelector('canvas');
         this.#canvas.width = this.#canvas.height = 0;
-        this.onVisibility = () => {
+        this.#onVisibility = () => {
             this.#visible = document.visibilityState !== 'hidden';
             this.#schedule();
         };
-        this.intersection = new IntersectionObserver((entries) => {
+        this.#intersection = new IntersectionObserver((entries) => {
             this.#inView = entries[entries.length - 1].isIntersecting;
             this.#schedule();
         });
         // Sharp where the canvas is drawn at a whole number of device pixels to a pixel, smooth between.
-        this.resize = new ResizeObserver(() => {
+        this.#resize = new ResizeObserver(() => {
             const width = this.#canvas.getBoundingClientRect().width * (window.devicePixelRatio || 1);
             const factor = this.#canvas.width ? width / this.#canvas.width : 1;
             this.#canvas.classList.toggle('sharp', Math.abs(factor - Math.round(factor)) < 0.01 && factor >= 1);
@@ -76,19 +78,19 @@ export class KelvraShowElement extends HTMLElement {
     }
 
     connectedCallback() {
-        document.addEventListener('visibilitychange', this.onVisibility);
-        this.onVisibility();
-        this.intersection.observe(this);
-        this.resize.observe(this.#canvas);
+        document.addEventListener('visibilitychange', this.#onVisibility);
+        this.#onVisibility();
+        this.#intersection.observe(this);
+        this.#resize.observe(this.#canvas);
         if (this.hasAttribute('autoplay')) this.#wanted = true;
         this.#clock.rate = this.rate;
         this.#load();
     }
 
     disconnectedCallback() {
-        document.removeEventListener('visibilitychange', this.onVisibility);
-        this.intersection.disconnect();
-        this.resize.disconnect();
+        document.removeEventListener('visibilitychange', this.#onVisibility);
+        this.#intersection.disconnect();
+        this.#resize.disconnect();
         this.#stopAsking();
         this.#generation++;
         this.#show?.free();
@@ -100,7 +102,6 @@ export class KelvraShowElement extends HTMLElement {
         if (name === 'rate' && this.#show) {
             // The scene's times are counted at the rate too: the show starts again at it.
             this.#clock.rate = this.rate;
-            this.#sources.options.rate = this.rate;
             this.#show.setRate(this.rate);
             this.#present(this.#step());
             return;
@@ -175,8 +176,10 @@ export class KelvraShowElement extends HTMLElement {
             ]);
             if (generation !== this.#generation) return;
             const name = src ? decodeURIComponent(new URL(url(src)).pathname.split('/').pop() || 'scene.toml') : undefined;
-            this.#sources = { core, toml, options: { strip: stripBytes, fonts, files, name, seed: this.#seed(), rate: this.rate } };
-            this.#reopen();
+            const options = { strip: stripBytes, fonts, files, name, seed: this.#seed(), rate: this.rate };
+            this.#show?.free();
+            this.#show = null;
+            this.#show = toml === null ? core.openBuiltin(options) : core.openScene(toml, options);
             this.#canvas.width = this.#show.width;
             this.#canvas.height = this.#show.height;
             this.#context = this.#canvas.getContext('2d');
@@ -198,14 +201,6 @@ export class KelvraShowElement extends HTMLElement {
     #seed() {
         const seed = this.getAttribute('seed');
         return seed === null ? undefined : Number(seed);
-    }
-
-    // Opens the show from what was fetched.
-    #reopen() {
-        const { core, toml, options } = this.#sources;
-        this.#show?.free();
-        this.#show = null;
-        this.#show = toml === null ? core.openBuiltin(options) : core.openScene(toml, options);
     }
 
     // Draws the next frame and returns its pixels, or null at the show's end where it does not loop; there

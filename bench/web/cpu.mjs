@@ -1,8 +1,8 @@
 // The CPU Chromium spends playing the built-in lines: the web player's <kelvra-show> beside the same lines as
 // per-letter CSS animations, at the show's size and on a 1920 × 1080 canvas, in Debian's Chromium with a
 // window on the X server in DISPLAY. Each page gets a fresh browser; the pages take turns, RUNS times, so
-// that each meets the same load. Prints, for each page, the share of one core (min / median / max) and,
-// for the player, the frames it drew a second.
+// that each meets the same load. Prints, for each page, the share of one core (min / median / max, and
+// each run's) and, for the player, the frames it drew a second.
 // Usage: DISPLAY=:N node bench/web/cpu.mjs WEB-DIR BUILTIN.TOML RUNS [SECONDS]
 import { readFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
@@ -98,7 +98,11 @@ const server = await serve({ '': webDir }, {
 const results = pages.map(() => ({ cpu: [], fps: [] }));
 for (let run = 0; run < runs; run++) {
     for (const [i, page] of pages.entries()) {
-        const browser = await launchChromium({ headless: false, args: ['--window-size=1940,1200', '--window-position=0,0'] });
+        // Xvfb has no GPU: Chromium then composites in software, or now and then through its software GL
+        // (SwiftShader), which at 1920 × 1080 costs the player five times as much in that run. Without
+        // the GPU every run composites the one way.
+        const browser = await launchChromium({ headless: false,
+            args: ['--window-size=1940,1200', '--window-position=0,0', '--disable-gpu'] });
         const tab = await browser.newPage({ viewport: { width: 1920, height: 1100 } });
         await tab.goto(server.url + page.url);
         await tab.waitForTimeout(3000);
@@ -122,7 +126,8 @@ const stats = (values) => {
 console.log(`Chromium's CPU, % of one core over ${seconds} s, min / median / max of ${runs} runs taken in turn:`);
 for (const [i, page] of pages.entries())
     console.log(`  ${page.name.padEnd(56)} ${stats(results[i].cpu).padStart(20)}` +
-                (page.player ? `   (${stats(results[i].fps)} frames a second)` : ''));
+                (page.player ? `   (${stats(results[i].fps)} frames a second)` : '') +
+                `   runs: ${results[i].cpu.map((v) => v.toFixed(1)).join(' ')}`);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 for (const pair of [[0, 1], [2, 3]])
     console.log(`  player / CSS, medians: ${(median(results[pair[0]].cpu) / median(results[pair[1]].cpu)).toFixed(3)}` +

@@ -2,6 +2,7 @@
 // played frame by frame.
 #include "scene/Scene.h"
 
+#include "scene/HeadlessShow.h"  // lines added by hand to a show played without a window
 #include "support/TestSupport.h" // the scratch directory and the glyph strip of 2 × 2 cells
 
 #include <gtest/gtest.h> // the test framework
@@ -130,5 +131,32 @@ const TTimingCase TimingCases[] = {
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneTime, testing::ValuesIn(TimingCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A line added by hand keeps its time, counted from the show's start at the show's rate: a caption given
+// in code with a hold or an until stays as long as one read from a scene file.
+TEST(SceneTimeByHand, ALineAddedToAShowKeepsItsHoldAndUntil) {
+    TScratchDir Scratch;
+    WriteTestStrip(2, 2);
+    const TScene Scene = ReadSceneText("scene.toml", "[[line]]\nx = 0\ny = 0\ntext = 'a'\neffect = 1\nat = 100\n");
+    for (const double Rate : {60.0, 30.0}) {
+        THeadlessShow Show(Scene, Rate);
+        TSceneLine Held{10, 20, "Hi", 1, 0, {}};
+        Held.Hold = 1;
+        TSceneLine Until = Held;
+        Until.Hold.reset();
+        Until.Until = 0.5;
+        Show.AddLine(Held);
+        Show.AddLine(Until);
+        // Both typed in by frame 10; one held a second after it, the other gone at half a second.
+        std::vector<int64_t> Gone(2, 0);
+        for (int64_t F = 1; F <= 200; ++F) {
+            Show.Frame();
+            const auto& Lines = Show.Played().Lines().List();
+            if (Gone[1] == 0 && Lines.size() < 2) Gone[1] = F;
+            if (Gone[0] == 0 && Lines.empty()) Gone[0] = F;
+        }
+        EXPECT_EQ(Gone, (std::vector<int64_t>{10 + std::llround(Rate), std::llround(0.5 * Rate)})) << Rate;
+    }
+}
 
 } // namespace

@@ -63,7 +63,9 @@ TEST_P(CaptionsRead, GivesEachCuesTimesRowsAndWords) {
         }
         EXPECT_EQ(Rows, Want.Rows) << "cue " << I;
         EXPECT_EQ(Got.WordTimed, !Want.Times.empty()) << "cue " << I;
-        if (!Want.Times.empty()) EXPECT_EQ(Times, Want.Times) << "cue " << I;
+        if (!Want.Times.empty()) {
+            EXPECT_EQ(Times, Want.Times) << "cue " << I;
+        }
     }
 }
 
@@ -169,13 +171,17 @@ constexpr const char* TwoCues = "1\n00:00:00,600 --> 00:00:01,600\nFirst cue\nof
 struct TCueSpan {
     double Start, End;
 };
-constexpr TCueSpan Spans[] = {{0.6, 1.6}, {2.2, 3.2}};
+// A cue shorter than its fade in and out together (0.2 s each).
+constexpr const char* ShortCue = "1\n00:00:00,600 --> 00:00:00,840\nBlink\n";
 
 struct TShownCase {
     const char* Name;
     QStringList Arguments; // beyond --captions captions.srt
     const char* Output;
     bool OverFootage;
+    const char* Captions = TwoCues;
+    std::vector<TCueSpan> Spans = {{0.6, 1.6}, {2.2, 3.2}};
+    double Margin = 0.3; // how far inside a cue its caption is wholly shown
     friend std::ostream& operator<<(std::ostream& Out, const TShownCase& C) { return Out << C.Name; }
 };
 
@@ -186,7 +192,7 @@ class CaptionsShown : public testing::TestWithParam<TShownCase> {};
 TEST_P(CaptionsShown, InsideTheirCuesAndNotBetween) {
     const TShownCase& C = GetParam();
     const TScratchDir Scratch;
-    WriteText("captions.srt", TwoCues);
+    WriteText("captions.srt", C.Captions);
     if (C.OverFootage)
         MakeMedia("footage.mp4", {"testsrc2=size=640x360:rate=25:duration=4", "libx264", "", ""});
     ASSERT_FALSE(HasFatalFailure());
@@ -199,7 +205,7 @@ TEST_P(CaptionsShown, InsideTheirCuesAndNotBetween) {
     if (C.OverFootage)
         ReadMedia("footage.mp4",
                   [&](int64_t, const std::vector<uint32_t>& Pixels) { Footage.push_back(Pixels); });
-    int64_t Checked = 0;
+    int64_t Checked = 0, Shown = 0;
     const std::vector<TStreamInfo> Streams =
         ReadMedia(C.Output, [&](int64_t K, const std::vector<uint32_t>& Pixels) {
             const double Time = double(K) / 25;
@@ -211,18 +217,24 @@ TEST_P(CaptionsShown, InsideTheirCuesAndNotBetween) {
                                              : (P >> 24) > 128;
                 }
             bool Inside = false, Outside = true;
-            for (const TCueSpan& S : Spans) {
-                Inside |= Time >= S.Start + 0.3 && Time <= S.End - 0.3;
+            for (const TCueSpan& S : C.Spans) {
+                Inside |= Time >= S.Start + C.Margin && Time <= S.End - C.Margin;
                 Outside &= Time < S.Start - 0.02 || Time > S.End + 0.02;
             }
-            if (Inside) EXPECT_GT(Letters, 300) << "no caption at " << Time << " s";
-            if (Outside) EXPECT_LT(Letters, 20) << "a caption at " << Time << " s";
+            if (Inside) {
+                EXPECT_GT(Letters, C.Margin < 0.3 ? 50 : 300) << "no caption at " << Time << " s";
+            }
+            if (Outside) {
+                EXPECT_LT(Letters, 20) << "a caption at " << Time << " s";
+            }
             Checked += Inside || Outside;
+            Shown += Inside;
         });
     ASSERT_FALSE(Streams.empty());
     EXPECT_EQ(Streams[0].Width, 640);
     EXPECT_EQ(Streams[0].Height, 360);
     EXPECT_GT(Checked, 50);
+    EXPECT_GT(Shown, 0) << "no picture within a cue: the test proves nothing";
 }
 
 // clang-format off
@@ -230,6 +242,8 @@ const TShownCase ShownCases[] = {
     {"OverFootage", {"--over", "footage.mp4"}, "captions.mp4", true},
     {"OverFootageAsProRes", {"--over", "footage.mp4"}, "captions.mov", true},
     {"AloneOnATransparentCanvas", {"--size", "640x360", "--rate", "25", "--frames", "100"}, "captions.webm", false},
+    {"ShorterThanItsEffectsLeavesByItsEnd", {"--over", "footage.mp4"}, "captions.mp4", true, ShortCue,
+     {{0.6, 0.84}}, 0.1},
 };
 // clang-format on
 
@@ -348,5 +362,26 @@ INSTANTIATE_TEST_SUITE_P(Inputs, CaptionsRefusedByTheTool, testing::ValuesIn(Too
                          [](const testing::TestParamInfo<TCaptionRefusal>& Info) {
                              return std::string(Info.param.Name);
                          });
+
+} // namespace
+
+namespace {
+
+// A cue too wide for the canvas is told at its own line, once, and still written.
+TEST(CaptionsTooWide, AreToldAtTheirCue) {
+    const TScratchDir Scratch;
+    WriteText("wide.srt", "1\n00:00:00,100 --> 00:00:00,900\nshort\n\n"
+                          "2\n00:00:01,000 --> 00:00:02,000\nA row far too long for a canvas this narrow, by "
+                          "a long way indeed\n");
+    const TRun Tool = RunTool({"--captions", "wide.srt", "--size", "160x90", "-o", "wide.webm"});
+    ASSERT_EQ(Tool.Status, 0) << Tool.Errors;
+    EXPECT_EQ(Tool.Errors.rfind("wide.srt:6: warning: the cue is ", 0), 0u) << Tool.Errors;
+    EXPECT_NE(
+        Tool.Errors.find("wider than the canvas's 160: break it into rows\nkelvra-render: wrote wide.webm"),
+        std::string::npos)
+        << Tool.Errors;
+    EXPECT_EQ(Tool.Errors.find("warning", Tool.Errors.find("warning") + 1), std::string::npos)
+        << "one warning";
+}
 
 } // namespace

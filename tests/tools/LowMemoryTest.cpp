@@ -61,7 +61,7 @@ std::ostream& operator<<(std::ostream& Out, const TLimitCase& Case) { return Out
 // Before: a GIF at 450 MB ended in SIGSEGV inside libimagequant; at 300 MB with "std::bad_alloc"; an MP4
 // with "Generic error in an external library", a WebM with "Invalid argument".
 const TLimitCase LimitCases[] = {
-    {"GifAt450MB", "big.gif", 450000}, {"GifAt300MB", "big.gif", 300000},
+    {"GifAt450MB", "big.gif", 450000},   {"GifAt300MB", "big.gif", 300000},
     {"WebPAt300MB", "big.webp", 300000}, {"Mp4At450MB", "big.mp4", 450000},
     {"WebMAt450MB", "big.webm", 450000}, {"PngFramesAt450MB", "big/", 450000},
 };
@@ -83,13 +83,14 @@ TEST_P(LowMemory, WritesTheFileOrSaysMemoryRanOut) {
         const rlimit Limit{Bytes, Bytes};
         setrlimit(RLIMIT_AS, &Limit);
     });
-    Tool.start(QStringLiteral(RENDER_EXE), {QString::fromStdString(Scene.string()), "-o", GetParam().Output,
-                                            "--frames", "20"});
+    Tool.start(QStringLiteral(RENDER_EXE),
+               {QString::fromStdString(Scene.string()), "-o", GetParam().Output, "--frames", "20"});
     ASSERT_TRUE(Tool.waitForFinished(240000));
     const std::string Errors = Tool.readAllStandardError().toStdString();
     ASSERT_EQ(Tool.exitStatus(), QProcess::NormalExit) << "the tool crashed: " << Errors;
     std::vector<std::string> Left;
-    for (const fs::directory_entry& Entry : fs::directory_iterator("out")) Left.push_back(Entry.path().filename());
+    for (const fs::directory_entry& Entry : fs::directory_iterator("out"))
+        Left.push_back(Entry.path().filename());
     if (Tool.exitCode() == 0) {
         EXPECT_EQ(Left, std::vector<std::string>{fs::path(GetParam().Output).parent_path().empty()
                                                      ? GetParam().Output
@@ -103,6 +104,8 @@ TEST_P(LowMemory, WritesTheFileOrSaysMemoryRanOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LowMemory, testing::ValuesIn(LimitCases),
-                         [](const testing::TestParamInfo<TLimitCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TLimitCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <cmath>      // PSNR
 #include <filesystem> // the scratch folder
 #include <fstream>    // a file that is no media
+#include <iterator>   // a file read whole
 #include <limits>     // the PSNR of an exact picture
 #include <regex>      // the summary's line
 #include <set>        // the files in a folder
@@ -167,9 +168,10 @@ TEST_P(Soundtrack, StartsAndEndsWithThePictures) {
     EXPECT_NEAR(Sound->Length, Picture->Length, 1 / Rate) << "they end within a picture of each other";
     const double Heard = std::min(C.Seconds, Length);
     EXPECT_GT(Loudness(Sound->Samples, Sound->SampleRate, 0.1, Heard - 0.1), 0.05) << "the tone is heard";
-    if (C.Seconds < Length)
+    if (C.Seconds < Length) {
         EXPECT_LT(Loudness(Sound->Samples, Sound->SampleRate, C.Seconds + 0.05, Length), 1e-3)
             << "silence after the sound's end";
+    }
     const std::vector<std::string> Written = FirstSoundPackets(C.Output, 5),
                                    Source = FirstSoundPackets(C.Sound, 5);
     ASSERT_EQ(Written.size(), 5u);
@@ -249,7 +251,7 @@ TEST_P(OverFootage, IsTheShowLaidOverEachPictureOfTheVideo) {
     const int Step = C.ShowRate / 25;
     Stage::TStage Transparent(Scene, C.ShowRate, true);
     Transparent.Play(Stage::DefaultSeed, 50 * Step,
-                     [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects&) {
+                     [&](int64_t Frame, const TDirectDrawSurface& Back, std::span<const TRect>) {
                          if ((Frame - 1) % Step == 0)
                              Show.emplace_back(Back.Bits(),
                                                Back.Bits() + size_t(Back.Width()) * Back.Height());
@@ -416,6 +418,35 @@ const TSizeCase SizeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, VideoSize, testing::ValuesIn(SizeCases),
+                         [](const testing::TestParamInfo<TSizeCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+class VideoTwice : public testing::TestWithParam<TSizeCase> {};
+
+// The same show, sound and footage make the same file, byte for byte.
+TEST_P(VideoTwice, IsTheSameFileByteForByte) {
+    const TSizeCase& C = GetParam();
+    const TScratchDir Scratch;
+    fs::copy_file(KELVRA_FONT_BMP, "Font.bmp");
+    MakeMedia("footage.mp4",
+              {"testsrc2=size=320x240:rate=25:duration=1", "libx264", "sine=duration=1", "aac"});
+    MakeMedia("tone.wav", {"", "", "sine=duration=1", "pcm_s16le"});
+    ASSERT_FALSE(HasFatalFailure());
+    WriteText("scene.toml", TestLines);
+    std::string Bytes[2];
+    for (const int I : {0, 1}) {
+        const TRun Tool =
+            RunTool({"scene.toml", "-o", C.Output, "--over", "footage.mp4", "--audio", "tone.wav"});
+        ASSERT_EQ(Tool.Status, 0) << Tool.Errors;
+        std::ifstream In(C.Output, std::ios::binary);
+        Bytes[I].assign(std::istreambuf_iterator<char>(In), {});
+    }
+    EXPECT_GT(Bytes[0].size(), 1000u);
+    EXPECT_TRUE(Bytes[0] == Bytes[1]) << "the two runs' files differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, VideoTwice, testing::ValuesIn(SizeCases),
                          [](const testing::TestParamInfo<TSizeCase>& Info) {
                              return std::string(Info.param.Name);
                          });

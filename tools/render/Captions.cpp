@@ -236,12 +236,22 @@ bool EndsWith(const std::string& Name, std::string_view End) {
     return true;
 }
 
-// The default style on a canvas of Width × Height: DejaVu Sans in white, a twentieth of the height.
+// Whether the build's fonts draw an outline and a shadow with each letter.
+template <class TFace> constexpr bool HasOutline = requires(TFace Face) { Face.Outline; };
+
+// The default style on a canvas of Width × Height: DejaVu Sans in white, a twentieth of the height, with
+// a black outline and a soft shadow where the fonts draw them (else the captions get a dark copy of each
+// line beneath it, TStyleParts::Shadow).
 std::string DefaultStyle(int32_t Width, int32_t Height) {
     const int32_t Size = std::clamp<int32_t>(int32_t(std::lround(Height / 20.0)), MinFontSize, MaxFontSize);
     std::ostringstream Text;
     Text << "width = " << Width << "\nheight = " << Height << "\nbackground = \"transparent\"\n\n"
-         << "[font]\nfamily = \"DejaVu Sans\"\nsize = " << Size << "\ncolor = \"#ffffff\"\n\n"
+         << "[font]\nfamily = \"DejaVu Sans\"\nsize = " << Size << "\ncolor = \"#ffffff\"\n";
+    if constexpr (HasOutline<TSceneTypeface>)
+        Text << "outline = " << std::max(1.5, Size / 18.0) << "\noutline_color = \"#000000\"\nshadow = ["
+             << std::max(1, Size / 16) << ", " << std::max(1, Size / 16)
+             << "]\nshadow_color = \"#00000080\"\n";
+    Text << "\n"
          << "[[line]]\nx = " << Width / 2 << "\ny = " << Height - Height / 12 - Size
          << "\ntext = \"caption\"\n";
     if constexpr (HasUntil<TSceneLine>)
@@ -268,6 +278,7 @@ struct TStyleParts {
     std::string Active; // "" for none
     bool Shadow = false;
     int32_t Width = 0, Height = 0, Size = DefaultFontSize;
+    double LineHeight = 1.2; // rows apart, in multiples of Size
 };
 
 // Reads Style: checks it as a scene (the active colour, which scenes do not know, taken out first, its
@@ -313,7 +324,8 @@ TStyleParts TakeApart(const TCaptionStyle& Style) {
     Table.erase("line");
     Table.erase("length");
     Parts.Scene = std::move(Table);
-    Parts.Shadow = Style.FileName.empty();
+    Parts.Shadow = Style.FileName.empty() && !HasOutline<TSceneTypeface>;
+    Parts.LineHeight = Parts.Scene["font"]["line_height"].value_or(1.2);
     return Parts;
 }
 
@@ -327,11 +339,20 @@ toml::table CaptionLine(const TStyleParts& Parts, int64_t X, int64_t Y, const st
     Line.insert_or_assign("at", At);
     if (!Colour.empty()) Line.insert_or_assign("color", Colour);
     if constexpr (HasUntil<TSceneLine>) {
-        // It leaves by Until: its exit starts so long before.
-        Line.insert_or_assign("until", std::max(At, Until - DurationOf(Line.get("then"))));
         // A word already spoken comes back in its own colour at once: its entrance takes one frame.
         if (Instant)
             Line.insert_or_assign("effect", toml::table{{"name", "typewriter"}, {"duration", 1 / Rate}});
+        // A cue shorter than its two effects has them both shortened alike, so that it still leaves by
+        // its end, each taking a frame at least.
+        const double In = DurationOf(Line.get("effect")), Out = DurationOf(Line.get("then"));
+        const double Share =
+            In + Out > Until - At && In + Out > 0 ? std::max(0.0, Until - At) / (In + Out) : 1;
+        if (Share < 1)
+            for (const char* Key : {"effect", "then"})
+                if (toml::table* Effect = Line.get(Key) ? Line.get(Key)->as_table() : nullptr)
+                    Effect->insert_or_assign("duration", std::max(1 / Rate, DurationOf(Effect) * Share));
+        // It leaves by Until: its exit starts so long before.
+        Line.insert_or_assign("until", std::max(At, Until - DurationOf(Line.get("then"))));
     }
     return Line;
 }
@@ -422,7 +443,8 @@ std::string SceneText(const std::vector<TCue>& Cues, const TStyleParts& Parts,
     toml::table Scene = Parts.Scene;
     toml::array Lines;
     const int64_t X = Parts.Template["x"].value_or<int64_t>(0), Y = Parts.Template["y"].value_or<int64_t>(0);
-    const int64_t RowHeight = std::lround(Parts.Size * 1.2), Offset = std::max<int64_t>(1, Parts.Size / 16);
+    const int64_t RowHeight = std::lround(Parts.Size * Parts.LineHeight),
+                  Offset = std::max<int64_t>(1, Parts.Size / 16);
     std::size_t RowIndex = 0;
     for (const TCue& Cue : Cues) {
         const auto Count = int64_t(Cue.Rows.size());
@@ -506,8 +528,8 @@ TCaptionStyle ReadCaptionStyle(const std::string& Name) {
     return {Name, std::string(File.Bytes.begin(), File.Bytes.end())};
 }
 
-TScene CaptionScene(const std::vector<TCue>& Cues, const TCaptionStyle& Style, int32_t Width, int32_t Height,
-                    double Rate) {
+TScene CaptionScene(const std::string& CaptionsName, const std::vector<TCue>& Cues,
+                    const TCaptionStyle& Style, int32_t Width, int32_t Height, double Rate) {
     TCaptionStyle Used = Style;
     if (Used.FileName.empty()) Used.Text = DefaultStyle(Width ? Width : 1280, Height ? Height : 720);
     TStyleParts Parts = TakeApart(Used);
@@ -522,7 +544,22 @@ TScene CaptionScene(const std::vector<TCue>& Cues, const TCaptionStyle& Style, i
         const TScene First = Loaded(Name, SceneText(Cues, Parts, nullptr, Rate));
         const int32_t LetterWidth = THeadlessShow(First, Rate).Context().LetterWidth;
         const std::vector<TRowMeasure> Rows = Measure(Cues, First.Lines, LetterWidth);
-        return Loaded(Name, SceneText(Cues, Parts, &Rows, Rate));
+        TScene Scene = Loaded(Name, SceneText(Cues, Parts, &Rows, Rate));
+        // The reader's warnings would name lines of the made scene: a row wider than the canvas is told at
+        // its cue instead.
+        Scene.Warnings.clear();
+        std::size_t Row = 0;
+        for (const TCue& Cue : Cues) {
+            int64_t Widest = 0;
+            for (std::size_t R = 0; R < Cue.Rows.size(); ++R)
+                Widest = std::max(Widest, Rows.at(Row++).InkWidth);
+            if (Widest > Scene.Width)
+                Scene.Warnings.push_back(CaptionsName + ":" + std::to_string(Cue.Line) +
+                                         ": warning: the cue is " + std::to_string(Widest) +
+                                         " pixels wide, wider than the canvas's " +
+                                         std::to_string(Scene.Width) + ": break it into rows");
+        }
+        return Scene;
     } catch (const ESceneError& Error) {
         const std::string Summary = Error.Summary();
         const std::size_t Cause = Summary.find("error: ");
