@@ -251,7 +251,7 @@ TEST_P(OverFootage, IsTheShowLaidOverEachPictureOfTheVideo) {
     const int Step = C.ShowRate / 25;
     Stage::TStage Transparent(Scene, C.ShowRate, true);
     Transparent.Play(Stage::DefaultSeed, 50 * Step,
-                     [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects&) {
+                     [&](int64_t Frame, const TDirectDrawSurface& Back, std::span<const TRect>) {
                          if ((Frame - 1) % Step == 0)
                              Show.emplace_back(Back.Bits(),
                                                Back.Bits() + size_t(Back.Width()) * Back.Height());
