@@ -314,10 +314,8 @@ int kelvra_show_draw(kelvra_show* show, uint8_t* pixels, int width, int height, 
         THeadlessShow& Show = *show->Show;
         Show.Frame();
         const TRect Whole{0, 0, Show.Width(), Show.Height()};
-        const TChangedRects& Changed = Show.Changed();
         kelvra::CopyRects(Show.Canvas().Bits(), Show.Width(),
-                          flags & KELVRA_FRAME_CHANGED_ONLY ? std::span<const TRect>(Changed.begin(), Changed.end())
-                                                            : std::span<const TRect>(&Whole, 1),
+                          flags & KELVRA_FRAME_CHANGED_ONLY ? Show.Changed() : std::span<const TRect>(&Whole, 1),
                           pixels, stride, flags & KELVRA_FRAME_BGRA, Show.Transparent());
         return KELVRA_OK;
     });
@@ -332,7 +330,7 @@ int kelvra_show_repaint(kelvra_show* show) {
 int kelvra_show_changed(const kelvra_show* show, int32_t box[4]) {
     if (!show) return NullShow(__func__);
     if (!box) return Failed(KELVRA_BAD_ARGUMENT, __func__, "the box is null");
-    const TChangedRects& Changed = show->Show->Changed();
+    const std::span<const TRect> Changed = show->Show->Changed();
     TRect Around{0, 0, 0, 0};
     for (const TRect& Rect : Changed) {
         if (Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top) continue;

@@ -90,7 +90,7 @@ std::optional<TFormat> FormatOf(const std::string& Output) {
     return std::nullopt;
 }
 
-void TFrameWriter::Add(int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed) {
+void TFrameWriter::Add(int64_t Frame, const TDirectDrawSurface& Back, std::span<const TRect> Changed) {
     FChanged.insert(FChanged.end(), Changed.begin(), Changed.end());
     if (FNext > FClock.Samples() || FClock.SampleFrame(FNext) != Frame) return;
     AddSample(FNext++, Back, FChanged);
