@@ -94,14 +94,16 @@ int StyleDistance(FcPattern* Font) {
 
 } // namespace
 
-std::vector<std::string> NearestFamilies(const std::string& Family, const std::vector<std::string>& Installed) {
+std::vector<std::string> NearestFamilies(const std::string& Family,
+                                         const std::vector<std::string>& Installed) {
     std::size_t Longest = 0;
     for (const std::string& Name : Installed) Longest = std::max(Longest, Name.size());
     const std::string Wanted = Lower(Family.substr(0, Longest + ComparedBeyondLongest));
     // Each distance once, then the nearest first; ties keep fontconfig's order, which is sorted by name.
     std::vector<std::pair<std::size_t, std::size_t>> Ranked; // distance, index
     Ranked.reserve(Installed.size());
-    for (std::size_t I = 0; I < Installed.size(); ++I) Ranked.emplace_back(Distance(Wanted, Lower(Installed[I])), I);
+    for (std::size_t I = 0; I < Installed.size(); ++I)
+        Ranked.emplace_back(Distance(Wanted, Lower(Installed[I])), I);
     const std::size_t Count = std::min(Ranked.size(), SuggestedFamilies);
     std::partial_sort(Ranked.begin(), Ranked.begin() + static_cast<std::ptrdiff_t>(Count), Ranked.end());
     std::vector<std::string> Nearest;
@@ -131,8 +133,9 @@ TFontFace TFontFace::FromFamily(const std::string& Family) {
                                     [&Lowered](const std::string& Name) { return Lower(Name) == Lowered; });
     if (Found == Installed.end())
         throw EFontError("no installed font family is named " + Quoted(Family) +
-                         (Installed.empty() ? "; fontconfig knows of no fonts at all"
-                                            : "; the nearest are " + NameList(NearestFamilies(Family, Installed))));
+                         (Installed.empty()
+                              ? "; fontconfig knows of no fonts at all"
+                              : "; the nearest are " + NameList(NearestFamilies(Family, Installed))));
 
     // The family's faces, and among them the one nearest the regular style; ties go to the first file name.
     const TPattern Wanted{FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, Found->c_str(), nullptr)};

@@ -34,18 +34,25 @@ FT_Pos DescentUnits(FT_Face Face) {
     return Face->ascender == 0 && Face->descender == 0 ? -Face->bbox.yMin : -Face->descender;
 }
 
-// Whether one of the face's first characters has an outline with points. Fonts of bitmaps alone (colour
-// emoji) draw no outlines, and are not asked.
-bool HasOutlines(FT_Face Face) {
+// What the face's first characters show: whether one has an outline with points, and whether one of those
+// has an advance. Fonts of bitmaps alone (colour emoji) draw no outlines, and are not asked.
+struct TGlyphProbe {
+    bool Outlines = false;
+    bool Advances = false;
+};
+TGlyphProbe ProbeGlyphs(FT_Face Face) {
+    TGlyphProbe Probe;
     FT_UInt Index = 0;
     FT_ULong Character = FT_Get_First_Char(Face, &Index);
-    for (int Tried = 0; Index != 0 && Tried < OutlinesTried; ++Tried) {
+    for (int Tried = 0; Index != 0 && Tried < OutlinesTried && !Probe.Advances; ++Tried) {
         if (FT_Load_Glyph(Face, Index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) == 0 &&
-            Face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && Face->glyph->outline.n_points > 0)
-            return true;
+            Face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && Face->glyph->outline.n_points > 0) {
+            Probe.Outlines = true;
+            Probe.Advances = Face->glyph->metrics.horiAdvance > 0;
+        }
         Character = FT_Get_Next_Char(Face, Character, &Index);
     }
-    return false;
+    return Probe;
 }
 
 // Why a face that FreeType opened would draw no letters, or nothing: tables that are damaged. Each cause
@@ -62,9 +69,15 @@ std::string Damage(FT_Face Face) {
         return Metrics + ", so its letters would stand outside their lines";
     if (double(Ascent) + double(Descent) > MaxLineEms * Face->units_per_EM)
         return Metrics + ", so its letters would be drawn too small to see";
-    if (!FT_HAS_FIXED_SIZES(Face) && !HasOutlines(Face))
+    if (FT_HAS_FIXED_SIZES(Face)) return "";
+    const TGlyphProbe Probe = ProbeGlyphs(Face);
+    if (!Probe.Outlines)
         return "none of its first " + std::to_string(OutlinesTried) +
-               " characters has an outline (its glyph table is missing or empty), so every letter would be blank";
+               " characters has an outline (its glyph table is missing or empty), so every letter would be "
+               "blank";
+    if (!Probe.Advances)
+        return "the advance widths of its first " + std::to_string(OutlinesTried) +
+               " characters (hmtx) are all 0, so every letter would be 0 pixels wide";
     return "";
 }
 

@@ -1,7 +1,8 @@
 // The one headless show: its plays, its frames and the length of a show played by itself.
 #include "HeadlessShow.h"
 
-#include "Transparency.h" // a transparent show's two grounds and the frame solved from them
+#include "Transparency.h"                      // a transparent show's two grounds and the frame solved from them
+#include "platform/surfaces/DrawnChanges.h" // where a play's frame differs, from its draws
 
 #include <algorithm> // std::max of the closing second's frames
 #include <cmath>     // std::lround of the rate, std::ceil of a day's frames
@@ -18,6 +19,7 @@ struct THeadlessShow::TPlay {
     // Declared first, so that the surfaces made on its device go before it.
     THeadlessDXDraw DXDraw;
     TDirectDrawSurface Back;
+    TDrawnChanges Changes{Back};
     // Declared before the show whose lines draw from it.
     TSeededRandom Random{DefaultShowSeed};
     std::unique_ptr<TShow> Show;
@@ -82,12 +84,14 @@ void THeadlessShow::Frame() {
         }
     }
     ++FFrame;
-    FChanged = FWhite ? Joined(FBlack->Back.TakeChanged(), FWhite->Back.TakeChanged(), Height())
-                      : FBlack->Back.TakeChanged();
+    const std::span<const TRect> Black = FBlack->Changes.Take();
+    if (FWhite)
+        JoinChanges(Black, FWhite->Changes.Take(), FChanged);
+    else
+        FChanged.assign(Black.begin(), Black.end());
     // Whatever the last play left on the canvas is drawn over: the first frame is new everywhere.
     if (FWhole) {
-        FChanged = {};
-        FChanged.Rects[FChanged.Count++] = {0, 0, Width(), Height()};
+        FChanged.assign(1, TRect{0, 0, Width(), Height()});
         FWhole = false;
     }
     if (FWhite)

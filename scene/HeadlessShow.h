@@ -11,6 +11,8 @@
 #include <functional> // what is told of each frame counted
 #include <memory>     // the plays, each on its own device
 #include <optional>   // the play over white, in a transparent show only
+#include <span>       // where a frame changed
+#include <vector>     // the rectangles where a frame changed
 
 // The seed of the random effects when none is given, the same in the exporter and the library.
 constexpr uint32_t DefaultShowSeed = 1251;
@@ -83,9 +85,10 @@ public:
 
     // The frame drawn last: the back surface (0x00RRGGBB), or a transparent show's solved pixels.
     const TDirectDrawSurface& Canvas() const;
-    // Where the canvas changed since the frame before: the whole canvas in the first frame after a Start
-    // or a Seek, and after RepaintNext.
-    const TChangedRects& Changed() const { return FChanged; }
+    // Rectangles holding every pixel of the canvas that differs from the frame before, told from the two
+    // frames' draws (they may overlap): the whole canvas in the first frame after a Start or a Seek, and
+    // after RepaintNext. Valid until the next frame.
+    std::span<const TRect> Changed() const { return FChanged; }
     // Has the next frame count as changed everywhere, for a picture of the frame before that is lost.
     void RepaintNext() { FWhole = true; }
 
@@ -101,7 +104,7 @@ private:
     uint32_t FSeed = DefaultShowSeed;
     int64_t FFrame = 0;
     bool FWhole = true; // the next frame is new everywhere
-    TChangedRects FChanged;
+    std::vector<TRect> FChanged;
 };
 
 // A show that has not ended within its last line's start and a day more at its rate: it is not played

@@ -1,8 +1,7 @@
 // Transparent frames from two plays side by side.
 #include "Transparency.h"
 
-#include <algorithm> // std::clamp and std::min of a solved channel
-#include <array>     // the boxes of the bands
+#include <algorithm> // std::clamp and std::min of a solved channel, std::equal of two plays' changes
 #include <utility>   // std::move of the scene
 
 TScene OverGround(TScene Scene, uint32_t Ground) {
@@ -26,20 +25,9 @@ uint32_t Unmixed(uint32_t OverBlack, uint32_t OverWhite) {
     return uint32_t(Clear) << 24 | Colour;
 }
 
-TChangedRects Joined(const TChangedRects& A, const TChangedRects& B, int32_t Height) {
-    const TSurfaceBands Bands(Height);
-    std::array<TRect, SurfaceBands> Boxes{};
-    for (const TChangedRects* Changed : {&A, &B})
-        for (const TRect& R : *Changed) {
-            TRect& Box = Boxes[Bands.Of(R.Top)];
-            Box = Box.Empty() ? R
-                              : TRect{std::min(Box.Left, R.Left), std::min(Box.Top, R.Top),
-                                      std::max(Box.Right, R.Right), std::max(Box.Bottom, R.Bottom)};
-        }
-    TChangedRects Result;
-    for (const TRect& Box : Boxes)
-        if (!Box.Empty()) Result.Rects[Result.Count++] = Box;
-    return Result;
+void JoinChanges(std::span<const TRect> A, std::span<const TRect> B, std::vector<TRect>& Into) {
+    Into.assign(A.begin(), A.end());
+    if (!std::equal(A.begin(), A.end(), B.begin(), B.end())) Into.insert(Into.end(), B.begin(), B.end());
 }
 
 void Unmix(const TDirectDrawSurface& OverBlack, const TDirectDrawSurface& OverWhite, std::span<const TRect> Rects,

@@ -8,6 +8,7 @@
 
 #include <cstdint> // pixels
 #include <span>    // the rectangles solved
+#include <vector>  // the rectangles of both plays
 
 // The grounds the two plays are drawn over.
 constexpr uint32_t OverBlackGround = 0x000000, OverWhiteGround = 0xFFFFFF;
@@ -22,9 +23,9 @@ TScene OverGround(TScene Scene, uint32_t Ground);
 // Alpha / 256 of the way, so the difference of the two grounds is how much of the ground is left.
 uint32_t Unmixed(uint32_t OverBlack, uint32_t OverWhite);
 
-// Where either of two surfaces of Height rows changed: band by band, the box around both TakeChanged's
-// rectangles in it.
-TChangedRects Joined(const TChangedRects& A, const TChangedRects& B, int32_t Height);
+// Where either of the two plays changed, A's rectangles and B's, into Into: B's only where they are not
+// A's, as they are when the two plays draw alike letters at alike places.
+void JoinChanges(std::span<const TRect> A, std::span<const TRect> B, std::vector<TRect>& Into);
 
 // Solves the pixels within Rects (which lie on the surfaces) from the two plays' surfaces of one size
 // into Into, rows of the same width: Unmixed(...) ^ Flip. Flip 0 gives Unmixed's own form, which the

@@ -1,7 +1,8 @@
 // The front buffer: which draws of a frame are new, and a compare under them that copies only what differs.
 #include "FrontBuffer.h"
 
-#include "Blit.h" // RowGroup, the width of a group that the compiler's vectoriser takes
+#include "Blit.h"         // RowGroup, the width of a group that the compiler's vectoriser takes
+#include "DrawnChanges.h" // the draws without a counterpart in the frame before
 
 #include <algorithm> // std::max, std::min
 
@@ -57,29 +58,10 @@ const std::vector<TRect>& TFrontBuffer::Update(const TDirectDrawSurface& Back, c
     return FDiffering;
 }
 
-// A pixel's value is the fill's, then the draws that write it, in their order. A pixel under no draw
-// without a counterpart is written by alike draws in the same order in both frames: it is alike. Frames
-// draw in much the same order, so a draw's counterpart is looked for a few draws on from the last one
-// found; one further on, or none, leaves both draws without, and their pixels compared: never wrong, only
-// slower, as in the frame where a line's second effect takes over all its letters.
-void TFrontBuffer::FindRedrawn() {
-    const std::vector<TDrawRecord>& Before = FShown.Draws;
-    FMatched.assign(Before.size(), false);
-    size_t Next = 0; // the draw of Before after the last one matched
-    for (const TDrawRecord& Now : FLog.Draws) {
-        const size_t End = std::min(Before.size(), Next + LookAhead);
-        size_t I = Next;
-        while (I < End && !(Before[I] == Now)) ++I;
-        if (I < End) {
-            FMatched[I] = true;
-            Next = I + 1;
-        } else if (!Now.Written.Empty()) {
-            FParts.push_back(Now.Written);
-        }
-    }
-    for (size_t I = 0; I < Before.size(); ++I)
-        if (!FMatched[I] && !Before[I].Written.Empty()) FParts.push_back(Before[I].Written);
-}
+// Frames draw in much the same order; a counterpart looked for further on than LookAhead, or none,
+// leaves both draws without, and their pixels compared: never wrong, only slower, as in the frame where a
+// line's second effect takes over all its letters.
+void TFrontBuffer::FindRedrawn() { AddRedrawn(FShown, FLog, LookAhead, FMatched, FParts); }
 
 // A letter that moves or changes size leaves two parts that overlap, its place before and after; one box
 // around both is compared once and presented in one piece.

@@ -4,7 +4,7 @@
 #include "Blit.h" // the inner copy loop
 
 #include <algorithm> // std::all_of, std::fill, std::find, std::max, std::min
-#include <atomic>    // the count that surface versions are taken from
+#include <atomic>    // the count that blocks of surface versions are taken from
 #include <bit>       // std::countr_zero and std::countl_zero, the first and last inked rows
 #include <cstring>   // memset, the fill of four equal bytes
 #include <new>       // std::bad_alloc from the pixel allocation
@@ -81,11 +81,16 @@ size_t LastBit(const uint64_t* Words, size_t Begin, size_t End) {
 // The integer quotient rounded up, for N >= 0 and D > 0; no sum that could pass 2^31 - 1.
 int32_t CeilDiv(int32_t N, int32_t D) { return N / D + (N % D != 0); }
 
-// A version no surface's pixels have had before: one count for all surfaces, so that a surface made where
-// another one lay never passes for it.
-uint64_t NewVersion() {
-    static std::atomic<uint64_t> Last{0};
-    return Last.fetch_add(1, std::memory_order_relaxed) + 1;
+// Versions are handed to devices in blocks this large from one count for the process, so that no two
+// surfaces of any devices ever share one (a surface made where another one lay, on another device, never
+// passes for it), while a write takes its version from its own device: shows on threads of their own
+// share nothing as they draw. A device takes a block when it is made and every 2^32 writes after.
+constexpr uint64_t VersionBlock = uint64_t(1) << 32;
+
+// The first version of a block no device has had before; 0 is no block's.
+uint64_t NewVersionBlock() {
+    static std::atomic<uint64_t> Blocks{0};
+    return (Blocks.fetch_add(1, std::memory_order_relaxed) + 1) * VersionBlock;
 }
 
 } // namespace
@@ -96,6 +101,16 @@ TSurfaceBands::TSurfaceBands(int32_t Height)
 // The last band of a tall surface may reach past 2^31 - 1 before it is cut at the bottom row.
 int32_t TSurfaceBands::Bottom(int32_t B) const {
     return static_cast<int32_t>(std::min<int64_t>(FHeight, int64_t(B + 1) * FRows));
+}
+
+TDirectDraw::TDirectDraw() : FNextVersion(NewVersionBlock()), FVersionsEnd(FNextVersion + VersionBlock) {}
+
+uint64_t TDirectDraw::NewVersion() {
+    if (FNextVersion == FVersionsEnd) {
+        FNextVersion = NewVersionBlock();
+        FVersionsEnd = FNextVersion + VersionBlock;
+    }
+    return FNextVersion++;
 }
 
 TDirectDraw::~TDirectDraw() {
@@ -125,14 +140,14 @@ TPixels TDirectDraw::Allocate(int32_t Width, int32_t Height) {
     }
 }
 
-TDirectDrawSurface::TDirectDrawSurface(TDirectDraw& DDraw) : FDDraw(&DDraw), FVersion(NewVersion()) {
+TDirectDrawSurface::TDirectDrawSurface(TDirectDraw& DDraw) : FDDraw(&DDraw), FVersion(DDraw.NewVersion()) {
     FDDraw->Register(this);
 }
 
 TDirectDrawSurface::TDirectDrawSurface(TDirectDrawSurface&& Other) noexcept
     : FDDraw(Other.FDDraw), FWidth(Other.FWidth), FHeight(Other.FHeight), FBits(std::move(Other.FBits)),
-      FBands(Other.FBands), FCleanValue(Other.FCleanValue), FDirty(Other.FDirty), FChanged(Other.FChanged),
-      FVersion(NewVersion()) {
+      FBands(Other.FBands), FCleanValue(Other.FCleanValue), FDirty(Other.FDirty), FChanged(Other.FChanged) {
+    Renew();
     if (FDDraw) FDDraw->Register(this);
     Other.FWidth = Other.FHeight = 0;
     Other.FBits.clear();
@@ -151,7 +166,7 @@ TDirectDrawSurface& TDirectDrawSurface::operator=(TDirectDrawSurface&& Other) no
     FCleanValue = Other.FCleanValue;
     FDirty = Other.FDirty;
     FChanged = Other.FChanged;
-    FVersion = NewVersion();
+    Renew();
     Undescribed();
     Other.FWidth = Other.FHeight = 0;
     Other.FBits.clear();
@@ -202,7 +217,7 @@ void TDirectDrawSurface::Fill(uint32_t Pixel) {
         FDirty[B] = {};
     }
     FCleanValue = Pixel;
-    FVersion = NewVersion();
+    Renew();
     if (FLog) {
         FLog->Described = true;
         FLog->Fill = Pixel;
@@ -243,7 +258,7 @@ void TDirectDrawSurface::ForgetWrites() {
     FBands = {};
     FDirty.fill({});
     FChanged.fill({});
-    FVersion = NewVersion();
+    Renew();
     Undescribed();
 }
 
@@ -258,8 +273,10 @@ void TDirectDrawSurface::Drew(const TDrawRecord& Record) {
     Wrote(Record.Written);
 }
 
+void TDirectDrawSurface::Renew() { FVersion = FDDraw ? FDDraw->NewVersion() : 0; }
+
 void TDirectDrawSurface::Wrote(const TRect& R) {
-    FVersion = NewVersion();
+    Renew();
     // Each band whose rows R touches takes in R's part in those rows.
     const int32_t Last = FBands.Of(R.Bottom - 1);
     for (int32_t B = FBands.Of(R.Top); B <= Last; ++B) {
@@ -271,7 +288,7 @@ void TDirectDrawSurface::Wrote(const TRect& R) {
 }
 
 void TDirectDrawSurface::WroteAll() {
-    FVersion = NewVersion();
+    Renew();
     Undescribed();
     for (int32_t B = 0; B < FBands.Count(); ++B) FDirty[B] = FChanged[B] = BandBounds(B);
 }

@@ -130,7 +130,7 @@ using TPixels = std::vector<uint32_t, TCacheLineAllocator<uint32_t>>;
 // lives on it, so that the surfaces can be detached when the device goes away before them.
 class TDirectDraw {
 public:
-    TDirectDraw() = default;
+    TDirectDraw();
     TDirectDraw(const TDirectDraw&) = delete;
     TDirectDraw& operator=(const TDirectDraw&) = delete;
     ~TDirectDraw();
@@ -147,9 +147,13 @@ private:
     void Unregister(TDirectDrawSurface* Surface);
     void Replace(TDirectDrawSurface* From, TDirectDrawSurface* To);
     TPixels Allocate(int32_t Width, int32_t Height);
+    // A version that no surface of any device has had: the next of this device's block.
+    uint64_t NewVersion();
 
     std::vector<TDirectDrawSurface*> FSurfaces;
     int32_t FFailCountdown = 0;
+    // The versions of this device's block still to hand out: FNextVersion up to FVersionsEnd.
+    uint64_t FNextVersion, FVersionsEnd;
 };
 
 // An off-screen surface in the one display pixel format, 0x00RRGGBB. Pixel value 0 is its colour key:
@@ -182,7 +186,8 @@ public:
     // Keeps Log up to date with this surface's fills and draws from the next fill on; null stops it.
     void SetDrawLog(TDrawLog* Log);
     // Changes with every write, and no two surfaces' pixels ever had the same: a draw from a source of
-    // the same version read the same pixels.
+    // the same version read the same pixels. Taken from the surface's device (0 once it has none, and
+    // with it no pixels), so that surfaces of different devices never touch the same memory to write.
     uint64_t Version() const { return FVersion; }
     // The rows of Area, which lies on the surface, that hold a pixel other than the colour key 0 in Area's
     // columns: from the first such row to one past the last, empty if none does. A colour-keyed draw from
@@ -245,6 +250,8 @@ private:
     void Drew(const TDrawRecord& Record);
     // The content is new in a way that no draw record tells.
     void Undescribed();
+    // A new version for new content.
+    void Renew();
 
     TDirectDraw* FDDraw;
     int32_t FWidth = 0;

@@ -105,8 +105,8 @@ TEST_F(SceneWindow, ASceneOfOneLineWaitsAtTheFirstPress) {
     EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
 }
 
-// The wait message stands over the window whatever the canvas: centred on it, its text whole (wrapped
-// where the window is narrower than the line), never hanging past the window's edge and over its bevel.
+// The wait message is a plain box centred on the screen whatever the canvas, its text whole, and never
+// wider than the window: wrapped where the window is narrower than its line.
 struct TWaitCase {
     const char* Name;
     int32_t Width, Height; // the canvas
@@ -115,7 +115,7 @@ struct TWaitCase {
 
 class WaitMessageBox : public SceneWindow, public testing::WithParamInterface<TWaitCase> {};
 
-TEST_P(WaitMessageBox, StandsWithinTheWindowWithItsWholeText) {
+TEST_P(WaitMessageBox, IsCentredOnTheScreenNoWiderThanTheWindowWithItsWholeText) {
     TScene Scene = Typed({"ab"});
     Scene.Width = GetParam().Width;
     Scene.Height = GetParam().Height;
@@ -133,10 +133,10 @@ TEST_P(WaitMessageBox, StandsWithinTheWindowWithItsWholeText) {
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Shown, WaitMessage);
     const QRect Window = Form->geometry();
-    EXPECT_TRUE(Window.contains(Place)) << "box at " << Place.x() << "," << Place.y() << " " << Place.width()
-                                        << " x " << Place.height() << ", window at " << Window.x() << ","
-                                        << Window.y() << " " << Window.width() << " x " << Window.height();
-    EXPECT_LE(std::abs(Place.center().x() - Window.center().x()), 1) << "centred on the window";
+    EXPECT_LE(Place.width(), Window.width()) << "box " << Place.width() << " wide, window " << Window.width();
+    const QPoint Centre = Form->screen()->availableGeometry().center();
+    EXPECT_LE(std::abs(Place.center().x() - Centre.x()), 1) << "centred on the screen";
+    EXPECT_LE(std::abs(Place.center().y() - Centre.y()), 1) << "centred on the screen";
 }
 
 const TWaitCase WaitCases[] = {

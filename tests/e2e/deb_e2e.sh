@@ -27,7 +27,7 @@ expected=$(printf '%s\n' ./usr/bin/fontstrip ./usr/bin/kelvra-demo ./usr/bin/kel
     ./usr/share/icons/hicolor/scalable/apps/kelvra-demo.svg ./usr/share/kelvra-demo/Font.bmp \
     ./usr/share/man/man1/fontstrip.1.gz ./usr/share/man/man1/kelvra-demo.1.gz \
     ./usr/share/man/man1/kelvra-render.1.gz \
-    ./usr/share/metainfo/$id.metainfo.xml | sort)
+    ./usr/share/metainfo/$id.metainfo.xml ./usr/lib/x86_64-linux-gnu/kelvra-demo/kelvra-video.so | sort)
 [ "$files" = "$expected" ] || fail "the package holds"$'\n'"$files"$'\n'"instead of"$'\n'"$expected"
 
 dpkg-deb -x "$deb" "$root"

@@ -288,7 +288,7 @@ TEST(CInterface, FreeingNullDoesNothing) { kelvra_show_free(nullptr); }
 std::vector<std::vector<uint8_t>> ExporterFrames(TScene Scene, uint32_t Seed, int Frames, double Rate = 60) {
     Stage::TStage Exporter(std::move(Scene), Rate);
     std::vector<std::vector<uint8_t>> Result;
-    Exporter.Play(Seed, Frames, [&](int64_t, const TDirectDrawSurface& Back, const TChangedRects&) {
+    Exporter.Play(Seed, Frames, [&](int64_t, const TDirectDrawSurface& Back, std::span<const TRect>) {
         std::vector<uint8_t>& Pixels = Result.emplace_back(Buffer());
         for (int32_t K = 0; K < Width * Height; ++K) {
             const uint32_t P = Back.Bits()[K];

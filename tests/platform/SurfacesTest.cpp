@@ -4,6 +4,8 @@
 #include <gtest/gtest.h> // the test framework
 
 #include <cstdint> // std::uintptr_t, the address of the pixels
+#include <memory>  // devices made and dropped in turn
+#include <set>     // the versions seen so far
 #include <utility> // std::as_const, the read-only view of the pixels
 
 namespace {
@@ -149,6 +151,37 @@ TEST(Device, GoingAwayDetachesItsSurfaces) {
     Device.reset();
     EXPECT_FALSE(Surface.HasPixels());
     EXPECT_THROW(Surface.SetSize(1, 1), EDirectDrawSurfaceError);
+}
+
+// Each device hands out the versions of its own surfaces, so that shows on threads of their own share
+// nothing as they draw: still no two surfaces of any devices, living side by side or one after another,
+// may ever hold the same version, or a draw log would take one source's pixels for another's.
+TEST(Device, VersionsOfItsSurfacesAreNoOtherDevicesOrSurfaces) {
+    std::set<uint64_t> Seen;
+    const auto New = [&](const TDirectDrawSurface& Surface) {
+        EXPECT_TRUE(Seen.insert(Surface.Version()).second) << "version " << Surface.Version() << " again";
+    };
+    TDirectDraw Kept;
+    TDirectDrawSurface OnKept(Kept);
+    for (int32_t Round = 0; Round < 3; ++Round) {
+        auto Device = std::make_unique<TDirectDraw>();
+        TDirectDrawSurface A(*Device), B(*Device);
+        New(A), New(B);
+        for (TDirectDrawSurface* Surface : {&A, &B, &OnKept}) {
+            Surface->SetSize(2, 2);
+            New(*Surface);
+        }
+        for (TDirectDrawSurface* Surface : {&A, &B, &OnKept}) {
+            Surface->Fill(0x10);
+            New(*Surface);
+            Surface->Draw(0, 0, {0, 0, 2, 2}, Surface == &A ? &B : &A, false);
+            New(*Surface);
+            Surface->SetPixel(0, 0, 1);
+            New(*Surface);
+        }
+        TDirectDrawSurface Moved(std::move(A));
+        New(Moved);
+    }
 }
 
 } // namespace

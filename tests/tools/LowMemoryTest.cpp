@@ -85,13 +85,14 @@ TEST_P(LowMemory, WritesTheFileOrSaysMemoryRanOut) {
         const rlimit Limit{Bytes, Bytes};
         setrlimit(RLIMIT_AS, &Limit);
     });
-    Tool.start(QStringLiteral(RENDER_EXE), {QString::fromStdString(Scene.string()), "-o", GetParam().Output,
-                                            "--frames", "20"});
+    Tool.start(QStringLiteral(RENDER_EXE),
+               {QString::fromStdString(Scene.string()), "-o", GetParam().Output, "--frames", "20"});
     ASSERT_TRUE(Tool.waitForFinished(240000));
     const std::string Errors = Tool.readAllStandardError().toStdString();
     ASSERT_EQ(Tool.exitStatus(), QProcess::NormalExit) << "the tool crashed: " << Errors;
     std::vector<std::string> Left;
-    for (const fs::directory_entry& Entry : fs::directory_iterator("out")) Left.push_back(Entry.path().filename());
+    for (const fs::directory_entry& Entry : fs::directory_iterator("out"))
+        Left.push_back(Entry.path().filename());
     if (Tool.exitCode() == 0) {
         EXPECT_EQ(Left, std::vector<std::string>{fs::path(GetParam().Output).parent_path().empty()
                                                      ? GetParam().Output
@@ -105,6 +106,8 @@ TEST_P(LowMemory, WritesTheFileOrSaysMemoryRanOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LowMemory, testing::ValuesIn(LimitCases),
-                         [](const testing::TestParamInfo<TLimitCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TLimitCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 } // namespace

@@ -168,9 +168,10 @@ TEST_P(Soundtrack, StartsAndEndsWithThePictures) {
     EXPECT_NEAR(Sound->Length, Picture->Length, 1 / Rate) << "they end within a picture of each other";
     const double Heard = std::min(C.Seconds, Length);
     EXPECT_GT(Loudness(Sound->Samples, Sound->SampleRate, 0.1, Heard - 0.1), 0.05) << "the tone is heard";
-    if (C.Seconds < Length)
+    if (C.Seconds < Length) {
         EXPECT_LT(Loudness(Sound->Samples, Sound->SampleRate, C.Seconds + 0.05, Length), 1e-3)
             << "silence after the sound's end";
+    }
     const std::vector<std::string> Written = FirstSoundPackets(C.Output, 5),
                                    Source = FirstSoundPackets(C.Sound, 5);
     ASSERT_EQ(Written.size(), 5u);
@@ -256,7 +257,7 @@ TEST_P(OverFootage, IsTheShowLaidOverEachPictureOfTheVideo) {
     const int Step = C.ShowRate / 25;
     Stage::TStage Transparent(Scene, C.ShowRate, true);
     Transparent.Play(Stage::DefaultSeed, 50 * Step,
-                     [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects&) {
+                     [&](int64_t Frame, const TDirectDrawSurface& Back, std::span<const TRect>) {
                          if ((Frame - 1) % Step == 0)
                              Show.emplace_back(Back.Bits(),
                                                Back.Bits() + size_t(Back.Width()) * Back.Height());

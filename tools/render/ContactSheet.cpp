@@ -50,7 +50,7 @@ TStrip TakeStrip(const std::string& FontFile, uint32_t Seed, const TRow& Row) {
     const std::vector<int32_t> Wanted = PictureScript::Frames(static_cast<int32_t>(Last));
     const TRect Crop = PictureScript::Crop(Row, Stage.Context());
     TStrip Strip{&Row, {}};
-    Stage.Play(Seed, 0, [&](int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects&) {
+    Stage.Play(Seed, 0, [&](int64_t Frame, const TDirectDrawSurface& Back, std::span<const TRect>) {
         if (std::find(Wanted.begin(), Wanted.end(), Frame) != Wanted.end())
             Strip.Shots.push_back({Frame, CropOf(Back, Crop)});
     });

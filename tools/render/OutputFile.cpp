@@ -6,8 +6,8 @@
 #include <algorithm> // std::equal of a name's end, std::min of a GIF's pictures a second
 #include <cctype>    // std::tolower: the extension in any case
 #include <cerrno>    // the system's reason for a failed write
-#include <cstring>   // std::strerror
 #include <cstdlib>   // std::malloc of the probe for memory
+#include <cstring>   // std::strerror
 
 namespace {
 
@@ -90,7 +90,7 @@ std::optional<TFormat> FormatOf(const std::string& Output) {
     return std::nullopt;
 }
 
-void TFrameWriter::Add(int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed) {
+void TFrameWriter::Add(int64_t Frame, const TDirectDrawSurface& Back, std::span<const TRect> Changed) {
     FChanged.insert(FChanged.end(), Changed.begin(), Changed.end());
     if (FNext > FClock.Samples() || FClock.SampleFrame(FNext) != Frame) return;
     AddSample(FNext++, Back, FChanged);

@@ -1,6 +1,8 @@
 // The PNG frame writer: frame_00001.png and on, in a temporary folder beside the output's, which takes
 // the output's name once every frame is in. Frames are independent: they are encoded on a thread for each
-// core the run may use while the show plays on, and written to their files in order, every write checked.
+// core the run may use, up to FramesInFlight, while the show plays on, and written to their files in
+// order, every write checked.
+#include "Pipeline.h"      // the cores, and the frames in flight whatever their number
 #include "TemporaryFile.h" // the hidden name beside the output's
 #include "Writers.h"       // the writer's interface
 
@@ -10,12 +12,11 @@
 #include <libdeflate.h> // the frame's deflate stream, and the chunks' check sums
 
 #include <fcntl.h>    // open: each frame's file
-#include <sched.h>    // sched_getaffinity: the cores this run may use
 #include <sys/file.h> // flock: the mark of a run still writing into its temporary folder
 #include <sys/stat.h> // umask: the folder gets the permissions of one made by mkdir
 #include <unistd.h>   // write and close
 
-#include <algorithm>          // std::clamp of the threads
+#include <algorithm>          // std::min of the threads
 #include <array>              // a chunk's type
 #include <cerrno>             // the system's reason for a failed write
 #include <condition_variable> // a thread waits for a frame to encode
@@ -132,12 +133,9 @@ private:
     TBytes FRows;
 };
 
-// The cores this run may use (taskset narrows them): a thread for each.
-size_t Threads() {
-    cpu_set_t Cores;
-    const int Count = sched_getaffinity(0, sizeof Cores, &Cores) == 0 ? CPU_COUNT(&Cores) : 1;
-    return static_cast<size_t>(std::clamp(Count, 1, 16));
-}
+// A thread for each core this run may use, up to the frames in flight: each thread holds a frame's rows
+// and its encoded bytes, so that more threads would hold more frames (4.4 GB at 4096 × 4096 on 15 cores).
+size_t Threads() { return std::min(static_cast<size_t>(UsableCores()), FramesInFlight); }
 
 // Threads that encode the frames handed to them, each frame's bytes to its future. Dropped, it lets the
 // threads finish the frame each is on and forgets the rest.
@@ -201,11 +199,12 @@ public:
         : TFrameWriter(Clock, Width, Height), FName(Output), FFolder(fs::path(Output).parent_path()),
           // Beside the output's, so that the rename stays on one file system.
           FTemporary(QString::fromStdString(HiddenBeside(FFolder.string(), "XXXXXX"))),
-          FEncoders(Threads(), Width, Height, Transparent), FInFlight(2 * Threads()),
+          FEncoders(Threads(), Width, Height, Transparent),
           FDigits(std::max<int>(5, static_cast<int>(std::to_string(Clock.Samples()).size()))) {
         std::error_code Error;
         // A folder already there is taken only when it is empty: the frames replace nothing of anyone's.
-        if (fs::exists(FFolder, Error) && !fs::is_directory(FFolder, Error)) Fail("cannot write: Not a directory");
+        if (fs::exists(FFolder, Error) && !fs::is_directory(FFolder, Error))
+            Fail("cannot write: Not a directory");
         if (fs::exists(FFolder, Error) && !fs::is_empty(FFolder, Error))
             Fail("the folder exists and is not empty; name a new or empty one");
         if (!FTemporary.isValid()) Fail("cannot write: " + FTemporary.errorString().toStdString());
@@ -235,7 +234,7 @@ private:
         auto Pixels =
             std::make_shared<TPixels>(Back.Bits(), Back.Bits() + TPixels::size_type(Width()) * Height());
         FEncoding.push_back(FEncoders.Encode(std::move(Pixels)));
-        if (FEncoding.size() > FInFlight) WriteOldest();
+        if (FEncoding.size() >= FramesInFlight) WriteOldest();
     }
 
     // The oldest frame, K, once encoded, into its own file.
@@ -318,7 +317,6 @@ private:
     QTemporaryDir FTemporary;
     int FLock = -1; // the temporary folder, locked while this run writes into it
     TEncoders FEncoders;
-    size_t FInFlight; // frames encoding at most before the oldest is written
     int FDigits;      // of every frame number, so that the names sort in order
     int64_t FWritten = 0;
     std::deque<std::future<TBytes>> FEncoding;

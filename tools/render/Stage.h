@@ -6,6 +6,7 @@
 
 #include <cstdint>    // frame numbers and seeds, INT64_MAX
 #include <functional> // what is done with each frame
+#include <span>       // where a frame changed
 
 namespace Stage {
 
@@ -29,10 +30,10 @@ private:
 };
 
 // What is done with frame Frame (from 1) once it is drawn on Back (for a transparent show, the pixels
-// solved from its two plays, as the writers take them); Changed holds where Back was written since the
-// frame before (the whole area in frame 1).
+// solved from its two plays, as the writers take them); Changed holds every pixel of Back that differs
+// from the frame before (the whole area in frame 1), in rectangles that may overlap.
 using TSeen =
-    std::function<void(int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed)>;
+    std::function<void(int64_t Frame, const TDirectDrawSurface& Back, std::span<const TRect> Changed)>;
 
 // The scene's canvas without a window, and a show of the scene played on it by itself.
 class TStage {
@@ -71,8 +72,8 @@ public:
     bool Next(int64_t Frames, int64_t AtMost = INT64_MAX);
     int64_t Frame() const { return FShow.FrameNumber(); }
     const TDirectDrawSurface& Back() const { return FShow.Canvas(); }
-    // Where Back was written since the frame before (the whole area in frame 1).
-    const TChangedRects& Changed() const { return FShow.Changed(); }
+    // Every pixel of Back that differs from the frame before (the whole area in frame 1).
+    std::span<const TRect> Changed() const { return FShow.Changed(); }
 
 private:
     THeadlessShow& FShow;

@@ -5,8 +5,10 @@
 #include "Blend.h"         // the show laid over the footage's pictures
 #include "Footage.h"       // the footage's pictures
 #include "Media.h"         // FFmpeg's objects and error texts
+#include "Pipeline.h"      // the encoding thread, and the cores for the encoder's own threads
 #include "Soundtrack.h"    // the sound muxed beside the pictures
 #include "TemporaryFile.h" // the file without a name until it is whole
+#include "VideoModule.h"   // the module's entry points
 #include "Writers.h"       // the writer's interface
 
 extern "C" {
@@ -16,9 +18,13 @@ extern "C" {
 #include <libswscale/swscale.h>   // the pictures at another size or in another format
 }
 
-#include <memory>     // owns FFmpeg's objects
-#include <string>     // the quality as an option's value
-#include <vector>     // the padded picture
+#include <algorithm>   // std::min of the threads
+#include <array>       // the pictures converted into in turn
+#include <cstring>     // std::memcpy of a picture's rows
+#include <memory>      // owns FFmpeg's objects, and a sample shared with the encoding thread
+#include <string>      // the quality as an option's value
+#include <type_traits> // the entry points as the program calls them
+#include <vector>      // the padded picture
 
 namespace {
 
@@ -38,10 +44,15 @@ struct TVideoFormat {
     const char* QualityOption;
     const char* SoundEncoder; // for a sound the container does not take as it is
     const TQuality Quality;
+    // The encoder's threads: one and a half a core the run may use (x264's own choice), up to this many.
+    int MaxThreads;
 };
 
 // H.264: constant quality 18 at x264's "superfast" speed keeps every picture of the built-in show above
-// 48 dB against the engine's frame in Y'CbCr 4:2:0, at well over ten times real time on one core.
+// 48 dB against the engine's frame in Y'CbCr 4:2:0, at well over ten times real time on one core. x264's
+// threads each work on a picture of their own and hold its buffers: at 4096 × 4096 its memory grew from
+// 0.9 GB on one thread to 1.4 GB on four and 2.9 GB on sixteen (4.3 GB with the 22 it chose itself on 15
+// cores), so it gets six at most, what it takes on four cores.
 const TVideoFormat Mp4{"mp4",
                        "libx264",
                        "MP4",
@@ -51,19 +62,27 @@ const TVideoFormat Mp4{"mp4",
                        AV_PIX_FMT_NONE,
                        "crf",
                        "aac",
-                       {0, 51, 18, "x264's constant rate factor: 0 lossless, 18 near transparent, 51 worst"}};
-// VP9 in libvpx's real-time mode, constant quality, every row of tiles in the one thread it gets.
-const TVideoFormat WebM{
-    "webm",
-    "libvpx-vp9",
-    "WebM",
-    1000,
-    {{"deadline", "realtime"}, {"cpu-used", "8"}, {"crf", "24"}, {"row-mt", "1"}, {"lag-in-frames", "0"}},
-    AV_PIX_FMT_YUV420P,
-    AV_PIX_FMT_YUVA420P,
-    "crf",
-    "libopus",
-    {0, 63, 24, "libvpx's constant quality level: 0 best, 63 worst"}};
+                       {0, 51, 18, "x264's constant rate factor: 0 lossless, 18 near transparent, 51 worst"},
+                       6};
+// VP9 in libvpx's real-time mode, constant quality, the picture cut into as many columns of tiles as its
+// width allows (a tile is 256 pixels wide at least) and each row of tiles shared among the threads:
+// libvpx's memory hardly grows with its threads.
+const TVideoFormat WebM{"webm",
+                        "libvpx-vp9",
+                        "WebM",
+                        1000,
+                        {{"deadline", "realtime"},
+                         {"cpu-used", "8"},
+                         {"crf", "24"},
+                         {"row-mt", "1"},
+                         {"tile-columns", "6"},
+                         {"lag-in-frames", "0"}},
+                        AV_PIX_FMT_YUV420P,
+                        AV_PIX_FMT_YUVA420P,
+                        "crf",
+                        "libopus",
+                        {0, 63, 24, "libvpx's constant quality level: 0 best, 63 worst"},
+                        16};
 // ProRes as editors take it: 4444 (profile 4) with a 16-bit alpha plane, or 422 HQ (profile 3); each at
 // its profile's own data rate, or at a fixed quantiser.
 const TVideoFormat Mov{
@@ -76,7 +95,15 @@ const TVideoFormat Mov{
     AV_PIX_FMT_YUVA444P10LE,
     "",
     "aac",
-    {1, 64, 0, "prores_ks's fixed quantiser: 1 best, 64 worst (default: the profile's own data rate)"}};
+    {1, 64, 0, "prores_ks's fixed quantiser: 1 best, 64 worst (default: the profile's own data rate)"},
+    // Each of its threads holds a picture of its own, as x264's do.
+    6};
+
+// The pictures converted into in turn, the samples in flight: one converted, this many less two waiting for
+// the encoding thread, one encoded. A picture is written again only once the encoder has taken the
+// samples after it, so that it never waits for the encoder nor is copied.
+constexpr size_t Pictures = FramesInFlight;
+constexpr size_t SamplesWaiting = Pictures - 2;
 
 using Media::TCodec;
 using Media::TFrame;
@@ -121,7 +148,8 @@ public:
     }
 
     void Finish() override {
-        Encode(nullptr);
+        FEncoding.Push([this] { Encode(nullptr); });
+        FEncoding.Finish();
         if (FVideo.Sound) FVideo.Sound->Finish();
         Check(av_write_trailer(FFile.get()), "cannot write");
         Check(avio_closep(&FFile->pb), "cannot write");
@@ -136,9 +164,11 @@ private:
         const AVCodec* Codec = avcodec_find_encoder_by_name(FFormat.Encoder);
         if (!Codec) Fail(std::string("FFmpeg's libraries have no ") + FFormat.Encoder + " encoder");
         FEncoder.reset(avcodec_alloc_context3(Codec));
-        FFrame.reset(av_frame_alloc());
+        for (TFrame& Picture : FPictures) Picture.reset(av_frame_alloc());
         FPacket.reset(av_packet_alloc());
-        if (!FEncoder || !FFrame || !FPacket) Fail("out of memory");
+        if (!FEncoder || !FPacket) Fail("out of memory");
+        for (const TFrame& Picture : FPictures)
+            if (!Picture) Fail("out of memory");
         // Picture K is due at (K - 1) / Fps seconds: one tick of the time base per picture, or the
         // container's own ticks.
         FEncoder->framerate = av_d2q(Fps, 1 << 20);
@@ -155,8 +185,8 @@ private:
         FEncoder->color_primaries = Bt709 ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
         FEncoder->color_trc = Bt709 ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
         FEncoder->bit_rate = 0;
-        // As many threads as the cores the program may run on.
-        FEncoder->thread_count = 0;
+        // One and a half threads a core the program may run on, up to the format's most.
+        FEncoder->thread_count = std::min(UsableCores() * 3 / 2 + 1, FFormat.MaxThreads);
         for (const auto& [Name, Value] : FFormat.Options)
             Check(av_opt_set(FEncoder->priv_data, Name, Value, 0), "cannot encode");
         if (&FFormat == &Mov)
@@ -173,12 +203,14 @@ private:
         if (&FFormat != &WebM) FEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         Check(avcodec_open2(FEncoder.get(), Codec, nullptr), "cannot encode");
 
-        FFrame->format = FEncoder->pix_fmt;
-        FFrame->width = FOutWidth;
-        FFrame->height = FOutHeight;
-        Check(av_frame_get_buffer(FFrame.get(), 0), "cannot encode");
         // The padding is the background from the start; the area is converted as it changes.
-        if (FDirect) Convert({0, 0, FWidth, FHeight});
+        for (const TFrame& Picture : FPictures) {
+            Picture->format = FEncoder->pix_fmt;
+            Picture->width = FOutWidth;
+            Picture->height = FOutHeight;
+            Check(av_frame_get_buffer(Picture.get(), 0), "cannot encode");
+            if (FDirect) Convert(*Picture, {0, 0, FWidth, FHeight});
+        }
     }
 
     void OpenFile() {
@@ -222,13 +254,22 @@ private:
     // output is.
     uint32_t Ground() const { return FCanvas.Transparent ? 0u : 0xFF000000u | FCanvas.Background; }
 
+    // The sample is made here, while the show waits, in the next of the pictures, and handed to the
+    // encoding thread as a reference to it: the show draws the next sample while this one is encoded (and
+    // its sound written after it). Converted straight, the picture last held the sample Pictures before:
+    // it takes what changed in the samples between from the picture before, and converts what changed
+    // now from FPadded, which holds the sample whole; footage and swscale write it whole. A picture still referenced there (the encoder keeps none once it has taken
+    // it) is copied before it is written again.
     void AddSample(int64_t K, const TDirectDrawSurface& Back, std::span<const TRect> Changed) override {
-        Check(av_frame_make_writable(FFrame.get()), "cannot encode");
+        AVFrame& Picture = *FPictures[size_t(K) % Pictures];
+        Check(av_frame_make_writable(&Picture), "cannot encode");
         if (FVideo.Footage) {
             // The footage's picture, then the show's coverage over it.
-            FVideo.Footage->Next(FFrame.get());
-            BlendOver(FFrame.get(), Back.Bits(), Width(), Height(), FVideo.Footage->Bt709());
+            FVideo.Footage->Next(&Picture);
+            BlendOver(&Picture, Back.Bits(), Width(), Height(), FVideo.Footage->Bt709());
         } else {
+            std::vector<TRect>& Now = FChangedSince[size_t(K) % Pictures];
+            Now.clear();
             for (const TRect& R : Changed) {
                 for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
                     const uint32_t* From = Back.Bits() + static_cast<size_t>(Y) * Width();
@@ -240,19 +281,31 @@ private:
                             To[X] = 0xFF000000u | Over(From[X], FCanvas.Background);
                 }
                 // Whole blocks of 2 × 2, which share their chroma.
-                if (FDirect)
-                    Convert({R.Left & ~1, R.Top & ~1, R.Right + R.Right % 2, R.Bottom + R.Bottom % 2});
+                Now.push_back({R.Left & ~1, R.Top & ~1, R.Right + R.Right % 2, R.Bottom + R.Bottom % 2});
             }
-            if (!FDirect) Scale();
+            if (FDirect) {
+                // What changed in the samples between: copied from the picture before, which has it.
+                const AVFrame& Before = *FPictures[size_t(K - 1) % Pictures];
+                for (size_t J = 0; J < Pictures; ++J)
+                    if (J != size_t(K) % Pictures && K > 1)
+                        for (const TRect& R : FChangedSince[J]) CopyPicture(Before, Picture, R);
+                for (const TRect& R : Now) Convert(Picture, R);
+            } else {
+                Scale(Picture);
+            }
         }
-        FFrame->pts = FFormat.Ticks ? Clock().SampleStart(K) : K - 1;
-        Encode(FFrame.get());
-        if (FVideo.Sound) FVideo.Sound->WriteUntil(StartOf(K));
+        Picture.pts = FFormat.Ticks ? Clock().SampleStart(K) : K - 1;
+        std::shared_ptr<AVFrame> Sample(av_frame_clone(&Picture), [](AVFrame* F) { av_frame_free(&F); });
+        if (!Sample) Fail("cannot encode " + std::string(FFormat.Name) + ": out of memory");
+        FEncoding.Push([this, Sample, K] {
+            Encode(Sample.get());
+            if (FVideo.Sound) FVideo.Sound->WriteUntil(StartOf(K));
+        });
     }
 
     // The whole picture through swscale, to the output's format and size: the canvas alone when the
     // size is another, else with its padding. BT.601 in the studio range, swscale's default.
-    void Scale() {
+    void Scale(AVFrame& Picture) {
         const bool Resized = FOutWidth != FWidth || FOutHeight != FHeight;
         const int32_t W = Resized ? Width() : FWidth, H = Resized ? Height() : FHeight;
         FScale.reset(sws_getCachedContext(FScale.release(), W, H, AV_PIX_FMT_BGRA, FOutWidth, FOutHeight,
@@ -261,13 +314,24 @@ private:
         if (!FScale) Fail("cannot convert the pictures for " + std::string(FFormat.Name));
         const uint8_t* From[] = {reinterpret_cast<const uint8_t*>(FPadded.data())};
         const int Pitch[] = {FWidth * 4};
-        sws_scale(FScale.get(), From, Pitch, 0, H, FFrame->data, FFrame->linesize);
+        sws_scale(FScale.get(), From, Pitch, 0, H, Picture.data, Picture.linesize);
     }
 
-    // Y'CbCr of the pixels of R in FPadded, BT.601 in the studio range, each 2 × 2 block's chroma from
-    // the mean of its four pixels. Most frames change a letter's box or two: converting just those takes
+    // The planes of R (whole blocks of 2 × 2) from From into To, two pictures of the encoder's 4:2:0.
+    void CopyPicture(const AVFrame& From, AVFrame& To, const TRect& R) const {
+        for (int Plane = 0; Plane < (FCanvas.Transparent ? 4 : 3); ++Plane) {
+            const int Shift = Plane == 1 || Plane == 2 ? 1 : 0;
+            const int32_t Left = R.Left >> Shift, Width = (R.Right >> Shift) - Left;
+            for (int32_t Y = R.Top >> Shift; Y < R.Bottom >> Shift; ++Y)
+                std::memcpy(To.data[Plane] + Y * To.linesize[Plane] + Left,
+                            From.data[Plane] + Y * From.linesize[Plane] + Left, size_t(Width));
+        }
+    }
+
+    // Y'CbCr of the pixels of R in FPadded into Frame, BT.601 in the studio range, each 2 × 2 block's
+    // chroma from the mean of its four pixels. Most frames change a letter's box or two: converting just those takes
     // a hundredth of the time swscale took for the whole picture, a third of the writer's.
-    void Convert(const TRect& R) {
+    void Convert(AVFrame& Frame, const TRect& R) {
         for (int32_t Y = R.Top; Y < R.Bottom; Y += 2)
             for (int32_t X = R.Left; X < R.Right; X += 2) {
                 int32_t Sum[3] = {};
@@ -276,15 +340,15 @@ private:
                     const uint32_t P = FPadded[static_cast<size_t>(Row) * FWidth + Column];
                     const int32_t Rgb[3] = {int32_t((P >> 16) & 0xFF), int32_t((P >> 8) & 0xFF),
                                             int32_t(P & 0xFF)};
-                    FFrame->data[0][Row * FFrame->linesize[0] + Column] = static_cast<uint8_t>(
+                    Frame.data[0][Row * Frame.linesize[0] + Column] = static_cast<uint8_t>(
                         ((16 << 16) + 16829 * Rgb[0] + 33039 * Rgb[1] + 6416 * Rgb[2] + (1 << 15)) >> 16);
                     if (FCanvas.Transparent)
-                        FFrame->data[3][Row * FFrame->linesize[3] + Column] = static_cast<uint8_t>(P >> 24);
+                        Frame.data[3][Row * Frame.linesize[3] + Column] = static_cast<uint8_t>(P >> 24);
                     for (int C = 0; C < 3; ++C) Sum[C] += Rgb[C];
                 }
-                FFrame->data[1][(Y / 2) * FFrame->linesize[1] + X / 2] = static_cast<uint8_t>(
+                Frame.data[1][(Y / 2) * Frame.linesize[1] + X / 2] = static_cast<uint8_t>(
                     ((128 << 18) - 9714 * Sum[0] - 19070 * Sum[1] + 28784 * Sum[2] + (1 << 17)) >> 18);
-                FFrame->data[2][(Y / 2) * FFrame->linesize[2] + X / 2] = static_cast<uint8_t>(
+                Frame.data[2][(Y / 2) * Frame.linesize[2] + X / 2] = static_cast<uint8_t>(
                     ((128 << 18) + 28784 * Sum[0] - 24103 * Sum[1] - 4681 * Sum[2] + (1 << 17)) >> 18);
             }
     }
@@ -334,12 +398,17 @@ private:
     std::vector<uint32_t> FPadded; // the picture so far, 0xAARRGGBB: only what changed is copied in
     TTemporaryFile FTemporary;
     TCodec FEncoder;
-    TFrame FFrame;
+    std::array<TFrame, Pictures> FPictures;
+    // Where each of the last Pictures samples changed, sample K's at K % Pictures: what a picture lacks
+    // of the one before.
+    std::array<std::vector<TRect>, Pictures> FChangedSince;
     TPacket FPacket;
     // Declared after the encoder, so that the file is closed before the encoder goes.
     TFormatContext FFile;
     AVStream* FStream = nullptr; // owned by FFile
-    int64_t FPackets = 0;        // written so far
+    int64_t FPackets = 0;        // written so far, by the encoding thread
+    // Last, so that the thread is done before the encoder and the file go.
+    TPipeline FEncoding{SamplesWaiting};
 };
 
 } // namespace
@@ -377,3 +446,28 @@ std::unique_ptr<TFrameWriter> MakeMovWriter(const std::string& Output, const Tim
                                             const TVideoOptions& Video) {
     return std::make_unique<TVideoWriter>(Mov, Output, Clock, Fps, Canvas, Video);
 }
+
+namespace {
+
+std::unique_ptr<TFrameWriter> MakeVideoWriter(TFormat Format, const std::string& Output,
+                                              const Timing::TSampleClock& Clock, double Fps,
+                                              const TShowTiming& Show, const TVideoOptions& Video) {
+    switch (Format) {
+    case TFormat::Mp4:
+        return MakeMp4Writer(Output, Clock, Fps, Show, Video);
+    case TFormat::WebM:
+        return MakeWebMWriter(Output, Clock, Fps, Show, Video);
+    default:
+        return MakeMovWriter(Output, Clock, Fps, Show, Video);
+    }
+}
+
+const TVideoModule Table{MakeVideoWriter, QualityOf,
+                         [](const std::string& File) { return std::make_shared<TFootage>(File); },
+                         [](const std::string& File) { return std::make_shared<TSoundtrack>(File); }};
+
+} // namespace
+
+// The module's entry point, the one name it shows (see VideoModule.h).
+extern "C" __attribute__((visibility("default"))) const TVideoModule* KelvraVideoModule() { return &Table; }
+static_assert(std::is_same_v<decltype(KelvraVideoModule), TVideoModuleEntry>);

@@ -33,7 +33,7 @@ public:
     TFrameWriter& operator=(const TFrameWriter&) = delete;
 
     // Changed holds every pixel of Back that differs from the frame before, and may hold more.
-    void Add(int64_t Frame, const TDirectDrawSurface& Back, const TChangedRects& Changed);
+    void Add(int64_t Frame, const TDirectDrawSurface& Back, std::span<const TRect> Changed);
     // Gives the file its name once every frame is in. A writer dropped before that leaves nothing.
     virtual void Finish() = 0;
     // The pictures written so far.

@@ -7,6 +7,7 @@
 #include "Progress.h"     // the progress line on a terminal
 #include "Soundtrack.h"   // --audio, or the footage's own sound
 #include "Stage.h"        // the stage, the seeded picks and the frame loop
+#include "VideoModule.h"  // the footage and the sound, opened in the video module
 #include "Writers.h"      // the output formats
 
 #include "platform/surfaces/RegularFile.h" // a scene file read once more, to see whether it names a font
@@ -124,7 +125,7 @@ TOptions ParseOptions(const QCoreApplication& App) {
     QCommandLineParser Parser;
     Parser.setApplicationDescription(QStringLiteral(
         "Plays a scene as the window plays it by itself and writes it, frame for frame, as an animated WebP, "
-        "a GIF, numbered PNG frames or an MP4 or WebM video, chosen by the output's name."));
+        "a GIF, numbered PNG frames or an MP4, WebM or MOV (ProRes) video, chosen by the output's name."));
     Parser.addHelpOption();
     Parser.addVersionOption();
     Parser.addPositionalArgument(
@@ -133,7 +134,7 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral("[SCENE]"));
     const QCommandLineOption Output(
         {QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("NAME.webp, NAME.gif, NAME.mp4, NAME.webm, or NAME/ for PNG frames."),
+        QStringLiteral("NAME.webp, NAME.gif, NAME.mp4, NAME.webm, NAME.mov, or NAME/ for PNG frames."),
         QStringLiteral("file"));
     const QCommandLineOption Scene(QStringLiteral("scene"), QStringLiteral("The scene file, as SCENE."),
                                    QStringLiteral("file"));
@@ -368,13 +369,13 @@ void Summarise(const std::string& Output, int64_t Pictures, double Seconds, doub
 void Render(const TOptions& Options) {
     const auto Started = std::chrono::steady_clock::now();
     // The inputs are opened before anything plays, so that a bad one is told at once.
-    const std::unique_ptr<TFootage> Footage =
-        Options.Over.empty() ? nullptr : std::make_unique<TFootage>(Options.Over);
-    std::unique_ptr<TSoundtrack> Sound;
+    // Both are opened in the video module, which FFmpeg's libraries come with.
+    const std::shared_ptr<TFootage> Footage = Options.Over.empty() ? nullptr : OpenFootage(Options.Over);
+    std::shared_ptr<TSoundtrack> Sound;
     if (!Options.Audio.empty())
-        Sound = std::make_unique<TSoundtrack>(Options.Audio);
+        Sound = OpenSoundtrack(Options.Audio);
     else if (Footage && Footage->HasSound())
-        Sound = std::make_unique<TSoundtrack>(Footage->Name());
+        Sound = OpenSoundtrack(Footage->Name());
     std::vector<TCue> Cues;
     if (!Options.Captions.empty()) Cues = ReadCaptions(Options.Captions);
     const TCaptionStyle Style = Options.Style.empty() ? TCaptionStyle{} : ReadCaptionStyle(Options.Style);
@@ -388,7 +389,8 @@ void Render(const TOptions& Options) {
                           : Footage      ? Footage->Height()
                                          : 0;
         const double CountedAt = Footage && !Options.RateGiven ? av_q2d(Footage->Rate()) : Options.Rate;
-        Scene = CaptionScene(Cues, Style, std::min(W, MaxCanvasSide), std::min(H, MaxCanvasSide), CountedAt);
+        Scene = CaptionScene(Options.Captions, Cues, Style, std::min(W, MaxCanvasSide),
+                             std::min(H, MaxCanvasSide), CountedAt);
     } else if (Footage && !GivesSize(Options.Scene)) {
         Scene.Width = std::min(MaxCanvasSide, Options.Width ? Options.Width : Footage->Width());
         Scene.Height = std::min(MaxCanvasSide, Options.Height ? Options.Height : Footage->Height());
@@ -425,7 +427,7 @@ void Render(const TOptions& Options) {
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(Signal, OnSignal);
     Progress.Restart(Frames);
     const Stage::TSeen Write = [&](int64_t Frame, const TDirectDrawSurface& Back,
-                                   const TChangedRects& Changed) {
+                                   std::span<const TRect> Changed) {
         if (Interrupted) throw TInterrupted{};
         Writer->Add(Frame, Back, Changed);
         Progress.Done(Frame);
