@@ -201,7 +201,7 @@ void TForm1::MakeSign() {
         if (Part) Part->hide();
     setAutoFillBackground(true);
     setCursor(Qt::BlankCursor);
-    for (const QKeySequence Key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Q)})
+    for (const QKeySequence& Key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Q)})
         connect(new QShortcut(Key, this), &QShortcut::activated, this, &QWidget::close);
 }
 

@@ -4,6 +4,7 @@
 
 #include "BadArgument.h"        // the failures that are the caller's arguments
 #include "Canvas.h"             // the copy into the caller's pixels
+#include "platform/surfaces/Surfaces.h" // a surface that cannot be made, which is memory run out
 #include "scene/Diagnostics.h"  // a character without a code, quoted as the reader quotes it
 #include "scene/HeadlessShow.h" // the show played without a window
 #include "scene/Scene.h"        // the scene reader
@@ -20,6 +21,7 @@
 #include <new>        // std::bad_alloc, reported by name
 #include <optional>   // the length, once counted
 #include <string>     // the thread's last message
+#include <string_view> // the engine's message of a surface that cannot be made
 #include <utility>    // std::move of a scene
 
 struct kelvra_show {
@@ -65,6 +67,12 @@ template <class TResult, class TWork> TResult Guarded(const char* Name, TWork Wo
         return Status(TResult{}, KELVRA_BAD_ARGUMENT);
     } catch (const std::bad_alloc&) {
         LastError = std::string(Name) + ": error: out of memory";
+    } catch (const EDirectDrawSurfaceError& Failure) {
+        // A surface whose pixels cannot be had is memory that ran out, told as the exporter tells it; the
+        // engine's own words are the window's message box.
+        LastError = Failure.what() == std::string_view(SurfaceCannotBeMade)
+                        ? std::string(Name) + ": error: out of memory"
+                        : std::string(Failure.what());
     } catch (const std::exception& Failure) {
         LastError = Failure.what();
     } catch (...) {

@@ -59,11 +59,13 @@ struct TLimitCase {
 std::ostream& operator<<(std::ostream& Out, const TLimitCase& Case) { return Out << Case.Name; }
 
 // Before: a GIF at 450 MB ended in SIGSEGV inside libimagequant; at 300 MB with "std::bad_alloc"; an MP4
-// with "Generic error in an external library", a WebM with "Invalid argument".
+// with "Generic error in an external library", a WebM with "Invalid argument". At 250 MB, room to start
+// but none for the canvas's surfaces, every format ended with the engine's own "Surface cannot be made".
 const TLimitCase LimitCases[] = {
     {"GifAt450MB", "big.gif", 450000},   {"GifAt300MB", "big.gif", 300000},
     {"WebPAt300MB", "big.webp", 300000}, {"Mp4At450MB", "big.mp4", 450000},
     {"WebMAt450MB", "big.webm", 450000}, {"PngFramesAt450MB", "big/", 450000},
+    {"GifAt250MB", "big.gif", 250000},   {"Mp4At250MB", "big.mp4", 250000},
 };
 
 class LowMemory : public testing::TestWithParam<TLimitCase> {

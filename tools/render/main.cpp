@@ -11,6 +11,7 @@
 #include "Writers.h"      // the output formats
 
 #include "platform/surfaces/RegularFile.h" // a scene file read once more, to see whether it names a font
+#include "platform/surfaces/Surfaces.h"    // a surface that cannot be made, which is memory run out
 #include "scene/ShippedFont.h"             // the shipped Font.bmp, where the window and the library find it
 #include "tools/GlyphStrip.h"              // the warning for a strip that shows no letters
 #include "tools/HeadlessGui.h"             // the contact sheet's Qt Gui, without a platform's warnings
@@ -476,6 +477,14 @@ int main(int argc, char** argv) {
         return ExitFailure;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "kelvra-render: error: out of memory\n");
+        return ExitFailure;
+    } catch (const EDirectDrawSurfaceError& Error) {
+        // A surface whose pixels cannot be had is memory that ran out; the engine's own words for it are
+        // the window's message box.
+        if (Error.what() == std::string_view(SurfaceCannotBeMade))
+            std::fprintf(stderr, "kelvra-render: error: out of memory\n");
+        else
+            std::fprintf(stderr, "kelvra-render: error: %s\n", Error.what());
         return ExitFailure;
     } catch (const std::system_error& Error) {
         // A thread that cannot be started: the system has no memory for its stack, or no more threads.
