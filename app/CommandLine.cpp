@@ -129,9 +129,9 @@ QString ReadFontLook(const TParser& Options, TPlayOptions& Play) {
                 .arg(MaxFontSize);
     }
     if (Parser.isSet(Options.Colour)) {
-        Play.FontColours = ParseColours(Utf8(Parser.value(Options.Colour)));
+        Play.FontColours = ParseColours(Utf8(Parser.value(Options.Colour)), true);
         if (!Play.FontColours)
-            return QStringLiteral("bad --color value '%1': expected #rrggbb or #rrggbb,#rrggbb, not black")
+            return QStringLiteral("bad --color value '%1': expected #rrggbb or #rrggbb,#rrggbb")
                 .arg(Parser.value(Options.Colour));
     }
     return {};

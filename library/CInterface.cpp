@@ -101,10 +101,9 @@ TFontRequest RequestOf(const kelvra_options& Options) {
         Request.Size = Options.font_size;
     }
     if (!Colours.empty()) {
-        Request.Colours = ParseColours(Colours);
+        Request.Colours = ParseColours(Colours, true);
         if (!Request.Colours)
-            throw EBadArgument(LibraryError + "bad colours \"" + Colours +
-                               "\": expected #rrggbb or #rrggbb,#rrggbb, not black");
+            throw EBadArgument(LibraryError + "bad colours \"" + Colours + "\": expected #rrggbb or #rrggbb,#rrggbb");
     }
     return Request;
 }

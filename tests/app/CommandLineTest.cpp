@@ -131,7 +131,7 @@ const TCommandLine Cases[] = {
     {"FontSizeOutOfRange", {"--font", "DejaVu Sans Mono", "--font-size", "600"}, 2,
      "kelvra-demo: bad --font-size value '600': expected a whole number from 8 to 512" + Try},
     {"BadColour", {"--font", "DejaVu Sans Mono", "--color", "red"}, 2,
-     "kelvra-demo: bad --color value 'red': expected #rrggbb or #rrggbb,#rrggbb, not black" + Try},
+     "kelvra-demo: bad --color value 'red': expected #rrggbb or #rrggbb,#rrggbb" + Try},
     {"WatchWithoutAScene", {"--watch"}, 2,
      "kelvra-demo: --watch needs --scene FILE: the built-in scene has no file" + Try},
     {"FullScreenWithoutAScene", {"--fullscreen", "--loop"}, 2,

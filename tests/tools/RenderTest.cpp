@@ -826,6 +826,7 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderFullDisk, testing::ValuesIn(FullDiskCases
 // file made by open, and no hidden name left. /proc is hidden by a tmpfs over it, in a mount namespace of
 // the tool's own.
 TEST(RenderWithoutProc, WritesUnderAHiddenNameAndRenames) {
+    if (SanitizedBuild) GTEST_SKIP() << "a sanitized build reads its options and threads from /proc";
     const TStageDir Dir;
     const QStringList Outputs{"a.webp", "a.gif", "a.mp4", "a.webm"};
     QStringList Command{geteuid() == 0 ? "-m" : "-rm",

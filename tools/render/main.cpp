@@ -229,10 +229,10 @@ TOptions ParseOptions(const QCoreApplication& App) {
     if (Parser.isSet(FontSize))
         Options.Font.Size = Number<int32_t>(Parser, FontSize, MinFontSize, MaxFontSize);
     if (Parser.isSet(Colour)) {
-        Options.Font.Colours = ParseColours(Parser.value(Colour).toStdString());
+        Options.Font.Colours = ParseColours(Parser.value(Colour).toStdString(), true);
         if (!Options.Font.Colours)
             throw TUsageError{"bad --color \"" + Parser.value(Colour).toStdString() +
-                              "\": expected #rrggbb or #rrggbb,#rrggbb, not black"};
+                              "\": expected #rrggbb or #rrggbb,#rrggbb"};
     }
     if ((Parser.isSet(FontSize) || Parser.isSet(Colour)) &&
         (Options.Font.Name.empty() || NamesGlyphStrip(Options.Font)))
@@ -412,7 +412,7 @@ void Render(const TOptions& Options) {
     const bool Transparent = Footage || Options.Transparent || Scene.Transparent;
     Stage::TStage Stage(Scene, Rate, Transparent);
     // Letters 0 pixels wide: the strip is narrower than its cells, and every frame will be empty.
-    if (Stage.Context().LetterWidth == 0)
+    if (!Scene.Typeface && Stage.Context().LetterWidth == 0)
         std::fprintf(stderr, "kelvra-render: %s\n", NarrowStripWarning(Scene.Font).c_str());
     if (!Options.ContactSheet.empty())
         return WriteContactSheet(Scene.Font, Options.Seed, Options.ContactSheet);
