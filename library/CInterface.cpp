@@ -14,6 +14,7 @@
 
 #include <algorithm>  // std::min and std::max of the box around the changes
 #include <cmath>      // std::isfinite of a rate
+#include <cstdio>     // std::snprintf of a rate in a message
 #include <cstring>    // std::memcpy of options of another size
 #include <exception>  // every exception is caught at the boundary
 #include <filesystem> // the folder a scene held as text is read as if from
@@ -107,9 +108,17 @@ TFontRequest RequestOf(const kelvra_options& Options) {
     return Request;
 }
 
+// A number as a user would write it: 30, 1000.5, -1e-07, nan (std::to_string gives six decimals, so that a
+// small negative rate read "-0.000000").
+std::string Written(double Value) {
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%g", Value);
+    return Text;
+}
+
 void CheckRate(double Hz) {
     if (!std::isfinite(Hz) || Hz <= 0 || Hz > MaxShowRate)
-        throw EBadArgument(LibraryError + "bad rate " + std::to_string(Hz) + ": expected a number above 0, up to " +
+        throw EBadArgument(LibraryError + "bad rate " + Written(Hz) + ": expected a number above 0, up to " +
                            std::to_string(int(MaxShowRate)));
 }
 

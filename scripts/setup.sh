@@ -33,11 +33,11 @@ build_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev qt6-way
 # (fonts-noto-core). scripts/check-format.sh compares the changed lines with git (git) and clang-format
 # (clang-format), and the test of the checks makes small git trees of its own. The typesetting tests set
 # Hebrew, Arabic and Devanagari in Noto (fonts-noto-core) and emoji in Noto Color Emoji
-# (fonts-noto-color-emoji).
+# (fonts-noto-color-emoji). The library guide's Python example is run as it stands by its test (python3).
 test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils libbenchmark-dev
                libsdl2-dev libpng-dev clang libclang-rt-14-dev file dpkg-dev lintian appstream
                desktop-file-utils dbus-daemon at-spi2-core weston webp qt6-base-private-dev
-               fonts-wqy-microhei fonts-noto-core fonts-noto-color-emoji clang-format git)
+               fonts-wqy-microhei fonts-noto-core fonts-noto-color-emoji clang-format git python3)
 # The video tests make their footage and sounds with libavfilter's test sources (libavfilter-dev); the
 # video benchmark runs FFmpeg's own program (ffmpeg) beside kelvra-render for the same jobs.
 test_packages+=(libavfilter-dev ffmpeg)

@@ -79,6 +79,7 @@ int Frame(kelvra_show* Show, int W, int H, int S) {
     return kelvra_show_frame(Show, Pixels.data(), W, H, S);
 }
 
+// clang-format off
 const TBadCall BadCalls[] = {
     {"OpenFileNullPath", [](kelvra_show*) { return Opened(kelvra_show_open_file(nullptr, nullptr)); }, 0,
      "kelvra_show_open_file: error: the scene's path is null"},
@@ -213,9 +214,11 @@ const TBadCall BadCalls[] = {
          Options.scene_path = "two.toml", Options.rate = 0;
          return Opened(kelvra_show_open(&Options));
      },
-     0, "kelvra: error: bad rate 0.000000: expected a number above 0, up to 1000"},
+     0, "kelvra: error: bad rate 0: expected a number above 0, up to 1000"},
     {"SetRateAboveTheHighest", [](kelvra_show* S) { return kelvra_show_set_rate(S, 1000.5); }, KELVRA_BAD_ARGUMENT,
-     "kelvra: error: bad rate 1000.500000: expected a number above 0, up to 1000"},
+     "kelvra: error: bad rate 1000.5: expected a number above 0, up to 1000"},
+    {"SetRateNegative", [](kelvra_show* S) { return kelvra_show_set_rate(S, -1e-7); }, KELVRA_BAD_ARGUMENT,
+     "kelvra: error: bad rate -1e-07: expected a number above 0, up to 1000"},
     {"SetRateNotANumber", [](kelvra_show* S) { return kelvra_show_set_rate(S, std::nan("")); }, KELVRA_BAD_ARGUMENT,
      "kelvra: error: bad rate nan: expected a number above 0, up to 1000"},
     {"SetRateNullShow", [](kelvra_show*) { return kelvra_show_set_rate(nullptr, 30); }, KELVRA_BAD_ARGUMENT,
@@ -261,6 +264,7 @@ const TBadCall BadCalls[] = {
      KELVRA_FAILED, "two.toml: error: stopped counting the show's frames at 88, a day after its last line starts, "
                     "and it has not ended"},
 };
+// clang-format on
 
 class CInterfaceBadCall : public testing::TestWithParam<TBadCall> {};
 
