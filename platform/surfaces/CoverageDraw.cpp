@@ -5,6 +5,7 @@
 
 #include <algorithm> // std::max, std::min of the clipped edges
 #include <array>     // the stack row of a stretched draw
+#include <cstring>   // std::memcpy of a group of pixels
 #include <vector>    // the copy of a surface drawn onto itself
 
 namespace {
@@ -26,18 +27,86 @@ KELVRA_LOOP uint32_t Over(uint32_t P, uint32_t G) {
     return (P >> 24) == 0 ? G : (P & 0x00FFFFFFu) + Ground;
 }
 
+// RowGroup pixels, and the same pixels seen as pairs of 16-bit halves: a channel times a coverage or a
+// strength of at most 256 fits in a half, so that the blend multiplies sixteen bits at a time (one cheap
+// instruction for a group) rather than thirty-two, with the same products.
+using TGroup = uint32_t __attribute__((vector_size(4 * RowGroup)));
+using THalves = uint16_t __attribute__((vector_size(4 * RowGroup)));
+
+KELVRA_LOOP TGroup Load(const uint32_t* P) {
+    TGroup G;
+    std::memcpy(&G, P, sizeof G);
+    return G;
+}
+
+// Each 16-bit half of X times the half of By, the top byte of each product kept: per channel, c × b >> 8.
+KELVRA_LOOP TGroup TimesHalves(TGroup X, TGroup By) {
+    return reinterpret_cast<TGroup>(reinterpret_cast<THalves>(X) * reinterpret_cast<THalves>(By) >> 8);
+}
+
+// Scaled, a group at a time.
+KELVRA_LOOP TGroup ScaledGroup(TGroup P, TGroup Pair) {
+    return TimesHalves(P & 0x00FF00FFu, Pair) | TimesHalves(P >> 8 & 0x00FF00FFu, Pair) << 8;
+}
+
+// Over, a group at a time.
+KELVRA_LOOP TGroup OverGroup(TGroup P, TGroup G) {
+    const TGroup A = P >> 24, Left = 256 - A;
+    const TGroup Ground = TimesHalves(G & 0x00FF00FFu, Left | Left << 16) | TimesHalves(G >> 8 & 0xFFu, Left) << 8;
+    return A == 0 ? G : (P & 0x00FFFFFFu) + Ground;
+}
+
+// True when no pixel of the group covers anything: the group leaves its target as it is.
+KELVRA_LOOP bool Uncovered(TGroup P) {
+    uint64_t Words[sizeof(TGroup) / 8];
+    const TGroup Coverage = P & 0xFF000000u;
+    std::memcpy(Words, &Coverage, sizeof Words);
+    uint64_t Any = 0;
+    for (const uint64_t Word : Words) Any |= Word;
+    return Any == 0;
+}
+
+// The group of source pixels from S, scaled by the strength's Pair unless Whole, laid over the target's
+// group at D.
+KELVRA_LOOP TGroup CoverGroup(const uint32_t* D, const uint32_t* S, bool Whole, TGroup Pair) {
+    const TGroup P = Whole ? Load(S) : ScaledGroup(Load(S), Pair);
+    return OverGroup(P, Load(D));
+}
+
 // Lays Width source pixels over Width target pixels, scaled by Strength, so that a fade multiplies into the
-// coverage. A body of whole groups and its tail, as the blits of Blit.h, so that the body vectorises.
-KELVRA_CLONED void CoverRow(uint32_t* __restrict D, const uint32_t* __restrict S, int32_t Width,
-                            uint32_t Strength) {
-    const int32_t Body = Width & ~(RowGroup - 1);
-    if (Strength >= 256) {
-        for (int32_t X = 0; X != Body; ++X) D[X] = Over(S[X], D[X]);
-        for (int32_t X = Body; X < Width; ++X) D[X] = Over(S[X], D[X]);
+// coverage, a group at a time. A group that covers nothing is skipped: a letter's box holds many, between
+// and inside its strokes. A row of a group or more ends with the group of its last pixels, worked out
+// before any pixel is written: where it overlaps the group before, both give the same pixels from the
+// same target. A shorter row goes a pixel at a time.
+KELVRA_LOOP void CoverRow(uint32_t* __restrict D, const uint32_t* __restrict S, int32_t Width, uint32_t Strength) {
+    const bool Whole = Strength >= 256;
+    const TGroup Pair = TGroup{} + (Strength | Strength << 16);
+    if (Width < RowGroup) {
+        for (int32_t X = 0; X < Width; ++X) D[X] = Over(Whole ? S[X] : Scaled(S[X], Strength), D[X]);
         return;
     }
-    for (int32_t X = 0; X != Body; ++X) D[X] = Over(Scaled(S[X], Strength), D[X]);
-    for (int32_t X = Body; X < Width; ++X) D[X] = Over(Scaled(S[X], Strength), D[X]);
+    const int32_t Last = Width - RowGroup;
+    const bool LastCovers = !Uncovered(Load(S + Last));
+    const TGroup LastGroup = LastCovers ? CoverGroup(D + Last, S + Last, Whole, Pair) : TGroup{};
+    for (int32_t X = 0; X < Last; X += RowGroup) {
+        if (Uncovered(Load(S + X))) continue;
+        const TGroup Out = CoverGroup(D + X, S + X, Whole, Pair);
+        std::memcpy(D + X, &Out, sizeof Out);
+    }
+    if (LastCovers) std::memcpy(D + Last, &LastGroup, sizeof LastGroup);
+}
+
+// One row as above: a stretched draw's gathered row.
+KELVRA_CLONED void CoverOneRow(uint32_t* __restrict D, const uint32_t* __restrict S, int32_t Width,
+                               uint32_t Strength) {
+    CoverRow(D, S, Width, Strength);
+}
+
+// Rows rows as above, each Width pixels, the target's Pitch and the source's SourcePitch pixels apart: a
+// letter's rows in one call, rather than a call for each of its rows of some twenty pixels.
+KELVRA_CLONED void CoverRows(uint32_t* __restrict D, int64_t Pitch, const uint32_t* __restrict S,
+                             int64_t SourcePitch, int32_t Width, int64_t Rows, uint32_t Strength) {
+    for (int64_t Y = 0; Y < Rows; ++Y, D += Pitch, S += SourcePitch) CoverRow(D, S, Width, Strength);
 }
 
 // The source index under the centre of destination pixel I, for N destination pixels over M source ones.
@@ -73,12 +142,10 @@ void TDirectDrawSurface::DrawCoverage(const TRect& Dest, const TRect& Src, const
     const uint32_t* From = SourcePixels(Source->Bits(), FBits.data(), FBits.size(), Aside);
     const int32_t Pitch = Source->Width();
     const bool OneToOne = DestWidth == Src.Width() && DestHeight == Src.Height();
-    if (OneToOne) {
-        for (int64_t Y = DT; Y < DB; ++Y)
-            CoverRow(FBits.data() + Y * FWidth + DL, From + (Src.Top + Y - Dest.Top) * Pitch + Src.Left + (DL - Dest.Left),
-                     static_cast<int32_t>(DR - DL), Scale);
-        return;
-    }
+    if (OneToOne)
+        return CoverRows(FBits.data() + DT * FWidth + DL, FWidth,
+                         From + (Src.Top + DT - Dest.Top) * Pitch + Src.Left + (DL - Dest.Left), Pitch,
+                         static_cast<int32_t>(DR - DL), DB - DT, Scale);
     // Another size: the nearest source pixel of each, as the scaled draw samples. The columns sampled are
     // the same in every row: found once for each piece of RowPiece pixels, by stepping the sampling's
     // numerator (2x + 1) × M over 2N rather than dividing for every pixel; each row then gathers them.
@@ -95,7 +162,7 @@ void TDirectDrawSurface::DrawCoverage(const TRect& Dest, const TRect& Src, const
         for (int64_t Y = DT; Y < DB; ++Y) {
             const uint32_t* SourceRow = From + (Src.Top + Nearest(Y - Dest.Top, DestHeight, Src.Height())) * Pitch + Src.Left;
             for (int64_t K = 0; K < Count; ++K) Row[static_cast<std::size_t>(K)] = SourceRow[Columns[static_cast<std::size_t>(K)]];
-            CoverRow(FBits.data() + Y * FWidth + X, Row.data(), static_cast<int32_t>(Count), Scale);
+            CoverOneRow(FBits.data() + Y * FWidth + X, Row.data(), static_cast<int32_t>(Count), Scale);
         }
     }
 }
