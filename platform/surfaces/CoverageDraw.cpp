@@ -96,19 +96,6 @@ KELVRA_LOOP void CoverRow(uint32_t* __restrict D, const uint32_t* __restrict S, 
     if (LastCovers) std::memcpy(D + Last, &LastGroup, sizeof LastGroup);
 }
 
-// One row as above: a stretched draw's gathered row.
-KELVRA_CLONED void CoverOneRow(uint32_t* __restrict D, const uint32_t* __restrict S, int32_t Width,
-                               uint32_t Strength) {
-    CoverRow(D, S, Width, Strength);
-}
-
-// Rows rows as above, each Width pixels, the target's Pitch and the source's SourcePitch pixels apart: a
-// letter's rows in one call, rather than a call for each of its rows of some twenty pixels.
-KELVRA_CLONED void CoverRows(uint32_t* __restrict D, int64_t Pitch, const uint32_t* __restrict S,
-                             int64_t SourcePitch, int32_t Width, int64_t Rows, uint32_t Strength) {
-    for (int64_t Y = 0; Y < Rows; ++Y, D += Pitch, S += SourcePitch) CoverRow(D, S, Width, Strength);
-}
-
 // The source index under the centre of destination pixel I, for N destination pixels over M source ones.
 int64_t Nearest(int64_t I, int64_t N, int64_t M) {
     return static_cast<int64_t>((2 * static_cast<uint64_t>(I) + 1) * static_cast<uint64_t>(M) /
@@ -117,6 +104,37 @@ int64_t Nearest(int64_t I, int64_t N, int64_t M) {
 
 // Pixels sampled per piece of a stretched row: a row on the stack, so that the draw never allocates.
 constexpr int64_t RowPiece = 256;
+
+// A piece of a stretched draw: Count target columns, each sampling its source column of Columns, in the
+// target rows [Top, Bottom) from Row on, Pitch pixels apart. Target row Y samples the source row under
+// it, of Rows source rows from Source over Height target rows from YZero, SourcePitch pixels apart.
+struct TGathered {
+    uint32_t* Row;
+    int64_t Pitch, Top, Bottom, YZero, Height, Rows;
+    const uint32_t* Source;
+    int64_t SourcePitch;
+    const uint32_t* Columns;
+    int32_t Count;
+    uint32_t Strength;
+};
+
+// Each row of the piece gathered from its source row and laid over the target by CoverRow, in one call.
+KELVRA_CLONED void CoverGathered(const TGathered& G) {
+    std::array<uint32_t, RowPiece> Row;
+    uint32_t* D = G.Row;
+    for (int64_t Y = G.Top; Y < G.Bottom; ++Y, D += G.Pitch) {
+        const uint32_t* SourceRow = G.Source + Nearest(Y - G.YZero, G.Height, G.Rows) * G.SourcePitch;
+        for (int32_t K = 0; K < G.Count; ++K) Row[static_cast<std::size_t>(K)] = SourceRow[G.Columns[K]];
+        CoverRow(D, Row.data(), G.Count, G.Strength);
+    }
+}
+
+// Rows rows laid as CoverRow lays one, each Width pixels, the target's Pitch and the source's SourcePitch pixels apart: a
+// letter's rows in one call, rather than a call for each of its rows of some twenty pixels.
+KELVRA_CLONED void CoverRows(uint32_t* __restrict D, int64_t Pitch, const uint32_t* __restrict S,
+                             int64_t SourcePitch, int32_t Width, int64_t Rows, uint32_t Strength) {
+    for (int64_t Y = 0; Y < Rows; ++Y, D += Pitch, S += SourcePitch) CoverRow(D, S, Width, Strength);
+}
 
 } // namespace
 
@@ -149,7 +167,7 @@ void TDirectDrawSurface::DrawCoverage(const TRect& Dest, const TRect& Src, const
     // Another size: the nearest source pixel of each, as the scaled draw samples. The columns sampled are
     // the same in every row: found once for each piece of RowPiece pixels, by stepping the sampling's
     // numerator (2x + 1) × M over 2N rather than dividing for every pixel; each row then gathers them.
-    std::array<uint32_t, RowPiece> Columns, Row;
+    std::array<uint32_t, RowPiece> Columns;
     const uint64_t Over2N = 2 * static_cast<uint64_t>(DestWidth), Step = 2 * static_cast<uint64_t>(Src.Width());
     for (int64_t X = DL; X < DR; X += RowPiece) {
         const int64_t Count = std::min(RowPiece, DR - X);
@@ -159,10 +177,8 @@ void TDirectDrawSurface::DrawCoverage(const TRect& Dest, const TRect& Src, const
             Columns[static_cast<std::size_t>(K)] = static_cast<uint32_t>(Column);
             for (Rest += Step; Rest >= Over2N; Rest -= Over2N) ++Column;
         }
-        for (int64_t Y = DT; Y < DB; ++Y) {
-            const uint32_t* SourceRow = From + (Src.Top + Nearest(Y - Dest.Top, DestHeight, Src.Height())) * Pitch + Src.Left;
-            for (int64_t K = 0; K < Count; ++K) Row[static_cast<std::size_t>(K)] = SourceRow[Columns[static_cast<std::size_t>(K)]];
-            CoverOneRow(FBits.data() + Y * FWidth + X, Row.data(), static_cast<int32_t>(Count), Scale);
-        }
+        CoverGathered({FBits.data() + DT * FWidth + X, FWidth, DT, DB, Dest.Top, DestHeight, Src.Height(),
+                       From + int64_t(Src.Top) * Pitch + Src.Left, Pitch, Columns.data(), static_cast<int32_t>(Count),
+                       Scale});
     }
 }
