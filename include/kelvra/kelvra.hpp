@@ -1,6 +1,7 @@
 // The engine's C++ interface: a header-only layer over the C interface (kelvra.h), the show owned by an
 // object and failures thrown as kelvra::Error, whose what() is the C interface's message. Nothing of it is
-// compiled into the shared object, which exports only the C names.
+// compiled into the shared object, which exports only the C names. It needs C++14 or later (FontOptions is
+// an aggregate whose fields have defaults).
 //
 // A show is one scene played on its own canvas with its own glyph strip, letter metrics and random source:
 // several shows in one process draw exactly as each would alone. Threads as for the C calls: one show is
