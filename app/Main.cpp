@@ -63,7 +63,7 @@ const QPoint WindowPlace(192, 107);
 constexpr int TitleRoom = 48, FrameRoom = 16;
 // The drawing area of a scene that names no canvas. A canvas no larger is shown at its own size and its
 // window opens where the built-in one does, whatever the screen, as the built-in window always has.
-constexpr int BuiltInWidth = TScene{}.Width, BuiltInHeight = TScene{}.Height;
+constexpr int BuiltInWidth = DefaultCanvasWidth, BuiltInHeight = DefaultCanvasHeight;
 
 // The status line's text for a failed reload: the message's first line, its file named without the
 // folder so that the place and the cause come first.
@@ -201,7 +201,7 @@ void TForm1::MakeSign() {
         if (Part) Part->hide();
     setAutoFillBackground(true);
     setCursor(Qt::BlankCursor);
-    for (const QKeySequence Key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Q)})
+    for (const QKeySequence& Key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Q)})
         connect(new QShortcut(Key, this), &QShortcut::activated, this, &QWidget::close);
 }
 

@@ -161,3 +161,41 @@ TFontFace TFontFace::FromFamily(const std::string& Family) {
     Face.FName = *Found;
     return Face;
 }
+
+TSystemFallback::TSystemFallback() = default;
+TSystemFallback::~TSystemFallback() = default;
+
+const TFontFace* TSystemFallback::Find(char32_t Character) {
+    for (const std::unique_ptr<TFontFace>& Face : FOpened)
+        if (Face->HasGlyph(Character)) return Face.get();
+    FcCharSet* Wanted = FcCharSetCreate();
+    FcCharSetAddChar(Wanted, FcChar32(Character));
+    const TPattern Pattern{FcPatternBuild(nullptr, FC_CHARSET, FcTypeCharSet, Wanted, nullptr)};
+    FcCharSetDestroy(Wanted);
+    FcConfigSubstitute(Config(), Pattern.Pattern, FcMatchPattern);
+    FcDefaultSubstitute(Pattern.Pattern);
+    FcResult Result = FcResultNoMatch;
+    const TFontSet Sorted{FcFontSort(Config(), Pattern.Pattern, FcFalse, nullptr, &Result)};
+    for (int I = 0; Sorted.Set && I < Sorted.Set->nfont; ++I) {
+        FcPattern* Font = Sorted.Set->fonts[I];
+        FcCharSet* Has = nullptr;
+        FcChar8* File = nullptr;
+        int Index = 0;
+        if (FcPatternGetCharSet(Font, FC_CHARSET, 0, &Has) != FcResultMatch || !FcCharSetHasChar(Has, FcChar32(Character)) ||
+            FcPatternGetString(Font, FC_FILE, 0, &File) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(Font, FC_INDEX, 0, &Index);
+        const std::string Key = std::string(reinterpret_cast<const char*>(File)) + ":" + std::to_string(Index);
+        if (std::find(FFiles.begin(), FFiles.end(), Key) != FFiles.end()) continue;
+        try {
+            auto Face = std::make_unique<TFontFace>(TFontFace::FromFile(reinterpret_cast<const char*>(File), Index));
+            if (!Face->HasGlyph(Character)) continue;
+            FFiles.push_back(Key);
+            FOpened.push_back(std::move(Face));
+            return FOpened.back().get();
+        } catch (const EFontError&) {
+            // A file fontconfig knows of but FreeType cannot read: the next one.
+        }
+    }
+    return nullptr;
+}

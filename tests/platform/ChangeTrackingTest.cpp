@@ -1,5 +1,6 @@
 // What a surface knows of its own writes: a refill that leaves every pixel as a full fill would, and the
 // changed rectangles, one a band of rows, that a present relies on.
+#include "platform/surfaces/DrawnChanges.h" // where frames differ, from their draws
 #include "platform/surfaces/Surfaces.h"
 
 #include "support/TestSupport.h" // a line manager on a generated glyph strip
@@ -9,6 +10,7 @@
 #include <array>      // a rectangle's edges, printable
 #include <cstdint>    // the largest height
 #include <functional> // the writes of a table row
+#include <span>       // the rectangles handed out
 #include <ostream>    // readable row names
 #include <string>     // row names
 #include <tuple>      // a case and whether the surface keeps a log
@@ -43,8 +45,8 @@ std::vector<TEdges> AsList(const TChangedRects& Changed) {
 
 // Counts the pixels that differ between Before and Surface, and fails, naming the first, if any of them
 // lies outside every rectangle of Changed.
-int32_t Differing(const std::vector<uint32_t>& Before, const TDirectDrawSurface& Surface,
-                  const TChangedRects& Changed) {
+template <class TRects>
+int32_t Differing(const std::vector<uint32_t>& Before, const TDirectDrawSurface& Surface, const TRects& Changed) {
     int32_t Count = 0, Outside = 0;
     for (int32_t Y = 0; Y < Surface.Height(); ++Y)
         for (int32_t X = 0; X < Surface.Width(); ++X) {
@@ -251,19 +253,21 @@ TEST(ChangedRectangles, KeepDrawsInDifferentBandsApart) {
     EXPECT_EQ(PixelsOf(Target), std::vector<uint32_t>(Before.size(), Clean));
 }
 
-// The window's frame over a script of every effect kind: between any two consecutive frames, every pixel
-// that differs lies in what the second frame reports as changed.
+// A script of every effect kind, the lines one after another as the window's presses add them.
+struct TScriptLine {
+    int32_t X, Y;
+    const char* Text;
+    uint8_t Effect, Successor;
+};
+const TScriptLine Script[] = {{16, 0, "Drop", 6, 12},   {16, 32, "Grow", 4, 12},    {16, 64, "Shrink", 5, 12},
+                              {16, 96, "Type", 1, 12},  {64, 128, "Ran dom", 8, 9}, {352, 160, "Fade", 2, 11},
+                              {224, 192, "Rise", 7, 10}};
+
+// The window's frame over the script: between any two consecutive frames, every pixel that differs lies
+// in what the second frame reports as changed.
 TEST(ChangedRectangle, CoversEveryPixelThatDiffersFromTheLastFrame) {
     TEffectFixture Fixture(8, 16);
     TKelvraLines& Lines = *Fixture.Lines;
-    struct TLine {
-        int32_t X, Y;
-        const char* Text;
-        uint8_t Effect, Successor;
-    };
-    const TLine Script[] = {{16, 0, "Drop", 6, 12},   {16, 32, "Grow", 4, 12},    {16, 64, "Shrink", 5, 12},
-                            {16, 96, "Type", 1, 12},  {64, 128, "Ran dom", 8, 9}, {352, 160, "Fade", 2, 11},
-                            {224, 192, "Rise", 7, 10}};
     TDirectDrawSurface& Back = Fixture.Target;
     int32_t Frames = 0, FramesWithChanges = 0;
     auto Frame = [&] {
@@ -276,7 +280,7 @@ TEST(ChangedRectangle, CoversEveryPixelThatDiffersFromTheLastFrame) {
         return Changed;
     };
     // The lines come one after another, as the window's presses add them.
-    for (const TLine& Line : Script) {
+    for (const TScriptLine& Line : Script) {
         Lines.Add(Line.X, Line.Y, Line.Text, Line.Effect, Line.Successor);
         for (int32_t I = 0; I < 12; ++I) Frame();
     }
@@ -285,6 +289,37 @@ TEST(ChangedRectangle, CoversEveryPixelThatDiffersFromTheLastFrame) {
     EXPECT_GT(FramesWithChanges, Frames / 2) << "the script changes the picture in most frames";
     Frame(); // clears the last picture
     EXPECT_TRUE(Frame().Empty()) << "once every line has gone, a frame changes nothing";
+}
+
+// Where a frame differs told from its draws, as the library and the exporter take it, over the same
+// script: every pixel that differs from the frame before lies in a rectangle handed out, also in frames
+// where a pixel was set by hand after the draws (a write no draw tells).
+TEST(DrawnChanges, HoldEveryPixelThatDiffersFromTheFrameBefore) {
+    TEffectFixture Fixture(8, 16);
+    TKelvraLines& Lines = *Fixture.Lines;
+    TDirectDrawSurface& Back = Fixture.Target;
+    TDrawnChanges Changes(Back);
+    int32_t Frames = 0, FramesWithChanges = 0;
+    // Draws a frame, and returns whether it was handed out as changing nothing.
+    auto Frame = [&](bool ByHand) {
+        const std::vector<uint32_t> Before = PixelsOf(Back);
+        Back.Fill(0);
+        Lines.Update(Back);
+        if (ByHand) Back.SetPixel(Frames % Back.Width(), Frames % Back.Height(), 0x123456);
+        ++Frames;
+        const std::span<const TRect> Changed = Changes.Take();
+        FramesWithChanges += Differing(Before, Back, Changed) > 0;
+        return Changed.empty();
+    };
+    for (const TScriptLine& Line : Script) {
+        Lines.Add(Line.X, Line.Y, Line.Text, Line.Effect, Line.Successor);
+        for (int32_t I = 0; I < 12; ++I) Frame(I == 5);
+    }
+    while (Lines.FCount != 0 && Frames < 5000 && !HasFailure()) Frame(Frames % 97 == 0);
+    EXPECT_EQ(Lines.FCount, 0) << "every line ended";
+    EXPECT_GT(FramesWithChanges, Frames / 2) << "the script changes the picture in most frames";
+    Frame(false); // clears the last picture
+    EXPECT_TRUE(Frame(false)) << "once every line has gone, a frame changes nothing";
 }
 
 struct TBandCase {

@@ -759,9 +759,6 @@ struct TFullDiskCase {
 
 class RenderFullDisk : public testing::TestWithParam<TFullDiskCase> {};
 
-// A disk that fills up while the show is written: status 1, the system's reason, and nothing left on it.
-// The PNG frames are many small files, of which the first few fit: the write of a later one fails, and
-// the folder with those that fitted must go too.
 // Two seconds of a 440 Hz tone as a WAV file of 16-bit mono at 8 kHz, for --audio.
 void WriteTone(const fs::path& Path) {
     constexpr uint32_t Rate = 8000, Samples = 2 * Rate, Bytes = 2 * Samples;
@@ -769,7 +766,9 @@ void WriteTone(const fs::path& Path) {
     const auto Put = [&](uint32_t Value, int Size) {
         for (int I = 0; I < Size; ++I) Wav.push_back(static_cast<unsigned char>(Value >> (8 * I)));
     };
-    const auto Tag = [&](const char* Four) { Wav.insert(Wav.end(), Four, Four + 4); };
+    const auto Tag = [&](const char* Four) {
+        for (int I = 0; I < 4; ++I) Wav.push_back(static_cast<unsigned char>(Four[I]));
+    };
     Tag("RIFF");
     Put(36 + Bytes, 4);
     Tag("WAVE");
@@ -788,6 +787,9 @@ void WriteTone(const fs::path& Path) {
     WriteFile(Path, Wav);
 }
 
+// A disk that fills up while the show is written: status 1, the system's reason, and nothing left on it.
+// The PNG frames are many small files, of which the first few fit: the write of a later one fails, and
+// the folder with those that fitted must go too.
 TEST_P(RenderFullDisk, FailsWithTheSystemsReasonAndLeavesNothing) {
     const TFullDiskCase& C = GetParam();
     const TStageDir Dir;
@@ -824,6 +826,7 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderFullDisk, testing::ValuesIn(FullDiskCases
 // file made by open, and no hidden name left. /proc is hidden by a tmpfs over it, in a mount namespace of
 // the tool's own.
 TEST(RenderWithoutProc, WritesUnderAHiddenNameAndRenames) {
+    if (SanitizedBuild) GTEST_SKIP() << "a sanitized build reads its options and threads from /proc";
     const TStageDir Dir;
     const QStringList Outputs{"a.webp", "a.gif", "a.mp4", "a.webm"};
     QStringList Command{geteuid() == 0 ? "-m" : "-rm",

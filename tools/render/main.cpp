@@ -11,6 +11,7 @@
 #include "Writers.h"      // the output formats
 
 #include "platform/surfaces/RegularFile.h" // a scene file read once more, to see whether it names a font
+#include "platform/surfaces/Surfaces.h"    // a surface that cannot be made, which is memory run out
 #include "scene/ShippedFont.h"             // the shipped Font.bmp, where the window and the library find it
 #include "tools/GlyphStrip.h"              // the warning for a strip that shows no letters
 #include "tools/HeadlessGui.h"             // the contact sheet's Qt Gui, without a platform's warnings
@@ -228,10 +229,10 @@ TOptions ParseOptions(const QCoreApplication& App) {
     if (Parser.isSet(FontSize))
         Options.Font.Size = Number<int32_t>(Parser, FontSize, MinFontSize, MaxFontSize);
     if (Parser.isSet(Colour)) {
-        Options.Font.Colours = ParseColours(Parser.value(Colour).toStdString());
+        Options.Font.Colours = ParseColours(Parser.value(Colour).toStdString(), true);
         if (!Options.Font.Colours)
             throw TUsageError{"bad --color \"" + Parser.value(Colour).toStdString() +
-                              "\": expected #rrggbb or #rrggbb,#rrggbb, not black"};
+                              "\": expected #rrggbb or #rrggbb,#rrggbb"};
     }
     if ((Parser.isSet(FontSize) || Parser.isSet(Colour)) &&
         (Options.Font.Name.empty() || NamesGlyphStrip(Options.Font)))
@@ -411,7 +412,7 @@ void Render(const TOptions& Options) {
     const bool Transparent = Footage || Options.Transparent || Scene.Transparent;
     Stage::TStage Stage(Scene, Rate, Transparent);
     // Letters 0 pixels wide: the strip is narrower than its cells, and every frame will be empty.
-    if (Stage.Context().LetterWidth == 0)
+    if (!Scene.Typeface && Stage.Context().LetterWidth == 0)
         std::fprintf(stderr, "kelvra-render: %s\n", NarrowStripWarning(Scene.Font).c_str());
     if (!Options.ContactSheet.empty())
         return WriteContactSheet(Scene.Font, Options.Seed, Options.ContactSheet);
@@ -476,6 +477,14 @@ int main(int argc, char** argv) {
         return ExitFailure;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "kelvra-render: error: out of memory\n");
+        return ExitFailure;
+    } catch (const EDirectDrawSurfaceError& Error) {
+        // A surface whose pixels cannot be had is memory that ran out; the engine's own words for it are
+        // the window's message box.
+        if (Error.what() == std::string_view(SurfaceCannotBeMade))
+            std::fprintf(stderr, "kelvra-render: error: out of memory\n");
+        else
+            std::fprintf(stderr, "kelvra-render: error: %s\n", Error.what());
         return ExitFailure;
     } catch (const std::system_error& Error) {
         // A thread that cannot be started: the system has no memory for its stack, or no more threads.
