@@ -129,9 +129,9 @@ QString ReadFontLook(const TParser& Options, TPlayOptions& Play) {
                 .arg(MaxFontSize);
     }
     if (Parser.isSet(Options.Colour)) {
-        Play.FontColours = ParseColours(Utf8(Parser.value(Options.Colour)));
+        Play.FontColours = ParseColours(Utf8(Parser.value(Options.Colour)), true);
         if (!Play.FontColours)
-            return QStringLiteral("bad --color value '%1': expected #rrggbb or #rrggbb,#rrggbb, not black")
+            return QStringLiteral("bad --color value '%1': expected #rrggbb or #rrggbb,#rrggbb")
                 .arg(Parser.value(Options.Colour));
     }
     return {};
@@ -148,8 +148,11 @@ std::optional<double> RateOf(const QString& Text) {
     return Value;
 }
 
+// The folder the program's data is installed in, as seen from its own file.
+std::string DataDir() { return InstalledDataDir(OwnProgramFile(), KELVRA_DATA_FROM_BIN); }
+
 // The shipped Font.bmp as the window finds it: in the working folder, else installed with the program.
-std::string ShippedFont() { return ShippedFontOr(InstalledDataDir(OwnProgramFile(), KELVRA_DATA_FROM_BIN)); }
+std::string ShippedFont() { return ShippedFontOr(DataDir()); }
 
 // The scene the options name, checked with its font; one that names no font, and the built-in one, are
 // drawn from the shipped Font.bmp. Throws ESceneError.
@@ -159,8 +162,11 @@ TScene SceneOf(const TParser& Options, const TPlayOptions& Play) {
         const TFileBytes Bytes = ReadRegularFile(File, MaxSceneFileSize);
         const bool NoFont = Play.FontFile.empty() && Bytes.Problem == TFileProblem::None &&
                             NamesNoFont(File, {reinterpret_cast<const char*>(Bytes.Bytes.data()), Bytes.Bytes.size()});
-        // Only an installed strip is given in the scene's place: else the scene's own messages stand.
-        const std::string Shipped = NoFont ? ShippedFont() : ShippedFontName;
+        // Only an installed strip is given in the scene's place: else the scene's own messages stand. A
+        // scene of the user's that finds no strip in either place is told where both are, as kelvra-render
+        // and the library tell it.
+        const std::string Shipped =
+            NoFont ? FindShippedFont(DataDir(), "name a glyph strip with --font FILE") : ShippedFontName;
         return ReadScene(File, Shipped != ShippedFontName ? TFontRequest{Shipped} : Play.Font());
     }
     TScene Scene = ReadBuiltInScene();

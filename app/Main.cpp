@@ -63,7 +63,7 @@ const QPoint WindowPlace(192, 107);
 constexpr int TitleRoom = 48, FrameRoom = 16;
 // The drawing area of a scene that names no canvas. A canvas no larger is shown at its own size and its
 // window opens where the built-in one does, whatever the screen, as the built-in window always has.
-constexpr int BuiltInWidth = TScene{}.Width, BuiltInHeight = TScene{}.Height;
+constexpr int BuiltInWidth = DefaultCanvasWidth, BuiltInHeight = DefaultCanvasHeight;
 
 // The status line's text for a failed reload: the message's first line, its file named without the
 // folder so that the place and the cause come first.
@@ -74,9 +74,9 @@ QString StatusLine(const ESceneError& Error, const std::string& FileName) {
     return QString::fromStdString(Summary);
 }
 
-// A plain message box that stands over the window it speaks for, centred on it and no wider than it, its
-// text wrapped where the line would be too long. Centred on the screen instead, on a screen larger than
-// the window's place, it would hang past the window's edge and over its bevel.
+// A plain message box centred on the screen of the window it speaks for, as a box without a parent is, and
+// no wider than that window: a text whose line would be wider is wrapped to the window's width, so that a
+// narrow canvas's box keeps its whole text without standing wider than the window.
 class TWindowBox final : public QMessageBox {
 public:
     TWindowBox(Icon BoxIcon, const QString& Caption, const QString& Text, QWidget& Window)
@@ -92,9 +92,9 @@ protected:
             if (auto* Label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) Label->setWordWrap(true);
             setFixedSize(Room, layout()->totalHeightForWidth(Room));
         }
-        // move() places the frame, as the window manager draws it around the box and the window alike.
+        // move() places the frame, as the window manager draws it around the box.
         QRect Place = frameGeometry();
-        Place.moveCenter(FWindow.frameGeometry().center());
+        Place.moveCenter(FWindow.screen()->availableGeometry().center());
         move(Place.topLeft());
     }
     // The box sizes itself again for the screen on every change of its layout, unwrapping its text: once
@@ -201,7 +201,7 @@ void TForm1::MakeSign() {
         if (Part) Part->hide();
     setAutoFillBackground(true);
     setCursor(Qt::BlankCursor);
-    for (const QKeySequence Key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Q)})
+    for (const QKeySequence& Key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Q)})
         connect(new QShortcut(Key, this), &QShortcut::activated, this, &QWidget::close);
 }
 

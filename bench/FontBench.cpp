@@ -1,6 +1,5 @@
-// The strip of a scene's font: rendering its 222 cells from a TrueType font at size 32 (what a scene's
-// load and each reload on save pay), finding a family through fontconfig, and reading a whole scene of
-// 222 distinct characters with its font.
+// Glyph strips from fonts: rendering 222 cells from a TrueType font at size 32 (what fontstrip pays),
+// finding a family through fontconfig, and reading a whole scene of 222 distinct characters with its font.
 #include "glyphs/Glyphs.h" // the renderer
 #include "scene/Scene.h"   // the reader, for the whole load
 
@@ -44,8 +43,8 @@ void FamilyLookup(benchmark::State& State) {
     for (auto _ : State) benchmark::DoNotOptimize(TFontFace::FromFamily("DejaVu Sans Mono"));
 }
 
-// The whole read of a scene in a font by family: the file, the alphabet, the font found and opened, the
-// glyphs checked and the strip rendered.
+// The whole read of a scene in a font by family: the file, the font found and opened, and its letters set
+// and drawn into the atlas.
 void ReadFontScene(benchmark::State& State) {
     const std::filesystem::path File = std::filesystem::temp_directory_path() / "kelvra-font-bench.toml";
     // 222 letters: Latin, Latin-1's accented ones, Cyrillic and Greek.

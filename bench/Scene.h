@@ -12,8 +12,8 @@
 #include <vector>     // lines, letter records and recorded draws
 
 // The drawing area of the window: the canvas of a scene that names none, the built-in one.
-constexpr int32_t AreaWidth = TScene{}.Width;
-constexpr int32_t AreaRows = TScene{}.Height;
+constexpr int32_t AreaWidth = DefaultCanvasWidth;
+constexpr int32_t AreaRows = DefaultCanvasHeight;
 
 // A working directory of its own holding a copy of the shipped Font.bmp, which the line manager reads
 // by that relative name; removed again at the end.

@@ -32,7 +32,7 @@ void DrawFadeIn(TKelvra& Effect, TDirectDrawSurface& Surface) {
         if (Value >= FadeDone)
             Effect.DrawLetter(Surface, I, Effect.FY);
         else
-            Surface.DrawAlpha(Effect.Home(I).ToRect(), Effect.Cell(I), Effect.FSurface.get(), true, Value);
+            Effect.DrawBlended(Surface, I, Value);
     }
 }
 
@@ -41,7 +41,6 @@ void DrawFadeOut(TKelvra& Effect, TDirectDrawSurface& Surface) {
     for (size_t I = 0; I < Effect.FLetters.size(); ++I) {
         const int32_t Value = Effect.FLetters[I].Value;
         if (Value < FadeDone)
-            Surface.DrawAlpha(Effect.Home(I).ToRect(), Effect.Cell(I), Effect.FSurface.get(), true,
-                              FadeDone - Value);
+            Effect.DrawBlended(Surface, I, FadeDone - Value);
     }
 }

@@ -23,13 +23,18 @@ TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const std::string& FontFileNam
     FContext.LetterHeight = FFontSurface->Height();
 }
 
-TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const TPixelImage& Strip)
-    : FDDraw(&DXDraw.DDraw), FStandardRandom(MakeStandardRandom()) {
+TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const TPixelImage& Pictures, TPictures Kind)
+    : FDDraw(&DXDraw.DDraw), FAtlas(Kind == TPictures::Atlas), FStandardRandom(MakeStandardRandom()) {
     FContext.AreaHeight = DXDraw.Height();
     FContext.Random = FStandardRandom.get();
     if (!*FDDraw) Error("Cannot create a TDirectDrawSurface");
     FFontSurface = std::make_unique<TDirectDrawSurface>(**FDDraw);
-    FFontSurface->LoadFromPixels(Strip);
+    // An atlas's letters have sizes of their own, given with their lines: no metrics follow from it.
+    if (FAtlas) {
+        FFontSurface->LoadCoverage(Pictures);
+        return;
+    }
+    FFontSurface->LoadFromPixels(Pictures);
     FContext.LetterWidth = FFontSurface->Width() / GlyphCells;
     FContext.LetterHeight = FFontSurface->Height();
 }
@@ -40,6 +45,14 @@ void TKelvraLines::ReplaceStrip(const TPixelImage& Strip) {
     auto Replaced = std::make_unique<TDirectDrawSurface>(**FDDraw);
     Replaced->LoadFromPixels(Strip);
     FFontSurface = std::move(Replaced);
+}
+
+void TKelvraLines::ReplaceAtlas(const TPixelImage& Atlas) {
+    if (!FAtlas) Error("An atlas cannot replace a glyph strip");
+    if (Atlas.Width < FFontSurface->Width() || Atlas.Height < FFontSurface->Height())
+        Error("An atlas smaller than the one loaded cannot replace it");
+    // In place: the lines running draw from this surface, and their pictures lie where they lay.
+    FFontSurface->LoadCoverage(Atlas);
 }
 
 void TKelvraLines::SetRandom(TRandomGenerator* Generator) {
@@ -55,7 +68,7 @@ void TKelvraLines::AddAt(int32_t Index, int32_t X, int32_t Y, const std::string&
 }
 
 void TKelvraLines::AddAt(int32_t Index, int32_t X, int32_t Y, const std::string& Text, uint8_t Effect,
-                         uint8_t NextEffect, const TLineTime& Time) {
+                         uint8_t NextEffect, const TLineTime& Time, std::shared_ptr<const TLinePlaces> Places) {
     if (Index < -1 || Index > static_cast<int32_t>(FList.size()))
         Error("List index out of bounds (" + std::to_string(Index) + ")");
     const TEffectKind* Kind = FindEffectKind(Effect);
@@ -65,11 +78,16 @@ void TKelvraLines::AddAt(int32_t Index, int32_t X, int32_t Y, const std::string&
         Error("Unknown next effect code " + std::to_string(NextEffect));
     // Every kind keeps its state in the letter records, and tests the last one for its end.
     if (Text.empty()) Error("A line needs at least one letter");
+    if (FAtlas != bool(Places))
+        Error(FAtlas ? "A line of a font needs the places of its letters" : "A glyph strip's line has no places");
+    if (Places && (Places->Text != Text || Places->Letters.size() != Text.size()))
+        Error("A line's places do not match its letters");
 
     // Until the effect is in the list it is owned here, and released if any step of its set-up fails.
     std::unique_ptr<TKelvra> NewEffect = Kind->Make(*FDDraw, FContext);
     NewEffect->SetX(X);
     NewEffect->SetY(Y);
+    if (Places) NewEffect->SetPlaces(std::move(Places), FFontSurface.get());
     NewEffect->SetText(Text);
     NewEffect->Prepare(*FFontSurface);
     NewEffect->SetEffect(Effect);
@@ -99,7 +117,7 @@ void TKelvraLines::Update(TDirectDrawSurface& Surface) {
         if (Finished->FNextEffect == 0) continue;
         TLineTime Next;
         Next.Pace = Finished->FTime.NextPace;
-        AddAt(I, Finished->FX, Finished->FY, Finished->FText, Finished->FNextEffect, 0, Next);
+        AddAt(I, Finished->FX, Finished->FY, Finished->FText, Finished->FNextEffect, 0, Next, Finished->FPlaces);
     }
 }
 

@@ -94,6 +94,8 @@ TKelvra::TKelvra(TDirectDraw* DDraw, const TKelvraContext& Context) : FContext(C
 
 void TKelvra::SetText(const std::string& Text) {
     FText = Text;
+    // A font's letters are drawn from the atlas: the effect needs no surface of its own.
+    if (FPlaces) return;
     // A line wider than 32 bits can count cannot have a surface: refused as when its memory cannot be had,
     // and left without pixels as then.
     const int64_t Width = LetterLeft(Text.size());
@@ -106,7 +108,7 @@ void TKelvra::SetText(const std::string& Text) {
 }
 
 void TKelvra::Prepare(const TDirectDrawSurface& FontSurface) {
-    for (size_t K = 0; K < FText.size(); ++K) {
+    for (size_t K = 0; K < FText.size() && !FPlaces; ++K) {
         // Bytes below 33 give a rectangle left of the strip and 255 one right of its last cell: the
         // point draw's clipping leaves those cells blank, or shows what lies beyond the last cell.
         const int32_t Glyph = static_cast<unsigned char>(FText[K]) - FirstGlyph;
@@ -125,14 +127,17 @@ void TKelvra::SetEffect(uint8_t Code) {
     if (!Kind) return;
     FStep = Kind->Step;
     FSkip = Kind->Skip;
+    // A drop starts with the letter's box just above the drawing area, a rise with it one box's height
+    // below the area's bottom: for a strip's letters, which fill the line, a line's height above and
+    // AreaHeight + LetterHeight below.
     switch (Kind->Start) {
     case TLetterStart::InPlace:
         break;
     case TLetterStart::FromAbove:
-        InitMove(-FContext.LetterHeight, FY, +1);
+        InitMove([](int64_t Top, int64_t Height, int64_t) { return -(Top + Height); }, +1);
         break;
     case TLetterStart::FromBelow:
-        InitMove(Clamped(int64_t(FContext.AreaHeight) + FContext.LetterHeight), FY, -1);
+        InitMove([](int64_t Top, int64_t Height, int64_t Area) { return Area + Height - Top; }, -1);
         break;
     }
 }
@@ -161,9 +166,11 @@ bool TKelvra::Stays() {
     return Held || FLife + 1 < FTime.Until;
 }
 
-void TKelvra::InitMove(int32_t Offset, int32_t Target, int32_t Delta) {
-    for (TLetterData& Letter : FLetters) {
-        const int64_t Start = int64_t(Letter.Value) + Offset;
+template <class TStart> void TKelvra::InitMove(TStart StartOf, int32_t Delta) {
+    const int32_t Target = FY;
+    for (size_t I = 0; I < FLetters.size(); ++I) {
+        TLetterData& Letter = FLetters[I];
+        const int64_t Start = int64_t(Letter.Value) + StartOf(LetterTop(I), LetterHeight(I), FContext.AreaHeight);
         // A target behind the start, against the direction of travel, would be moved away from for ever:
         // the letter starts at rest on it, as a letter with no way to go does, and the line ends at once.
         const bool Behind = (Target - Start) * Delta < 0;
@@ -175,7 +182,10 @@ void TKelvra::InitMove(int32_t Offset, int32_t Target, int32_t Delta) {
 
 void TKelvra::DrawSimple(TDirectDrawSurface& Surface) {
     const TEffectKind* Kind = FindEffectKind(FEffect);
-    if (Kind && Kind->EndsVisible)
+    const bool EndsVisible = Kind && Kind->EndsVisible;
+    if (EndsVisible && FPlaces)
+        for (size_t I = 0; I < FLetters.size(); ++I) DrawLetter(Surface, I, FY);
+    else if (EndsVisible)
         Surface.Draw(FX, FY, {0, 0, Clamped(LetterLeft(FText.size())), FContext.LetterHeight}, FSurface.get(),
                      true);
 }
@@ -189,10 +199,35 @@ TRect TKelvra::Cell(size_t I) const {
 }
 
 TWideRect TKelvra::Home(size_t I) const {
+    if (FPlaces) {
+        const TLetterPlace& Place = FPlaces->Letters[I];
+        const int64_t Left = int64_t(FX) + Place.Left, Top = int64_t(FY) + Place.Top;
+        return {Left, Top, Left + Place.Picture.Width(), Top + Place.Picture.Height()};
+    }
     const int64_t Left = FX + LetterLeft(I);
     return {Left, FY, Left + FContext.LetterWidth, int64_t(FY) + FContext.LetterHeight};
 }
 
+namespace {
+// A font's letter at full strength: the coverage draw's scale of 256.
+constexpr int32_t FullStrength = 256;
+} // namespace
+
 void TKelvra::DrawLetter(TDirectDrawSurface& Surface, size_t I, int32_t Top) const {
-    Surface.Draw(Clamped(FX + LetterLeft(I)), Top, Cell(I), FSurface.get(), true);
+    if (!FPlaces) return Surface.Draw(Clamped(FX + LetterLeft(I)), Top, Cell(I), FSurface.get(), true);
+    TWideRect Dest = Home(I);
+    Dest.Top += int64_t(Top) - FY;
+    Dest.Bottom += int64_t(Top) - FY;
+    DrawScaled(Surface, I, Dest);
+}
+
+void TKelvra::DrawScaled(TDirectDrawSurface& Surface, size_t I, const TWideRect& Dest) const {
+    if (!FPlaces) return Surface.StretchDraw(Dest.ToRect(), Cell(I), FSurface.get(), true);
+    Surface.DrawCoverage(Dest.ToRect(), FPlaces->Letters[I].Picture, FAtlas, FullStrength);
+}
+
+void TKelvra::DrawBlended(TDirectDrawSurface& Surface, size_t I, int32_t Alpha) const {
+    if (!FPlaces) return Surface.DrawAlpha(Home(I).ToRect(), Cell(I), FSurface.get(), true, Alpha);
+    // The fades' end, 250, is full strength for a font's letter: its coverage is its edge, not a blend.
+    Surface.DrawCoverage(Home(I).ToRect(), FPlaces->Letters[I].Picture, FAtlas, Alpha * FullStrength / 250);
 }

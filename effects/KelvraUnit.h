@@ -51,6 +51,21 @@ struct TWideRect {
     TRect ToRect() const;
 };
 
+// Where the letters of a line set from a font stand and where their pictures lie, made by the layout.
+// Letter K's picture is the rectangle Picture of its manager's atlas (the pictures of every letter of a
+// scene, their coverage as alpha); it stands with its top-left corner at (Left, Top) from the line's x and
+// y. A letter with no ink has an empty picture.
+struct TLetterPlace {
+    TRect Picture;
+    int32_t Left = 0, Top = 0;
+};
+struct TLinePlaces {
+    // One byte a letter, in reading order: ' ' for a letter that is a blank, which the walks make done at
+    // once, and 'a' for any other. It is the effect's text.
+    std::string Text;
+    std::vector<TLetterPlace> Letters; // one a byte of Text
+};
+
 // One record per byte of the text; element k belongs to byte k.
 using TLetterDataArray = std::vector<TLetterData>;
 
@@ -107,8 +122,15 @@ public:
     TKelvra(const TKelvra&) = delete;
     TKelvra& operator=(const TKelvra&) = delete;
 
-    // Set-up, always in this order: SetX, SetY, SetText, Prepare, SetEffect, SetNextEffect, SetTime.
+    // Set-up, always in this order: SetX, SetY, (SetPlaces,) SetText, Prepare, SetEffect, SetNextEffect,
+    // SetTime.
     void SetX(int32_t X) { FX = X; }
+    // For a line set from a font: its letters' places, and the atlas their pictures lie in (not owned; its
+    // manager's). Its text is then Places->Text, and the letters are drawn from the atlas by their coverage.
+    void SetPlaces(std::shared_ptr<const TLinePlaces> Places, const TDirectDrawSurface* Atlas) {
+        FPlaces = std::move(Places);
+        FAtlas = Atlas;
+    }
     void SetY(int32_t Y) { FY = Y; }
     void SetText(const std::string& Text);
     void Prepare(const TDirectDrawSurface& FontSurface);
@@ -145,6 +167,10 @@ public:
     bool FActive = false;
     uint8_t FNextEffect = 0;
     const TKelvraContext& FContext;
+    // A line set from a font: its letters' places and the atlas of their pictures; null for a glyph strip.
+    std::shared_ptr<const TLinePlaces> FPlaces;
+    const TDirectDrawSurface* FAtlas = nullptr;
+
     TSkipRoutine FSkip = nullptr;
     TLineTime FTime;
     int64_t FSteps = 0;     // the steps of the whole effect, counted by SetTime for a pace not plain
@@ -160,12 +186,19 @@ public:
     bool HeldForEver() const { return !FActive && FTime.Hold == HoldForEver; }
 
     // What the kinds' draw routines build on.
-    // Cell I of FSurface, the prepared glyph of letter I.
+    // Cell I of FSurface, the prepared glyph of letter I (a glyph strip's line).
     TRect Cell(size_t I) const;
     // Where letter I stands on the target at full size.
     TWideRect Home(size_t I) const;
-    // Point-draws cell I with its top-left corner at the letter's own column and the given top edge.
+    // Draws letter I at full size and strength at its own column, the line's top edge being Top: a glyph
+    // strip's cell by the point draw, a font's picture by its coverage.
     void DrawLetter(TDirectDrawSurface& Surface, size_t I, int32_t Top) const;
+    // Draws letter I stretched over Dest: the scaled draw of its cell, or its picture by its coverage.
+    void DrawScaled(TDirectDrawSurface& Surface, size_t I, const TWideRect& Dest) const;
+    // Blends letter I into its home with Alpha (1 to 250): the blended draw of its cell, or its picture's
+    // coverage scaled by Alpha / 250.
+    void DrawBlended(TDirectDrawSurface& Surface, size_t I, int32_t Alpha) const;
+
     // Every kind but the typewriter tests for its end before the step, so the finished picture is drawn
     // once more in the frame in which the effect ends.
     void FinishThenStep(bool Finished) {
@@ -182,7 +215,15 @@ public:
 private:
     // The left edge of letter K of the line: a text may be longer than 32 bits can count in pixels.
     int64_t LetterLeft(size_t K) const { return static_cast<int64_t>(K) * FContext.LetterWidth; }
-    void InitMove(int32_t Offset, int32_t Target, int32_t Delta);
+    // Moves every letter's top edge to Start(its top, its height within the line) and its rest to the
+    // line's, with a step of Delta.
+    template <class TStart> void InitMove(TStart Start, int32_t Delta);
+    // Letter I's box from the line's top edge: a strip's cell fills the line, a font's picture stands where
+    // the layout put it.
+    int32_t LetterTop(size_t I) const { return FPlaces ? FPlaces->Letters[I].Top : 0; }
+    int32_t LetterHeight(size_t I) const {
+        return FPlaces ? FPlaces->Letters[I].Picture.Height() : FContext.LetterHeight;
+    }
 };
 
 // One frame of a kind, as its Draw: the finish test, one step and the drawing of the letters onto Surface.
@@ -280,9 +321,11 @@ public:
     // Loads the glyph strip, "Font.bmp" in the working directory unless another file is named, and sets the
     // metrics of its effects; they draw their random picks from the standard generator.
     explicit TKelvraLines(TCustomDXDraw& DXDraw, const std::string& FontFileName = "Font.bmp");
-    // Takes a glyph strip made in memory (one rendered from a font) in place of a file; the same metrics
-    // follow from its size.
-    TKelvraLines(TCustomDXDraw& DXDraw, const TPixelImage& Strip);
+    // What a picture made in memory holds: a glyph strip (one rendered from a font) in place of a file, its
+    // metrics following from its size; or the atlas of the letters of lines set from a font, their colour
+    // scaled by their coverage in the top byte, whose lines are added with their places.
+    enum class TPictures { Strip, Atlas };
+    TKelvraLines(TCustomDXDraw& DXDraw, const TPixelImage& Pictures, TPictures Kind = TPictures::Strip);
     ~TKelvraLines();
     TKelvraLines(const TKelvraLines&) = delete;
     TKelvraLines& operator=(const TKelvraLines&) = delete;
@@ -291,9 +334,10 @@ public:
     void AddAt(int32_t Index, int32_t X, int32_t Y, const std::string& Text, uint8_t Effect,
                uint8_t NextEffect);
     void Add(int32_t X, int32_t Y, const std::string& Text, uint8_t Effect, uint8_t NextEffect);
-    // The same with the line's time: its effects' paces, its hold or its until.
+    // The same with the line's time: its effects' paces, its hold or its until; and for a manager of an
+    // atlas, the line's Places (whose Text is the line's), which a manager of a glyph strip takes none of.
     void AddAt(int32_t Index, int32_t X, int32_t Y, const std::string& Text, uint8_t Effect,
-               uint8_t NextEffect, const TLineTime& Time);
+               uint8_t NextEffect, const TLineTime& Time, std::shared_ptr<const TLinePlaces> Places = nullptr);
     // One frame: draws every effect, then retires the finished ones that do not stay and starts their
     // successors.
     void Update(TDirectDrawSurface& Surface);
@@ -307,6 +351,9 @@ public:
     // letters they copied. Strip must have the strip's size, so that the metrics stay (it is a strip of
     // the same font with cells filled that were blank); on failure nothing changes.
     void ReplaceStrip(const TPixelImage& Strip);
+    // Puts Atlas in place of the atlas: one grown from it, whose pictures lie where they lay, for lines set
+    // anew; the lines running draw on from it. On failure nothing changes.
+    void ReplaceAtlas(const TPixelImage& Atlas);
 
     // The metrics and the generator this manager's effects share.
     const TKelvraContext& Context() const { return FContext; }
@@ -324,7 +371,8 @@ public:
 
 private:
     TDirectDraw* const* FDDraw; // where the drawing component keeps its current device
-    std::unique_ptr<TDirectDrawSurface> FFontSurface;
+    std::unique_ptr<TDirectDrawSurface> FFontSurface; // the glyph strip, or the atlas
+    bool FAtlas = false;
     std::unique_ptr<TRandomGenerator> FStandardRandom;
     TKelvraContext FContext;
 };

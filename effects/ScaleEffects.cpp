@@ -21,8 +21,7 @@ void DrawComingIn(const TKelvra& Effect, TDirectDrawSurface& Surface, TShape Sha
         if (Done(Effect.FLetters[I]))
             Effect.DrawLetter(Surface, I, Effect.FY);
         else
-            Surface.StretchDraw(Shape(Effect.Home(I), FullScale - Effect.FLetters[I].Value).ToRect(),
-                                Effect.Cell(I), Effect.FSurface.get(), true);
+            Effect.DrawScaled(Surface, I, Shape(Effect.Home(I), FullScale - Effect.FLetters[I].Value));
     }
 }
 
@@ -30,8 +29,7 @@ void DrawComingIn(const TKelvra& Effect, TDirectDrawSurface& Surface, TShape Sha
 // not yet started stand at full size.
 void DrawGoingAway(const TKelvra& Effect, TDirectDrawSurface& Surface, size_t I, TShape Shape) {
     if (!Done(Effect.FLetters[I]))
-        Surface.StretchDraw(Shape(Effect.Home(I), Effect.FLetters[I].Value).ToRect(), Effect.Cell(I),
-                            Effect.FSurface.get(), true);
+        Effect.DrawScaled(Surface, I, Shape(Effect.Home(I), Effect.FLetters[I].Value));
 }
 
 } // namespace

@@ -13,7 +13,8 @@
 namespace {
 
 // The fonts a caller may give in the scene's place: none (the scene's own), and one of each kind.
-const char* const Fonts[] = {nullptr, KELVRA_FUZZ_STRIP, KELVRA_FUZZ_TTF, "DejaVu Sans Mono", "WenQuanYi Micro Hei"};
+const char* const Fonts[] = {nullptr, KELVRA_FUZZ_STRIP, KELVRA_FUZZ_TTF, "DejaVu Sans Mono",
+                             "WenQuanYi Micro Hei"};
 constexpr int FontCount = sizeof Fonts / sizeof Fonts[0];
 // Frames are drawn of canvases up to this many pixels: the largest take long for what they tell.
 constexpr int64_t MostDrawnPixels = 1024 * 1024;
@@ -38,7 +39,8 @@ void Play(kelvra_show* Show) {
     // A line by hand, in characters the show may not have had yet.
     if (kelvra_show_add_line(Show, 8, 8, "Hé Ж 日", "drop in", "random hide") == 0)
         for (int K = 0; K < 4; ++K) Draw(KELVRA_FRAME_CHANGED_ONLY);
-    if (kelvra_show_seek(Show, 3) == 0 && kelvra_show_position(Show) != 3) Fault("a seek that lands elsewhere");
+    if (kelvra_show_seek(Show, 3) == 0 && kelvra_show_position(Show) != 3)
+        Fault("a seek that lands elsewhere");
     Draw(0);
 }
 

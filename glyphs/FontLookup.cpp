@@ -94,14 +94,16 @@ int StyleDistance(FcPattern* Font) {
 
 } // namespace
 
-std::vector<std::string> NearestFamilies(const std::string& Family, const std::vector<std::string>& Installed) {
+std::vector<std::string> NearestFamilies(const std::string& Family,
+                                         const std::vector<std::string>& Installed) {
     std::size_t Longest = 0;
     for (const std::string& Name : Installed) Longest = std::max(Longest, Name.size());
     const std::string Wanted = Lower(Family.substr(0, Longest + ComparedBeyondLongest));
     // Each distance once, then the nearest first; ties keep fontconfig's order, which is sorted by name.
     std::vector<std::pair<std::size_t, std::size_t>> Ranked; // distance, index
     Ranked.reserve(Installed.size());
-    for (std::size_t I = 0; I < Installed.size(); ++I) Ranked.emplace_back(Distance(Wanted, Lower(Installed[I])), I);
+    for (std::size_t I = 0; I < Installed.size(); ++I)
+        Ranked.emplace_back(Distance(Wanted, Lower(Installed[I])), I);
     const std::size_t Count = std::min(Ranked.size(), SuggestedFamilies);
     std::partial_sort(Ranked.begin(), Ranked.begin() + static_cast<std::ptrdiff_t>(Count), Ranked.end());
     std::vector<std::string> Nearest;
@@ -131,8 +133,9 @@ TFontFace TFontFace::FromFamily(const std::string& Family) {
                                     [&Lowered](const std::string& Name) { return Lower(Name) == Lowered; });
     if (Found == Installed.end())
         throw EFontError("no installed font family is named " + Quoted(Family) +
-                         (Installed.empty() ? "; fontconfig knows of no fonts at all"
-                                            : "; the nearest are " + NameList(NearestFamilies(Family, Installed))));
+                         (Installed.empty()
+                              ? "; fontconfig knows of no fonts at all"
+                              : "; the nearest are " + NameList(NearestFamilies(Family, Installed))));
 
     // The family's faces, and among them the one nearest the regular style; ties go to the first file name.
     const TPattern Wanted{FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, Found->c_str(), nullptr)};
@@ -157,4 +160,42 @@ TFontFace TFontFace::FromFamily(const std::string& Family) {
     TFontFace Face = FromFile(BestFile, Index);
     Face.FName = *Found;
     return Face;
+}
+
+TSystemFallback::TSystemFallback() = default;
+TSystemFallback::~TSystemFallback() = default;
+
+const TFontFace* TSystemFallback::Find(char32_t Character) {
+    for (const std::unique_ptr<TFontFace>& Face : FOpened)
+        if (Face->HasGlyph(Character)) return Face.get();
+    FcCharSet* Wanted = FcCharSetCreate();
+    FcCharSetAddChar(Wanted, FcChar32(Character));
+    const TPattern Pattern{FcPatternBuild(nullptr, FC_CHARSET, FcTypeCharSet, Wanted, nullptr)};
+    FcCharSetDestroy(Wanted);
+    FcConfigSubstitute(Config(), Pattern.Pattern, FcMatchPattern);
+    FcDefaultSubstitute(Pattern.Pattern);
+    FcResult Result = FcResultNoMatch;
+    const TFontSet Sorted{FcFontSort(Config(), Pattern.Pattern, FcFalse, nullptr, &Result)};
+    for (int I = 0; Sorted.Set && I < Sorted.Set->nfont; ++I) {
+        FcPattern* Font = Sorted.Set->fonts[I];
+        FcCharSet* Has = nullptr;
+        FcChar8* File = nullptr;
+        int Index = 0;
+        if (FcPatternGetCharSet(Font, FC_CHARSET, 0, &Has) != FcResultMatch || !FcCharSetHasChar(Has, FcChar32(Character)) ||
+            FcPatternGetString(Font, FC_FILE, 0, &File) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(Font, FC_INDEX, 0, &Index);
+        const std::string Key = std::string(reinterpret_cast<const char*>(File)) + ":" + std::to_string(Index);
+        if (std::find(FFiles.begin(), FFiles.end(), Key) != FFiles.end()) continue;
+        try {
+            auto Face = std::make_unique<TFontFace>(TFontFace::FromFile(reinterpret_cast<const char*>(File), Index));
+            if (!Face->HasGlyph(Character)) continue;
+            FFiles.push_back(Key);
+            FOpened.push_back(std::move(Face));
+            return FOpened.back().get();
+        } catch (const EFontError&) {
+            // A file fontconfig knows of but FreeType cannot read: the next one.
+        }
+    }
+    return nullptr;
 }

@@ -53,3 +53,24 @@ TFontFace TFontFace::FromFamily(const std::string& Family) {
     Face.FName = Found->Family;
     return Face;
 }
+
+TSystemFallback::TSystemFallback() = default;
+TSystemFallback::~TSystemFallback() = default;
+
+// Without fontconfig the fonts given stand for the installed ones: the first given that has the character.
+const TFontFace* TSystemFallback::Find(char32_t Character) {
+    for (const std::unique_ptr<TFontFace>& Face : FOpened)
+        if (Face->HasGlyph(Character)) return Face.get();
+    for (const TGivenFont& Font : Given()) {
+        if (std::find(FFiles.begin(), FFiles.end(), Font.File) != FFiles.end()) continue;
+        try {
+            auto Face = std::make_unique<TFontFace>(TFontFace::FromFile(Font.File));
+            FFiles.push_back(Font.File);
+            FOpened.push_back(std::move(Face));
+            if (FOpened.back()->HasGlyph(Character)) return FOpened.back().get();
+        } catch (const EFontError&) {
+            // A file given that FreeType cannot read: the next one.
+        }
+    }
+    return nullptr;
+}

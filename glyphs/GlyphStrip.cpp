@@ -1,6 +1,7 @@
 // Fonts through FreeType: a face read from its file, its metrics, and the strip its glyphs are drawn into.
 #include "Glyphs.h"
 
+#include "FaceState.h" // the FreeType face behind a TFontFace
 #include "platform/surfaces/RegularFile.h" // the bounded read: regular files only, never a FIFO or a device
 
 #include <ft2build.h> // FreeType's own include switch, before any of its headers
@@ -34,23 +35,32 @@ FT_Pos DescentUnits(FT_Face Face) {
     return Face->ascender == 0 && Face->descender == 0 ? -Face->bbox.yMin : -Face->descender;
 }
 
-// Whether one of the face's first characters has an outline with points. Fonts of bitmaps alone (colour
-// emoji) draw no outlines, and are not asked.
-bool HasOutlines(FT_Face Face) {
+// What the face's first characters show: whether one has an outline with points, and whether one of those
+// has an advance. Fonts of bitmaps alone (colour emoji) draw no outlines, and are not asked.
+struct TGlyphProbe {
+    bool Outlines = false;
+    bool Advances = false;
+};
+TGlyphProbe ProbeGlyphs(FT_Face Face) {
+    TGlyphProbe Probe;
     FT_UInt Index = 0;
     FT_ULong Character = FT_Get_First_Char(Face, &Index);
-    for (int Tried = 0; Index != 0 && Tried < OutlinesTried; ++Tried) {
+    for (int Tried = 0; Index != 0 && Tried < OutlinesTried && !Probe.Advances; ++Tried) {
         if (FT_Load_Glyph(Face, Index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) == 0 &&
-            Face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && Face->glyph->outline.n_points > 0)
-            return true;
+            Face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && Face->glyph->outline.n_points > 0) {
+            Probe.Outlines = true;
+            Probe.Advances = Face->glyph->metrics.horiAdvance > 0;
+        }
         Character = FT_Get_Next_Char(Face, Character, &Index);
     }
-    return false;
+    return Probe;
 }
 
 // Why a face that FreeType opened would draw no letters, or nothing: tables that are damaged. Each cause
 // says what the show would have been.
 std::string Damage(FT_Face Face) {
+    // A face of colour bitmaps alone has no em and no outlines: its strikes say how large it is.
+    if (!FT_IS_SCALABLE(Face)) return "";
     const auto* Header = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(Face, FT_SFNT_HHEA));
     if (Header && Header->number_Of_HMetrics == 0)
         return "its horizontal header (hhea) counts no advance widths, so every letter would be 0 pixels wide";
@@ -62,9 +72,15 @@ std::string Damage(FT_Face Face) {
         return Metrics + ", so its letters would stand outside their lines";
     if (double(Ascent) + double(Descent) > MaxLineEms * Face->units_per_EM)
         return Metrics + ", so its letters would be drawn too small to see";
-    if (!FT_HAS_FIXED_SIZES(Face) && !HasOutlines(Face))
+    if (FT_HAS_FIXED_SIZES(Face)) return "";
+    const TGlyphProbe Probe = ProbeGlyphs(Face);
+    if (!Probe.Outlines)
         return "none of its first " + std::to_string(OutlinesTried) +
-               " characters has an outline (its glyph table is missing or empty), so every letter would be blank";
+               " characters has an outline (its glyph table is missing or empty), so every letter would be "
+               "blank";
+    if (!Probe.Advances)
+        return "the advance widths of its first " + std::to_string(OutlinesTried) +
+               " characters (hmtx) are all 0, so every letter would be 0 pixels wide";
     return "";
 }
 
@@ -110,26 +126,13 @@ std::optional<uint32_t> ParseColour(const std::string& Text) {
     return Value;
 }
 
-std::optional<TGlyphColours> ParseColours(const std::string& Text) {
+std::optional<TGlyphColours> ParseColours(const std::string& Text, bool Black) {
     const std::size_t Comma = Text.find(',');
     const std::optional<uint32_t> Top = ParseColour(Text.substr(0, Comma));
     const std::optional<uint32_t> Bottom = Comma == std::string::npos ? Top : ParseColour(Text.substr(Comma + 1));
-    if (!Top || !Bottom || *Top == 0 || *Bottom == 0) return std::nullopt;
+    if (!Top || !Bottom || (!Black && (*Top == 0 || *Bottom == 0))) return std::nullopt;
     return TGlyphColours{*Top, *Bottom};
 }
-
-// The library, the file's bytes (FreeType reads them in place for the face's whole life) and the face.
-struct TFontFace::TState {
-    FT_Library Library = nullptr;
-    std::vector<unsigned char> Bytes;
-    FT_Face Face = nullptr;
-    ~TState() {
-        if (Face) FT_Done_Face(Face);
-        if (Library) FT_Done_FreeType(Library);
-    }
-    FT_UInt Index(char32_t Character) const { return FT_Get_Char_Index(Face, Character); }
-    double Scale(double PixelSize) const { return PixelSize / Face->units_per_EM; }
-};
 
 TFontFace::TFontFace(std::unique_ptr<TState> State) : FState(std::move(State)) {}
 TFontFace::TFontFace(TFontFace&&) noexcept = default;
@@ -144,7 +147,8 @@ TFontFace TFontFace::FromFile(const std::string& File, int32_t FaceIndex) {
     if (FT_Init_FreeType(&State->Library) != 0) throw EFontError("FreeType cannot start");
     if (FT_New_Memory_Face(State->Library, State->Bytes.data(), static_cast<FT_Long>(State->Bytes.size()),
                            FaceIndex, &State->Face) != 0 ||
-        !FT_IS_SCALABLE(State->Face) || State->Face->units_per_EM == 0)
+        !(FT_IS_SCALABLE(State->Face) ? State->Face->units_per_EM != 0
+                                       : FT_HAS_FIXED_SIZES(State->Face) && FT_HAS_COLOR(State->Face)))
         throw EFontError("\"" + File + "\" is not a font file FreeType can read");
     if (const std::string Cause = Damage(State->Face); !Cause.empty())
         throw EFontError("the font file \"" + File + "\" is damaged: " + Cause);
@@ -175,11 +179,29 @@ std::optional<TGlyphInk> TFontFace::Ink(char32_t Character, double PixelSize) co
     return TGlyphInk{Box.xMin * S, -Box.yMax * S, Box.xMax * S, -Box.yMin * S};
 }
 
-double TFontFace::Ascent(double PixelSize) const { return AscentUnits(FState->Face) * FState->Scale(PixelSize); }
+namespace {
+// A face of colour bitmaps only (Noto Color Emoji) has no em to scale from: its first strike's ascent and
+// descent, in pixels to its own em, stand in.
+double StrikeMetric(FT_Face Face, bool Ascender) {
+    FT_Select_Size(Face, 0);
+    const double Em = std::max<FT_Pos>(1, Face->size->metrics.y_ppem);
+    return (Ascender ? double(Face->size->metrics.ascender) : -double(Face->size->metrics.descender)) / 64 / Em;
+}
+} // namespace
 
-double TFontFace::Descent(double PixelSize) const { return DescentUnits(FState->Face) * FState->Scale(PixelSize); }
+double TFontFace::Ascent(double PixelSize) const {
+    if (!FT_IS_SCALABLE(FState->Face)) return StrikeMetric(FState->Face, true) * PixelSize;
+    return AscentUnits(FState->Face) * FState->Scale(PixelSize);
+}
+
+double TFontFace::Descent(double PixelSize) const {
+    if (!FT_IS_SCALABLE(FState->Face)) return StrikeMetric(FState->Face, false) * PixelSize;
+    return DescentUnits(FState->Face) * FState->Scale(PixelSize);
+}
 
 double TFontFace::PixelSizeForHeight(int32_t CellHeight) const {
+    if (!FT_IS_SCALABLE(FState->Face))
+        return CellHeight / std::max(1e-6, StrikeMetric(FState->Face, true) + StrikeMetric(FState->Face, false));
     const FT_Face F = FState->Face;
     return CellHeight * F->units_per_EM / std::max(1.0, double(AscentUnits(F) + DescentUnits(F)));
 }

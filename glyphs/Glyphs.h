@@ -32,8 +32,9 @@ inline constexpr TGlyphColours ShippedColours{};
 // Reads "#rrggbb"; nothing for anything else.
 std::optional<uint32_t> ParseColour(const std::string& Text);
 // The colours of a command line: "#rrggbb", or "#rrggbb,#rrggbb" for a gradient; nothing for anything
-// else, and for black, the transparent colour, in which letters would not show.
-std::optional<TGlyphColours> ParseColours(const std::string& Text);
+// else. Black is refused for a glyph strip, where it is the transparent colour and letters would not show;
+// with Black, for letters set from a font, drawn by their coverage, it is a colour like any other.
+std::optional<TGlyphColours> ParseColours(const std::string& Text, bool Black = false);
 
 // The cell heights a font may be rendered at, in pixels.
 inline constexpr int32_t MinFontSize = 8;
@@ -79,8 +80,11 @@ public:
     // The pixels to the em at which the font's ascent and descent together fill CellHeight.
     double PixelSizeForHeight(int32_t CellHeight) const;
 
-private:
+    // The FreeType face and its library, for the units of glyphs/ that draw (FaceState.h).
     struct TState;
+    TState& State() const { return *FState; }
+
+private:
     explicit TFontFace(std::unique_ptr<TState> State);
     friend class TStripRenderer;
     std::unique_ptr<TState> FState;
@@ -89,6 +93,23 @@ private:
 
 // The families of the installed fonts, each once, as fontconfig names them.
 std::vector<std::string> InstalledFamilies();
+
+// Fonts found by the characters they hold, as a desktop finds them through fontconfig: the installed font
+// that matches a regular face best among those with the character, each file opened once and kept while
+// this lives. A build without fontconfig (a browser's) gives its fonts as bytes in their place.
+class TSystemFallback {
+public:
+    TSystemFallback();
+    ~TSystemFallback();
+    TSystemFallback(const TSystemFallback&) = delete;
+    TSystemFallback& operator=(const TSystemFallback&) = delete;
+    // A face that has a glyph for Character, or null when no installed font has one.
+    const TFontFace* Find(char32_t Character);
+
+private:
+    std::vector<std::unique_ptr<TFontFace>> FOpened;
+    std::vector<std::string> FFiles; // of FOpened, with the face's index
+};
 // The three (or fewer) of Installed nearest to Family by edit distance, ignoring case, nearest first; ties
 // in Installed's order. The work is bounded by the longest installed name, however long Family is.
 std::vector<std::string> NearestFamilies(const std::string& Family, const std::vector<std::string>& Installed);

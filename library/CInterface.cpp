@@ -4,6 +4,7 @@
 
 #include "BadArgument.h"        // the failures that are the caller's arguments
 #include "Canvas.h"             // the copy into the caller's pixels
+#include "platform/surfaces/Surfaces.h" // a surface that cannot be made, which is memory run out
 #include "scene/Diagnostics.h"  // a character without a code, quoted as the reader quotes it
 #include "scene/HeadlessShow.h" // the show played without a window
 #include "scene/Scene.h"        // the scene reader
@@ -13,6 +14,7 @@
 
 #include <algorithm>  // std::min and std::max of the box around the changes
 #include <cmath>      // std::isfinite of a rate
+#include <cstdio>     // std::snprintf of a rate in a message
 #include <cstring>    // std::memcpy of options of another size
 #include <exception>  // every exception is caught at the boundary
 #include <filesystem> // the folder a scene held as text is read as if from
@@ -20,6 +22,7 @@
 #include <new>        // std::bad_alloc, reported by name
 #include <optional>   // the length, once counted
 #include <string>     // the thread's last message
+#include <string_view> // the engine's message of a surface that cannot be made
 #include <utility>    // std::move of a scene
 
 struct kelvra_show {
@@ -65,6 +68,12 @@ template <class TResult, class TWork> TResult Guarded(const char* Name, TWork Wo
         return Status(TResult{}, KELVRA_BAD_ARGUMENT);
     } catch (const std::bad_alloc&) {
         LastError = std::string(Name) + ": error: out of memory";
+    } catch (const EDirectDrawSurfaceError& Failure) {
+        // A surface whose pixels cannot be had is memory that ran out, told as the exporter tells it; the
+        // engine's own words are the window's message box.
+        LastError = Failure.what() == std::string_view(SurfaceCannotBeMade)
+                        ? std::string(Name) + ": error: out of memory"
+                        : std::string(Failure.what());
     } catch (const std::exception& Failure) {
         LastError = Failure.what();
     } catch (...) {
@@ -92,17 +101,24 @@ TFontRequest RequestOf(const kelvra_options& Options) {
         Request.Size = Options.font_size;
     }
     if (!Colours.empty()) {
-        Request.Colours = ParseColours(Colours);
+        Request.Colours = ParseColours(Colours, true);
         if (!Request.Colours)
-            throw EBadArgument(LibraryError + "bad colours \"" + Colours +
-                               "\": expected #rrggbb or #rrggbb,#rrggbb, not black");
+            throw EBadArgument(LibraryError + "bad colours \"" + Colours + "\": expected #rrggbb or #rrggbb,#rrggbb");
     }
     return Request;
 }
 
+// A number as a user would write it: 30, 1000.5, -1e-07, nan (std::to_string gives six decimals, so that a
+// small negative rate read "-0.000000").
+std::string Written(double Value) {
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%g", Value);
+    return Text;
+}
+
 void CheckRate(double Hz) {
     if (!std::isfinite(Hz) || Hz <= 0 || Hz > MaxShowRate)
-        throw EBadArgument(LibraryError + "bad rate " + std::to_string(Hz) + ": expected a number above 0, up to " +
+        throw EBadArgument(LibraryError + "bad rate " + Written(Hz) + ": expected a number above 0, up to " +
                            std::to_string(int(MaxShowRate)));
 }
 

@@ -1,9 +1,8 @@
-// A scene's texts turned into the engine's one byte per letter: Windows-1251 for a glyph strip, and for a
-// TrueType/OpenType font the scene's own alphabet, each distinct character given a cell in order of first
-// use.
+// A scene's texts turned into the engine's letters: Windows-1251 bytes for a glyph strip, and for a
+// TrueType/OpenType font lines set by the typesetter, their pictures in the scene's one atlas.
 #pragma once
 
-#include "glyphs/Glyphs.h" // the cells of a strip rendered from a font, and their colours
+#include "glyphs/Glyphs.h" // fonts and the colours of letters
 #include "scene/Scene.h"   // the lines whose texts are turned into bytes
 
 #include <cstddef>   // places of characters
@@ -37,37 +36,21 @@ std::string EncodeCp1251(const std::string& Source, std::size_t Line);
 // Sets every line's Text to the Windows-1251 bytes of its Source, as above.
 void EncodeCp1251(std::vector<TSceneLine>& Lines);
 
-// Where the character of a cell is first used: line and character, as ETextProblem counts them.
-struct TFirstUse {
-    std::size_t Line = 0, Index = 0;
-};
-
-// The cells a scene's texts need with a font, in order of first use, and where each is first used.
-struct TAlphabet {
-    std::vector<TStripCell> Cells;
-    std::vector<TFirstUse> FirstUses;
-};
-
-// Normalises every line's Source to NFC and sets its Text: the space stays byte 32, control characters
-// keep their byte (they have no cell, as in Windows-1251), and every other character, in its line's
-// colours or else in Colours, is byte 33 + its cell. Throws ETextProblem for a right-to-left character, a
-// combining mark left after NFC, a joiner or other format character, and for the first character that
-// finds no cell among the GlyphCells. Given an alphabet From, its cells are kept where they are and the
-// characters new to it take the cells after them.
-TAlphabet EncodeAlphabet(std::vector<TSceneLine>& Lines, const TGlyphColours& Colours, TAlphabet From = {});
-
-// A font that does not give a scene's strip, and which part of its description is at fault.
+// A font that does not set a scene's lines, and which part of its description is at fault.
 class ETypefaceProblem : public std::runtime_error {
 public:
-    enum TPart { Font, Cell, Size };
-    ETypefaceProblem(const std::string& Cause, TPart Part, std::size_t Cell = 0)
-        : std::runtime_error(Cause), Part(Part), CellIndex(Cell) {}
-    TPart Part;            // the font cannot be found or read, a cell's character has no glyph, or the
-                           // strip at this size is too large
-    std::size_t CellIndex; // for a missing glyph: which cell
+    enum TPart { Font, Size };
+    ETypefaceProblem(const std::string& Cause, TPart Part, std::string FontName = "")
+        : std::runtime_error(Cause), Part(Part), FontName(std::move(FontName)) {}
+    TPart Part;           // the font cannot be found or read, or its letters at this size do not fit the atlas
+    std::string FontName; // the [fonts.NAME] at fault, "" for the scene's [font]
 };
 
-// Opens the font of Typeface (its Family, else the file File), checks that it has a glyph for every
-// cell's character and renders the 222 cells into Typeface.Strip: as wide as the widest advance among
-// those characters and the space. Returns the file the font was read from.
-std::string RenderTypeface(TSceneTypeface& Typeface, const std::string& File);
+// Opens the font of Typeface (its Family, else the file File) and those of Named that lines name, sets
+// every line's text in its font, and puts the letters' pictures into Typeface.Atlas and their places into
+// each line. Returns the file the scene's font was read from. Throws ETypefaceProblem, and ETextProblem for
+// a character that no installed font can draw. Given the atlas From, it grows from it: its pictures stay
+// where they lie.
+std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
+                        const std::map<std::string, TSceneTypeface>& Named, std::vector<TSceneLine>& Lines,
+                        const TGlyphAtlas* From = nullptr);

@@ -118,7 +118,7 @@ void THeadlessShow::AddText(TSceneLine Line) {
     std::optional<TSceneTypeface> Typeface = FTypeface;
     if (EncodeAddedText(Line, Scene(), Typeface, Context()))
         for (TPlay* Play : {FBlack.get(), FWhite.get()})
-            if (Play) Play->Show->Lines().ReplaceStrip(*Typeface->Strip);
+            if (Play) Play->Show->Lines().ReplaceAtlas(*Typeface->Atlas);
     FTypeface = std::move(Typeface);
     AddLine(Line);
 }

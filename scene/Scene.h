@@ -12,9 +12,16 @@
 //     [font]                      # optional, in place of font = "...": a TrueType/OpenType font
 //     family = "DejaVu Sans"      # an installed family, found through fontconfig; or:
 //     file = "fonts/My.otf"       # a TrueType/OpenType file (.ttf, .otf, .ttc), relative to the scene
-//     size = 32                   # optional: the letter cells' height in pixels, 8 to 512 (default 32)
+//     size = 32                   # optional: a row's height in pixels, 8 to 512 (default 32)
 //     color = "#ffd080"           # optional: the letters' colour, or a gradient from top to bottom,
 //                                 #   ["#fff4aa", "#e6320a"] (the shipped strip's, and the default)
+//     line_height = 1.2           # optional: rows apart, in multiples of the size
+//     fallback = ["Noto Sans"]    # optional: families asked first for characters the font lacks
+//     outline = 2                 # optional: a ring around each letter, pixels; outline_color = "#000000"
+//     shadow = [3, 3]             # optional: a shadow, pixels right and down; shadow_color = "#00000080",
+//                                 #   shadow_blur = 2
+//
+//     [fonts.title]               # optional, beside [font]: more fonts, with the same keys
 //
 //     [[line]]
 //     x = 16                      # left edge on the drawing area, pixels (any 32-bit value)
@@ -26,17 +33,19 @@
 //     hold = 2                    # optional: seconds the line stays once its effect has ended (or inf)
 //     until = 6                   # optional, not with hold: seconds from the start when `then` starts
 //     color = "#80c0ff"           # optional, with a [font] table only: this line's colour or gradient
+//     font = "title"              # optional, with a [font] table only: the [fonts.NAME] it is set in
+//     align = "center"            # optional, with a [font] table only: x is the rows' left, centre or right
+//     wrap = 400                  # optional, with a [font] table only: rows broken at this width
 //
 // An effect may also be a table, `effect = { name = "drop in", duration = 1.2, ease = "ease-out" }`, and
 // `then` likewise: its duration in seconds (above 0, at most a day) spreads its steps over round(duration
 // x rate) frames, whatever the canvas, the place or the text; its ease (linear, ease-in, ease-out or
 // ease-in-out) says how, over its duration or, without one, over its own steps at one a frame.
 //
-// With a glyph strip, texts are drawn in Windows-1251. With a font, any character the font has a glyph for
-// will do: the texts are normalised to NFC and the scene's distinct characters other than the space (in
-// each colour they are drawn in) are given the strip's 222 cells in order of first use; the strip is
-// rendered from the font when the scene is read. One character is one letter, drawn left to right:
-// characters of right-to-left scripts and marks that stay apart after NFC are refused.
+// With a glyph strip, texts are drawn in Windows-1251, one byte a letter. With a font, any character an
+// installed font has will do: each text is set by the typesetter (glyphs/Typeset.h) when the scene is read,
+// shaped, in reading order, in rows at "\n" and its wrap, each grapheme cluster a letter with its own place
+// and its picture in the scene's one atlas.
 //
 // Reading refuses every problem before anything plays, with one message in the form gcc uses (see
 // ESceneError). Nothing here opens a window: the unit needs the engine, toml++ and utf8proc, no Qt.
@@ -44,11 +53,12 @@
 
 #include "effects/Ease.h"       // how an effect's steps are spread over its duration
 #include "effects/KelvraUnit.h" // the line manager the lines go to, and the back surface
-#include "glyphs/Glyphs.h"      // fonts: the colours of letters and the cells of a strip rendered from one
+#include "glyphs/Typeset.h"     // fonts: the colours of letters, how rows are aligned
 
 #include <cstddef>     // line numbers and sizes
 #include <cstdint>     // positions, codes and frame numbers
-#include <memory>      // the strip rendered from a font, shared by copies of a scene
+#include <map>         // the named fonts
+#include <memory>      // the atlas of a font's letters, shared by copies of a scene
 #include <optional>    // a line's time, when it has one
 #include <span>        // the lines due in a frame
 #include <stdexcept>   // ESceneError derives from std::runtime_error
@@ -65,8 +75,16 @@ struct TSceneLine {
     uint8_t NextEffect = 0;   // the successor's code, or 0 for none
     std::optional<double> At; // seconds from the start of a self-playing scene: finite, 0 to MaxLineTime
     std::string Source = {};  // the text as the scene gives it, UTF-8
-    // Its own colours (with a font that is not a glyph strip only); its letters' cells are drawn in them.
+    // Its own colours (with a font that is not a glyph strip only); its letters are drawn in them.
     std::optional<TGlyphColours> Colours = {};
+    // With a font: the [fonts.NAME] its letters are set in, "" for the scene's [font].
+    std::string FontName = {};
+    // With a font: how its rows stand to X, and the width it is broken into rows at (0: only at "\n").
+    TAlign Align = TAlign::Left;
+    int32_t Wrap = 0;
+    // With a font, once it is loaded: where its letters stand and where their pictures lie in the
+    // scene's atlas; Text is then Places->Text, one byte a letter. Null for a glyph strip.
+    std::shared_ptr<const TLinePlaces> Places = {};
     // How long each effect takes, in seconds (above 0, at most MaxLineTime); none: one step a frame.
     std::optional<double> Duration = {}, NextDuration = {};
     // How each effect spreads its steps over its duration, or over its own steps at one a frame.
@@ -83,17 +101,37 @@ struct TSceneLine {
 // The cell height of a font given without a size.
 constexpr int32_t DefaultFontSize = 32;
 
-// A TrueType/OpenType font that a scene's letters are drawn from, rendered into a strip when it is read.
+// The rows of a text apart, in multiples of the font's size, unless its font says otherwise.
+constexpr double DefaultLineHeight = 1.2;
+
+// A TrueType/OpenType font that a scene's letters are set in when it is read.
 struct TSceneTypeface {
-    // The installed family it was named by, or "" when it was named by its file (TScene::Font).
+    // The installed family it was named by, or "" when it was named by its file: TScene::Font for the
+    // scene's [font], File for a [fonts.NAME] (joined to the scene file's folder).
     std::string Family;
-    int32_t Size = DefaultFontSize; // the cells' height in pixels
+    std::string File = {};
+    int32_t Size = DefaultFontSize; // a row's height in pixels
     TGlyphColours Colours = ShippedColours;
-    // The scene's alphabet: byte 33 + K of a text is drawn from Cells[K], its character in its colours.
-    std::vector<TStripCell> Cells;
-    // The 222 cells rendered, or null while the font is only named (ReadSceneText).
-    std::shared_ptr<const TPixelImage> Strip;
+    double LineHeight = DefaultLineHeight;
+    // Installed families that give, in this order, the glyphs the font lacks; then any installed font that
+    // has them, as fontconfig finds it.
+    std::vector<std::string> Fallback = {};
+    // A ring around each letter, and a shadow under it, as TTypeStyle draws them.
+    double Outline = 0;
+    uint32_t OutlineColour = 0x000000;
+    bool Shadow = false;
+    int32_t ShadowX = 0, ShadowY = 0;
+    uint32_t ShadowColour = 0x80000000;
+    double ShadowBlur = 0;
+    // The pictures of every letter of the scene, their coverage as alpha, or null while the font is only
+    // named (ReadSceneText); and the atlas they were placed in, which a text added to a show grows.
+    std::shared_ptr<const TPixelImage> Atlas;
+    std::shared_ptr<const TGlyphAtlas> Pictures = {};
 };
+
+// The drawing area of a scene that names none: the window's.
+constexpr int32_t DefaultCanvasWidth = 673;
+constexpr int32_t DefaultCanvasHeight = 345;
 
 struct TScene {
     // Where the scene came from, as given: the name its messages start with.
@@ -104,8 +142,8 @@ struct TScene {
     // font is loaded). A watch on the scene watches this file.
     std::string Font;
     // The drawing area: its size in pixels and the colour each frame is cleared to (0x00RRGGBB).
-    int32_t Width = 673;
-    int32_t Height = 345;
+    int32_t Width = DefaultCanvasWidth;
+    int32_t Height = DefaultCanvasHeight;
     uint32_t Background = 0;
     // Whether the background is to be left transparent in the output (`background = "transparent"`).
     bool Transparent = false;
@@ -116,6 +154,9 @@ struct TScene {
     std::optional<double> Length = {};
     // Set when the letters are drawn from a TrueType/OpenType font rather than a glyph strip file.
     std::optional<TSceneTypeface> Typeface = {};
+    // The fonts [fonts.NAME] names beside it, for lines that name them; their letters go into Typeface's
+    // atlas.
+    std::map<std::string, TSceneTypeface> Fonts = {};
     // What is odd but playable, each "FILE:LINE:COLUMN: warning: cause" with the source line and the
     // caret, as gcc prints it: the programs print them on stderr and go on. Found once the font's letter
     // size is known, so only ReadScene gives them.
@@ -212,20 +253,20 @@ void UseFont(TScene& Scene, const std::string& FontFile);
 // character the font cannot draw (see the scene file format above).
 void UseFont(TScene& Scene, const TFontRequest& Font);
 // Loads the scene's own font, for a scene read with ReadSceneText or ReadBuiltInScene: checks its glyph
-// strip as UseFont(Scene, Scene.Font) does, or renders the strip of its [font] table. Throws ESceneError as
+// strip as UseFont(Scene, Scene.Font) does, or sets its lines in its [font] and [fonts.NAME]. Throws ESceneError as
 // UseFont does, and leaves Scene as it was.
 void UseSceneFont(TScene& Scene);
 
 // The line manager for Scene's letters, as a show makes it: loaded from its glyph strip file, or given the
-// strip rendered from its font. Throws what the line manager throws, and ESceneError for a font not
+// atlas of its font's letters. Throws what the line manager throws, and ESceneError for a font not
 // loaded yet.
 TKelvraLines MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene);
 
 // Makes Line.Text from Line.Source, a text in UTF-8 added by hand to a show of Scene whose letters have
 // Metrics, as the reader makes a scene's text: refused when it is empty, holds a control character, a
-// character its font cannot draw, or more letters than a line's surface may take. With a font, Typeface
-// is the show's alphabet: characters new to it take cells of their own while the strip has room and are
-// as wide as its letters, and its strip is rendered anew (returns true then). Throws ESceneError with the
+// character no font can draw, or (with a glyph strip) more letters than a line's surface may take. With a
+// font, the text is set in the show's fonts (Line.Places) and Typeface holds the show's atlas: pictures new
+// to it are placed after its own, which stay where they lie, and it is made anew (returns true then). Throws ESceneError with the
 // reader's cause alone, without a place.
 bool EncodeAddedText(TSceneLine& Line, const TScene& Scene, std::optional<TSceneTypeface>& Typeface,
                      const TKelvraContext& Metrics);

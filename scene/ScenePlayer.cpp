@@ -41,7 +41,7 @@ void TScenePlayer::Restart() {
 }
 
 void AddSceneLine(TKelvraLines& Lines, const TSceneLine& Line) {
-    Lines.Add(Line.X, Line.Y, Line.Text, Line.Effect, Line.NextEffect);
+    Lines.AddAt(-1, Line.X, Line.Y, Line.Text, Line.Effect, Line.NextEffect, TLineTime{}, Line.Places);
 }
 
 int64_t FramesOf(double Seconds, double Rate) {
@@ -88,7 +88,7 @@ void TShow::Start() {
 
 void TShow::Add(const TSceneLine& Line) {
     FLines.AddAt(-1, Line.X, Line.Y, Line.Text, Line.Effect, Line.NextEffect,
-                 LineTime(Line, Rate(), FFrame + 1));
+                 LineTime(Line, Rate(), FFrame + 1), Line.Places);
 }
 
 void TShow::Frame(TDirectDrawSurface& Back) {

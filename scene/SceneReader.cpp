@@ -18,7 +18,9 @@
 #include <cstdio>     // std::snprintf of a code point
 #include <filesystem> // the font's path next to the scene file
 #include <limits>     // the 32-bit range of positions
+#include <map>        // where each named font is described
 #include <optional>   // a text's first control character, when it has one
+#include <tuple>      // a shadow's offset taken apart
 #include <utility>    // the pairs of the escape and control tables
 
 // The built-in scene's bytes, compiled in from scene/BuiltIn.toml (the generated BuiltInScene.cpp).
@@ -33,12 +35,20 @@ constexpr const char* DefaultFont = "Font.bmp";
 // more dots than this outside strings and comments is refused before it is parsed.
 constexpr std::size_t MaxDotsOnALine = 256;
 
-constexpr std::array<std::string_view, 6> SceneKeys{"font",       "width",  "height",
+constexpr std::array<std::string_view, 7> SceneKeys{"font",       "fonts",  "width", "height",
                                                     "background", "length", "line"};
-constexpr std::array<std::string_view, 9> LineKeys{"x",  "y",    "text",  "effect", "then",
-                                                   "at", "hold", "until", "color"};
+constexpr std::array<std::string_view, 12> LineKeys{"x",     "y",    "text",  "effect", "then", "at",
+                                                    "hold",  "until", "color", "font",  "align", "wrap"};
 constexpr std::array<std::string_view, 3> EffectKeys{"name", "duration", "ease"};
-constexpr std::array<std::string_view, 4> FontKeys{"family", "file", "size", "color"};
+constexpr std::array<std::string_view, 11> FontKeys{"family",   "file",          "size",   "color",
+                                                    "line_height", "fallback",   "outline", "outline_color",
+                                                    "shadow",      "shadow_color", "shadow_blur"};
+// The widest an outline and a shadow's blur may be, and the farthest a shadow may fall, in pixels.
+constexpr double MaxOutline = 64, MaxShadowBlur = 64;
+constexpr int64_t MaxShadowOffset = 256;
+// The widest a line may be wrapped at, and the rows a font's line height may set apart.
+constexpr int64_t MaxWrap = 1 << 20;
+constexpr double MinLineHeight = 0.5, MaxLineHeight = 10;
 constexpr std::array<std::string_view, 4> RequiredLineKeys{"x", "y", "text", "effect"};
 
 TSourceSpot SpotOf(const toml::source_region& Region) {
@@ -186,11 +196,12 @@ constexpr std::pair<char32_t, std::string_view> ControlNames[] = {
     {0x00, "null"}, {0x09, "tab"}, {0x0A, "line feed"}, {0x0D, "carriage return"}, {0x7F, "delete"}};
 
 // The first control character of a text (C0, DEL or C1): it has no glyph, and the engine would draw it as
-// a blank.
-std::optional<TTextCharacter> FirstControl(std::string_view Utf8) {
+// a blank. With Rows, a line feed starts a row and is no such character.
+std::optional<TTextCharacter> FirstControl(std::string_view Utf8, bool Rows = false) {
     std::size_t Index = 0;
     for (std::size_t I = 0; I < Utf8.size(); I = CharacterEnd(Utf8, I), ++Index) {
         const auto Lead = static_cast<unsigned char>(Utf8[I]);
+        if (Rows && Lead == '\n') continue;
         if (Lead < 0x20 || Lead == 0x7F) return TTextCharacter{std::string(1, Utf8[I]), Lead, Index};
         // C1 controls, U+0080 to U+009F, are 0xC2 and then 0x80 to 0x9F in UTF-8.
         const unsigned char Next = I + 1 < Utf8.size() ? static_cast<unsigned char>(Utf8[I + 1]) : 0;
@@ -348,6 +359,11 @@ bool NamesFontFile(const std::string& Name) {
     return Extension == ".ttf" || Extension == ".otf" || Extension == ".ttc" || Extension == ".otc";
 }
 
+// Where a font's table names the font and gives its size, for the problems found when it is loaded.
+struct TFontSpots {
+    TSourceSpot Name, Size;
+};
+
 // Reads one scene's text; the font is named, not loaded.
 class TSceneReader {
 public:
@@ -369,6 +385,8 @@ public:
             const std::string_view Name = Key->str();
             if (Name == "font")
                 ReadFont(*Node, Scene);
+            else if (Name == "fonts")
+                ReadFonts(*Node, Scene);
             else if (Name == "width")
                 Scene.Width = Side(Name, *Node, "wide");
             else if (Name == "height")
@@ -381,11 +399,11 @@ public:
                 Scene.Lines = ReadLines(*Node);
             else
                 UnknownKey(*Key, SceneKeys, "",
-                           "a scene has font, width, height, background, length and [[line]] tables");
+                           "a scene has font, fonts, width, height, background, length and [[line]] tables");
         }
         if (Scene.Lines.empty()) FSource.Fail({}, "the scene has no lines; add a [[line]] table");
+        CheckFontNames(Scene);
         if (!Given.Name.empty()) UseGiven(Scene, Given);
-        EncodeTexts(Scene);
         return Scene;
     }
 
@@ -393,20 +411,19 @@ public:
     // described, or at the first use of the character that has no glyph.
     TFontCheck LoadTypeface(TScene& Scene) const {
         try {
-            Scene.Font = RenderTypeface(*Scene.Typeface, Scene.Font);
+            Scene.Font = LayOutLines(*Scene.Typeface, Scene.Font, Scene.Fonts, Scene.Lines);
+        } catch (const ETextProblem& Bad) {
+            FSource.Fail(CharacterSpot(FSource, FTextRegions.at(Bad.Line), TextCharacter(Bad)), Bad.what());
         } catch (const ETypefaceProblem& Problem) {
-            if (Problem.Part == ETypefaceProblem::Cell) {
-                const TFirstUse Use = FFirstUses.at(Problem.CellIndex);
-                const TStripCell& Cell = Scene.Typeface->Cells.at(Problem.CellIndex);
-                const TTextCharacter At{CharacterUtf8(Cell.Character), Cell.Character, Use.Index};
-                FSource.Fail(CharacterSpot(FSource, FTextRegions.at(Use.Line), At), Problem.what());
+            if (!Problem.FontName.empty()) {
+                const TFontSpots& Spots = FNamedSpots.at(Problem.FontName);
+                FSource.Fail(Problem.Part == ETypefaceProblem::Font ? Spots.Name : Spots.Size, Problem.what());
             }
             if (FGiven) throw ESceneError(ProgramName() + ": error: " + Problem.what());
             FSource.Fail(Problem.Part == ETypefaceProblem::Font ? FFontNameSpot : FFontSizeSpot, Problem.what());
         }
-        const TFontCheck Font{"", Scene.Typeface->Strip->Width / GlyphCells, Scene.Typeface->Strip->Height};
-        CheckSurfaces(Scene, Font);
-        return Font;
+        // A font's lines have no surfaces of their own: their letters are drawn from the atlas.
+        return {};
     }
 
     // Loads the scene's font once; a problem is shown at its `font` key, or for the whole file when the
@@ -427,27 +444,55 @@ public:
         }
     }
 
-    // A warning, at its x or y, for each line whose letters lie wholly outside the canvas once its effects
-    // have ended. Every effect leaves its line at its own x and y: the moves end there, the others never
-    // leave it, and those that take the letters away are judged where the letters stood. A line may well
-    // start outside: a drop-in comes from above the area.
+    // A warning, at its x or y, for each line whose letters lie wholly or partly outside the canvas once
+    // its effects have ended. Every effect leaves its line at its own x and y: the moves end there, the
+    // others never leave it, and those that take the letters away are judged where the letters stood. A
+    // line may well start outside: a drop-in comes from above the area.
     std::vector<std::string> Warnings(const TScene& Scene, const TFontCheck& Font) const {
         std::vector<std::string> Found;
         for (std::size_t I = 0; I < Scene.Lines.size(); ++I) {
             const TSceneLine& Line = Scene.Lines[I];
-            const int64_t Right = Line.X + int64_t(Line.Text.size()) * Font.LetterWidth;
-            const int64_t Bottom = Line.Y + Font.LetterHeight;
-            const bool BesideX = Right <= 0 || Line.X >= Scene.Width;
-            const bool BesideY = Bottom <= 0 || Line.Y >= Scene.Height;
-            if (!BesideX && !BesideY) continue;
-            const std::string Cause =
-                "the line ends wholly outside the " + std::to_string(Scene.Width) + " × " +
-                std::to_string(Scene.Height) + " drawing area, at x " + std::to_string(Line.X) + " to " +
-                std::to_string(Right - 1) + " and y " + std::to_string(Line.Y) + " to " +
-                std::to_string(Bottom - 1) + ": every effect ends with its line at its x and y";
-            Found.push_back(FSource.Warning(BesideX ? FPlaceSpots.at(I).X : FPlaceSpots.at(I).Y, Cause));
+            const std::optional<TWideRect> Box = LettersBox(Line, Font);
+            if (!Box) continue;
+            const bool BesideX = Box->Right <= 0 || Box->Left >= Scene.Width;
+            const bool BesideY = Box->Bottom <= 0 || Box->Top >= Scene.Height;
+            const bool PastX = Box->Left < 0 || Box->Right > Scene.Width;
+            const bool PastY = Box->Top < 0 || Box->Bottom > Scene.Height;
+            if (!PastX && !PastY) continue;
+            const std::string Area = std::to_string(Scene.Width) + " × " + std::to_string(Scene.Height) + " drawing area";
+            const std::string Where = ", at x " + std::to_string(Box->Left) + " to " + std::to_string(Box->Right - 1) +
+                                      " and y " + std::to_string(Box->Top) + " to " + std::to_string(Box->Bottom - 1) +
+                                      ": every effect ends with its line at its x and y";
+            if (BesideX || BesideY) {
+                Found.push_back(FSource.Warning(BesideX ? FPlaceSpots.at(I).X : FPlaceSpots.at(I).Y,
+                                                "the line ends wholly outside the " + Area + Where));
+                continue;
+            }
+            const std::string Edge = Box->Left < 0 ? "left" : Box->Right > Scene.Width ? "right"
+                                     : Box->Top < 0 ? "top" : "bottom";
+            Found.push_back(FSource.Warning(PastX ? FPlaceSpots.at(I).X : FPlaceSpots.at(I).Y,
+                                            "the line runs past the " + Edge + " edge of the " + Area + Where));
         }
         return Found;
+    }
+
+    // Where a line's letters stand once its effects have ended: a strip's cells side by side, a font's
+    // pictures where the layout put them; nothing for a line with no ink.
+    static std::optional<TWideRect> LettersBox(const TSceneLine& Line, const TFontCheck& Font) {
+        if (!Line.Places)
+            return TWideRect{Line.X, Line.Y, Line.X + int64_t(Line.Text.size()) * Font.LetterWidth,
+                             Line.Y + Font.LetterHeight};
+        std::optional<TWideRect> Box;
+        for (const TLetterPlace& Letter : Line.Places->Letters) {
+            if (Letter.Picture.Empty()) continue;
+            const TWideRect R{int64_t(Line.X) + Letter.Left, int64_t(Line.Y) + Letter.Top,
+                              int64_t(Line.X) + Letter.Left + Letter.Picture.Width(),
+                              int64_t(Line.Y) + Letter.Top + Letter.Picture.Height()};
+            Box = Box ? TWideRect{std::min(Box->Left, R.Left), std::min(Box->Top, R.Top), std::max(Box->Right, R.Right),
+                                  std::max(Box->Bottom, R.Bottom)}
+                      : R;
+        }
+        return Box;
     }
 
 private:
@@ -516,34 +561,98 @@ private:
     }
 
     void ReadFontTable(const toml::table& Table, TScene& Scene) {
+        TFontSpots Spots{FFontNameSpot, FFontSizeSpot};
+        Scene.Typeface = ReadTypeface(Table, Scene.Font, Spots, "the font");
+        FFontNameSpot = Spots.Name;
+        FFontSizeSpot = Spots.Size;
+    }
+
+    // [fonts.NAME] tables: fonts that lines name with `font = "NAME"`.
+    void ReadFonts(const toml::node& Node, TScene& Scene) {
+        const toml::table* Table = Node.as_table();
+        if (!Table) WrongType(Node, "\"fonts\" must hold tables of fonts, [fonts.NAME]");
+        for (const auto& [Key, Font] : InFileOrder(*Table)) {
+            const toml::table* Described = Font->as_table();
+            if (!Described) WrongType(*Font, "a named font must be a table, [fonts." + std::string(Key->str()) + "]");
+            TFontSpots Spots{SpotOf(Font->source()), SpotOf(Font->source())};
+            std::string File;
+            TSceneTypeface Typeface = ReadTypeface(*Described, File, Spots, "the font " + Quoted(Key->str()));
+            Typeface.File = File;
+            FNamedSpots[std::string(Key->str())] = Spots;
+            Scene.Fonts[std::string(Key->str())] = std::move(Typeface);
+        }
+    }
+
+    // A font's table: family or file, size, colours, line height. A file goes to File, joined to the scene
+    // file's folder; Spots take the places of its name and size.
+    TSceneTypeface ReadTypeface(const toml::table& Table, std::string& File, TFontSpots& Spots, const std::string& What) {
         TSceneTypeface Typeface;
         const toml::key* Named = nullptr;
         for (const auto& [Key, Node] : InFileOrder(Table)) {
             const std::string_view Name = Key->str();
             if ((Name == "family" || Name == "file") && Named)
-                FSource.Fail(SpotOf(Key->source()), "\"family\" and \"file\" both name the font; give one of them");
+                FSource.Fail(SpotOf(Key->source()), "\"family\" and \"file\" both name " + What + "; give one of them");
             if (Name == "family") {
                 Typeface.Family = NonEmptyString(Name, *Node);
                 Named = Key;
             } else if (Name == "file") {
-                Scene.Font = (FFolder / NonEmptyString(Name, *Node)).string();
+                File = (FFolder / NonEmptyString(Name, *Node)).string();
                 Named = Key;
             } else if (Name == "size") {
                 Typeface.Size = FontSize(*Node);
-                FFontSizeSpot = SpotOf(Node->source());
+                Spots.Size = SpotOf(Node->source());
                 continue;
             } else if (Name == "color") {
                 Typeface.Colours = Colours(*Node);
                 continue;
+            } else if (Name == "line_height") {
+                Typeface.LineHeight = LineHeight(*Node);
+                continue;
+            } else if (Name == "fallback") {
+                Typeface.Fallback = Families(*Node);
+                continue;
+            } else if (Name == "outline") {
+                Typeface.Outline = Pixels(Name, *Node, MaxOutline);
+                continue;
+            } else if (Name == "outline_color") {
+                Typeface.OutlineColour = Colour(*Node);
+                continue;
+            } else if (Name == "shadow") {
+                Typeface.Shadow = true;
+                std::tie(Typeface.ShadowX, Typeface.ShadowY) = Offset(*Node);
+                continue;
+            } else if (Name == "shadow_color") {
+                Typeface.ShadowColour = ShadowColour(*Node);
+                continue;
+            } else if (Name == "shadow_blur") {
+                Typeface.ShadowBlur = Pixels(Name, *Node, MaxShadowBlur);
+                continue;
             } else {
-                UnknownKey(*Key, FontKeys, " in the font", "a font has family or file, size and color");
+                UnknownKey(*Key, FontKeys, " in " + What,
+                           "a font has family or file, size, color, line_height, fallback, outline, outline_color, "
+                           "shadow, shadow_color and shadow_blur");
             }
-            FFontNameSpot = SpotOf(Node->source());
+            Spots.Name = SpotOf(Node->source());
         }
         if (!Named)
-            Fail(Table, "the font needs \"family\" (an installed font family) or \"file\" (a TrueType or "
-                        "OpenType font file)");
-        Scene.Typeface = std::move(Typeface);
+            Fail(Table, What + " needs \"family\" (an installed font family) or \"file\" (a TrueType or OpenType font file)");
+        return Typeface;
+    }
+
+    // Every line's `font` names a [fonts.NAME].
+    void CheckFontNames(const TScene& Scene) const {
+        std::vector<std::string_view> Names;
+        for (const auto& [Name, Font] : Scene.Fonts) Names.push_back(Name);
+        for (std::size_t I = 0; I < Scene.Lines.size(); ++I) {
+            const std::string& Name = Scene.Lines[I].FontName;
+            if (Name.empty() || Scene.Fonts.count(Name)) continue;
+            const std::string_view Suggestion = Nearest(Name, Names);
+            FSource.Fail(FLineFontSpots.at(I),
+                         "no font is named " + Quoted(Name) +
+                             (Names.empty() ? "; a [fonts." + Name + "] table names one"
+                              : Suggestion.empty() ? "; the named fonts are " + QuotedList(Names)
+                                                   : "; did you mean " + Quoted(Suggestion) + "?"));
+        }
     }
 
     std::string NonEmptyString(std::string_view Name, const toml::node& Node) const {
@@ -560,6 +669,59 @@ private:
             Fail(Node, "\"size\" is " + std::to_string(Value->get()) + "; a font's size, the height of its letters, "
                        "is " + std::to_string(MinFontSize) + " to " + std::to_string(MaxFontSize) + " pixels");
         return static_cast<int32_t>(Value->get());
+    }
+
+    // A width in pixels, 0 to Most.
+    double Pixels(std::string_view Name, const toml::node& Node, double Most) const {
+        if (!Node.is_number()) WrongType(Node, Quoted(Name) + " must be a number of pixels");
+        const double Value = Node.is_integer() ? double(Node.as_integer()->get()) : Node.as_floating_point()->get();
+        if (!(Value >= 0 && Value <= Most))
+            Fail(Node, Quoted(Name) + " is " + Number(Value) + "; it is 0 to " + Number(Most) + " pixels");
+        return Value;
+    }
+
+    // A shadow's [dx, dy] in whole pixels.
+    std::pair<int32_t, int32_t> Offset(const toml::node& Node) const {
+        const toml::array* Pair = Node.as_array();
+        const auto Whole = [](const toml::node* N) { return N && N->is_integer(); };
+        if (!Pair || Pair->size() != 2 || !Whole(Pair->get(0)) || !Whole(Pair->get(1)))
+            Fail(Node, "\"shadow\" must be [dx, dy], two whole numbers of pixels, as in [3, 3]");
+        const int64_t X = Pair->get(0)->as_integer()->get(), Y = Pair->get(1)->as_integer()->get();
+        if (std::max(std::abs(X), std::abs(Y)) > MaxShadowOffset)
+            Fail(Node, "\"shadow\" falls " + std::to_string(std::max(std::abs(X), std::abs(Y))) +
+                           " pixels away; a shadow falls at most " + std::to_string(MaxShadowOffset));
+        return {int32_t(X), int32_t(Y)};
+    }
+
+    // "#rrggbb", or "#rrggbbaa" with its opacity: 0xAARRGGBB.
+    uint32_t ShadowColour(const toml::node& Node) const {
+        const toml::value<std::string>* Value = Node.as_string();
+        if (Value && Value->get().size() == 9 && Value->get()[0] == '#') {
+            const std::optional<uint32_t> Rgb = ParseColour(Value->get().substr(0, 7));
+            const std::optional<uint32_t> A = ParseColour("#0000" + Value->get().substr(7));
+            if (Rgb && A) return *A << 24 | *Rgb;
+        }
+        if (Value && Value->get().size() == 7) return 0xFF000000 | Colour(Node);
+        if (!Value) WrongType(Node, "a shadow's colour must be a string \"#rrggbb\" or \"#rrggbbaa\"");
+        Fail(Node, "the colour " + Quoted(Value->get()) + " is not of the form #rrggbb or #rrggbbaa, as in \"#00000080\"");
+    }
+
+    // A font's fallback: installed families, in the order they are asked for glyphs.
+    std::vector<std::string> Families(const toml::node& Node) const {
+        const toml::array* List = Node.as_array();
+        if (!List) WrongType(Node, "\"fallback\" must be an array of installed families, [\"Noto Sans CJK JP\", ...]");
+        std::vector<std::string> Names;
+        for (const toml::node& Family : *List) Names.push_back(NonEmptyString("fallback", Family));
+        return Names;
+    }
+
+    double LineHeight(const toml::node& Node) const {
+        if (!Node.is_number()) WrongType(Node, "\"line_height\" must be a number, the rows apart in multiples of the size");
+        const double Value = Node.is_integer() ? double(Node.as_integer()->get()) : Node.as_floating_point()->get();
+        if (!(Value >= MinLineHeight && Value <= MaxLineHeight))
+            Fail(Node, "\"line_height\" is " + Number(Value) + "; rows stand " + Number(MinLineHeight) + " to " +
+                           Number(MaxLineHeight) + " times the size apart");
+        return Value;
     }
 
     // "#rrggbb", or two of them for a gradient from the letters' top to their bottom.
@@ -581,8 +743,6 @@ private:
         const std::optional<uint32_t> Parsed = ParseColour(Value->get());
         if (!Parsed)
             Fail(Node, "the colour " + Quoted(Value->get()) + " is not of the form #rrggbb, as in \"#ffd080\"");
-        if (*Parsed == 0)
-            Fail(Node, "the colour \"#000000\" is black, the transparent colour: letters in it would not show");
         return *Parsed;
     }
 
@@ -601,19 +761,6 @@ private:
             Scene.Font.clear();
         }
         Scene.Typeface = std::move(Typeface);
-    }
-
-    // With a font, every text in bytes of the scene's alphabet (with a glyph strip, ReadLine has done
-    // them in Windows-1251).
-    void EncodeTexts(TScene& Scene) {
-        if (!Scene.Typeface) return;
-        try {
-            TAlphabet Alphabet = EncodeAlphabet(Scene.Lines, Scene.Typeface->Colours);
-            Scene.Typeface->Cells = std::move(Alphabet.Cells);
-            FFirstUses = std::move(Alphabet.FirstUses);
-        } catch (const ETextProblem& Bad) {
-            FSource.Fail(CharacterSpot(FSource, FTextRegions.at(Bad.Line), TextCharacter(Bad)), Bad.what());
-        }
     }
 
     // A side of the canvas: Name is "width" or "height", Way how it is measured ("wide", "high").
@@ -693,14 +840,21 @@ private:
                     Line.Until = Seconds(Name, *Node, "a time from the show's start is");
             } else if (Name == "color")
                 Line.Colours = LineColours(*Node);
+            else if (Name == "font")
+                Line.FontName = LineFont(*Node);
+            else if (Name == "align")
+                Line.Align = Align(*Node);
+            else if (Name == "wrap")
+                Line.Wrap = Wrap(*Node);
             else
                 UnknownKey(*Key, LineKeys, " in a line",
-                           "a line has x, y, text, effect, then, at, hold, until and color");
+                           "a line has x, y, text, effect, then, at, hold, until, color, font, align and wrap");
             Seen.push_back(Name);
         }
         for (const std::string_view Required : RequiredLineKeys)
             if (std::find(Seen.begin(), Seen.end(), Required) == Seen.end())
                 Fail(Table, "missing key " + Quoted(Required) + " in this line");
+        FLineFontSpots.push_back(Table["font"] ? SpotOf(Table["font"].node()->source()) : TSourceSpot{});
         FTextSpots.push_back(SpotOf(Table["text"].node()->source()));
         FTextRegions.push_back(Table["text"].node()->source());
         FPlaceSpots.push_back({SpotOf(Table["x"].node()->source()), SpotOf(Table["y"].node()->source())});
@@ -725,7 +879,7 @@ private:
         if (!Value) WrongType(Node, "\"text\" must be a string");
         if (Value->get().empty()) Fail(Node, "the text is empty; a line needs at least one letter");
         Line.Source = Value->get();
-        const std::optional<TTextCharacter> Control = FirstControl(Line.Source);
+        const std::optional<TTextCharacter> Control = FirstControl(Line.Source, !FStrip);
         if (FStrip) {
             try {
                 Line.Text = EncodeCp1251(Line.Source, 0);
@@ -734,16 +888,49 @@ private:
                 if (!Control || Bad.Index < Control->Index)
                     FSource.Fail(CharacterSpot(FSource, Node.source(), TextCharacter(Bad)), Bad.what());
             }
-        } else if (Control) {
-            // A font's refusals are told once every text is read; one before the control is told then.
-            std::vector<TSceneLine> Alone{Line};
-            try {
-                EncodeAlphabet(Alone, ShippedColours);
-            } catch (const ETextProblem& Bad) {
-                if (Bad.Index < Control->Index) return;
-            }
         }
         if (Control) FSource.Fail(CharacterSpot(FSource, Node.source(), *Control), ControlCause(*Control));
+    }
+
+    // Refuses what only a font that is not a glyph strip can do.
+    void NeedsFont(const toml::node& Node, std::string_view Key) const {
+        if (FStrip)
+            Fail(Node, "a line's " + Quoted(Key) + " needs a TrueType or OpenType font (a [font] table): a glyph "
+                       "strip sets its letters in cells of one size, one row");
+    }
+
+    std::string LineFont(const toml::node& Node) const {
+        const toml::value<std::string>* Value = Node.as_string();
+        if (!Value) WrongType(Node, "a line's \"font\" must be the name of a [fonts.NAME] table");
+        NeedsFont(Node, "font");
+        if (Value->get().empty()) Fail(Node, "a line's \"font\" is empty; it names a [fonts.NAME] table");
+        return Value->get();
+    }
+
+    TAlign Align(const toml::node& Node) const {
+        const toml::value<std::string>* Value = Node.as_string();
+        if (!Value) WrongType(Node, "\"align\" must be \"left\", \"center\" or \"right\"");
+        const std::string& Name = Value->get();
+        constexpr std::array<std::string_view, 3> Names{"left", "center", "right"};
+        for (std::size_t K = 0; K < Names.size(); ++K)
+            if (Name == Names[K]) {
+                NeedsFont(Node, "align");
+                return std::array{TAlign::Left, TAlign::Centre, TAlign::Right}[K];
+            }
+        const std::string_view Suggestion = Nearest(Name, Names);
+        Fail(Node, "unknown alignment " + Quoted(Name) +
+                       (Suggestion.empty() ? "; a line is aligned \"left\", \"center\" or \"right\""
+                                           : "; did you mean " + Quoted(Suggestion) + "?"));
+    }
+
+    int32_t Wrap(const toml::node& Node) const {
+        const toml::value<int64_t>* Value = Node.as_integer();
+        if (!Value) WrongType(Node, "\"wrap\" must be an integer number of pixels");
+        if (Value->get() <= 0 || Value->get() > MaxWrap)
+            Fail(Node, "\"wrap\" is " + std::to_string(Value->get()) + "; a line is wrapped at 1 to " +
+                           std::to_string(MaxWrap) + " pixels");
+        NeedsFont(Node, "wrap");
+        return static_cast<int32_t>(Value->get());
     }
 
     // A line's own colours, which only a font that is not a glyph strip can draw.
@@ -869,8 +1056,9 @@ private:
     bool FGiven = false;                 // the font was given in the scene's place
     bool FStrip = true;                  // the letters come from a glyph strip, in Windows-1251
     std::vector<TSourceSpot> FTextSpots; // where each line's text stands, for problems found with the font
+    std::vector<TSourceSpot> FLineFontSpots;            // where each line names its font, if it does
+    std::map<std::string, TFontSpots> FNamedSpots;      // where each [fonts.NAME] is named and sized
     std::vector<toml::source_region> FTextRegions; // the same, for finding a character in the text
-    std::vector<TFirstUse> FFirstUses;             // where each cell of a font is first used
     struct TPlaceSpots {
         TSourceSpot X, Y;
     };
@@ -947,25 +1135,15 @@ void CheckLineSurfaces(const TScene& Scene, const TFontCheck& Font) {
     }
 }
 
-// Scene's texts drawn anew in the font Request names, not a glyph strip.
-// Scene's texts drawn in Typeface, read from File unless it names a family: the cells given anew, and the
-// strip rendered.
+// Scene's texts set in Typeface, read from File unless it names a family: every line laid out anew.
 void DrawTexts(TScene& Scene, TSceneTypeface Typeface, const std::string& File) {
-    std::vector<TFirstUse> FirstUses;
     try {
-        TAlphabet Alphabet = EncodeAlphabet(Scene.Lines, Typeface.Colours);
-        Typeface.Cells = std::move(Alphabet.Cells);
-        FirstUses = std::move(Alphabet.FirstUses);
+        Scene.Font = LayOutLines(Typeface, File, Scene.Fonts, Scene.Lines);
     } catch (const ETextProblem& Bad) {
         LineFailed(Scene, Bad.Line, Bad.what());
-    }
-    try {
-        Scene.Font = RenderTypeface(Typeface, File);
     } catch (const ETypefaceProblem& Problem) {
-        if (Problem.Part == ETypefaceProblem::Cell) LineFailed(Scene, FirstUses.at(Problem.CellIndex).Line, Problem.what());
         throw ESceneError(ProgramName() + ": error: " + Problem.what());
     }
-    CheckLineSurfaces(Scene, {"", Typeface.Strip->Width / GlyphCells, Typeface.Strip->Height});
     Scene.Typeface = std::move(Typeface);
 }
 
@@ -980,16 +1158,25 @@ void UseTypeface(TScene& Scene, const TFontRequest& Request) {
 
 // Scene's texts in Windows-1251 again, for a glyph strip; lines of their own colours are refused.
 void UseStripTexts(TScene& Scene, const std::string& FontFile) {
-    for (std::size_t I = 0; I < Scene.Lines.size(); ++I)
-        if (Scene.Lines[I].Colours)
+    for (std::size_t I = 0; I < Scene.Lines.size(); ++I) {
+        const TSceneLine& Line = Scene.Lines[I];
+        if (Line.Colours)
             LineFailed(Scene, I, "a line's \"color\" needs a TrueType or OpenType font: the glyph strip " +
                                      Quoted(FontFile) + " draws its letters in its own pixels' colours");
+        if (!Line.FontName.empty())
+            LineFailed(Scene, I, "the line's \"font\" needs a TrueType or OpenType font in the scene's place: the "
+                                 "glyph strip " + Quoted(FontFile) + " draws every line");
+        if (Line.Align != TAlign::Left || Line.Wrap != 0 || Line.Source.find('\n') != std::string::npos)
+            LineFailed(Scene, I, "the line's rows and alignment need a TrueType or OpenType font: the glyph strip " +
+                                     Quoted(FontFile) + " sets its letters in cells of one size, one row");
+    }
     try {
         EncodeCp1251(Scene.Lines);
     } catch (const ETextProblem& Bad) {
         LineFailed(Scene, Bad.Line, Bad.what());
     }
     Scene.Typeface.reset();
+    for (TSceneLine& Line : Scene.Lines) Line.Places.reset();
 }
 
 } // namespace
@@ -1021,46 +1208,32 @@ void UseFont(TScene& Scene, const TFontRequest& Font) {
 // The manager is returned as it is made: it can be neither copied nor moved.
 TKelvraLines MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene) {
     if (!Scene.Typeface) return TKelvraLines(DXDraw, Scene.Font);
-    if (!Scene.Typeface->Strip)
+    if (!Scene.Typeface->Atlas)
         throw ESceneError(Scene.FileName + ": error: the scene's font has not been loaded (see UseFont)");
-    return TKelvraLines(DXDraw, *Scene.Typeface->Strip);
+    return TKelvraLines(DXDraw, *Scene.Typeface->Atlas, TKelvraLines::TPictures::Atlas);
 }
 
 namespace {
 
-// A font's text in the show's alphabet: characters new to it in cells of their own, the strip rendered anew.
+// A font's text set in the show's fonts: letters new to the atlas put after its pictures, which stay where
+// they lie for the lines running.
 bool EncodeTypefaceText(TSceneLine& Line, const TScene& Scene, std::optional<TSceneTypeface>& Typeface) {
+    if (!Line.FontName.empty() && !Scene.Fonts.count(Line.FontName))
+        throw ESceneError("no font is named " + Quoted(Line.FontName));
     std::vector<TSceneLine> Alone{Line};
-    TAlphabet Alphabet;
+    TSceneTypeface Grown = *Typeface;
     try {
-        Alphabet = EncodeAlphabet(Alone, Typeface->Colours,
-                                  {Typeface->Cells, std::vector<TFirstUse>(Typeface->Cells.size())});
+        LayOutLines(Grown, Scene.Font, Scene.Fonts, Alone, Typeface->Pictures.get());
     } catch (const ETextProblem& Bad) {
         throw ESceneError(Bad.what());
-    }
-    Line.Text = Alone.front().Text;
-    if (Alphabet.Cells.size() == Typeface->Cells.size()) return false;
-    TSceneTypeface Grown = *Typeface;
-    Grown.Cells = std::move(Alphabet.Cells);
-    try {
-        // A wider character would widen every cell, and the letters of the lines running would move.
-        const TFontFace Face = Grown.Family.empty() ? TFontFace::FromFile(Scene.Font) : TFontFace::FromFamily(Grown.Family);
-        const int32_t Width = Typeface->Strip->Width / GlyphCells;
-        for (std::size_t K = Typeface->Cells.size(); K < Grown.Cells.size(); ++K) {
-            const char32_t C = Grown.Cells[K].Character;
-            if (FontLayout(Face, Grown.Size, std::span(&C, 1)).CellWidth > Width)
-                throw ESceneError("the character " + CharacterName(CharacterUtf8(C), C) +
-                                  " is wider than the letters of the show's font, whose width its scene's "
-                                  "characters set; put it in the scene to have the letters made wide enough for it");
-        }
-        RenderTypeface(Grown, Scene.Font);
     } catch (const ETypefaceProblem& Problem) {
         throw ESceneError(Problem.what());
-    } catch (const EFontError& Problem) {
-        throw ESceneError(Problem.what());
     }
-    Typeface = std::move(Grown);
-    return true;
+    Line.Text = Alone.front().Text;
+    Line.Places = Alone.front().Places;
+    const bool New = !Typeface->Pictures || Grown.Pictures->Count() != Typeface->Pictures->Count();
+    if (New) Typeface = std::move(Grown);
+    return New;
 }
 
 } // namespace
@@ -1068,7 +1241,7 @@ bool EncodeTypefaceText(TSceneLine& Line, const TScene& Scene, std::optional<TSc
 bool EncodeAddedText(TSceneLine& Line, const TScene& Scene, std::optional<TSceneTypeface>& Typeface,
                      const TKelvraContext& Metrics) {
     if (Line.Source.empty()) throw ESceneError("the text is empty; a line needs at least one letter");
-    const std::optional<TTextCharacter> Control = FirstControl(Line.Source);
+    const std::optional<TTextCharacter> Control = FirstControl(Line.Source, Typeface.has_value());
     bool Grown = false;
     if (!Typeface) {
         try {
@@ -1081,8 +1254,9 @@ bool EncodeAddedText(TSceneLine& Line, const TScene& Scene, std::optional<TScene
         Grown = EncodeTypefaceText(Line, Scene, Typeface);
     }
     if (Control) throw ESceneError(ControlCause(*Control));
+    // A font's letters are drawn from the atlas: a line of them has no surface of its own to bound.
     const std::string Problem =
-        SurfaceProblem(Line.Text.size(), {"", Metrics.LetterWidth, Metrics.LetterHeight});
+        Typeface ? "" : SurfaceProblem(Line.Text.size(), {"", Metrics.LetterWidth, Metrics.LetterHeight});
     if (!Problem.empty()) throw ESceneError(Problem);
     return Grown;
 }

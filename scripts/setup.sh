@@ -14,13 +14,15 @@ cd "$(dirname "$0")/.."
 # through fontconfig (libfontconfig-dev); fontstrip's tests and the shipped strip use DejaVu (fonts-dejavu-core).
 # MP4, WebM and MOV are written through FFmpeg's libraries (libavformat-dev, libavcodec-dev); a video's
 # sound is resampled by libswresample-dev, its pictures scaled and converted by libswscale-dev (which the
-# tests also convert the decoded videos back to RGB with). A font's alphabet is normalised and its
-# characters' directions and categories looked up with utf8proc (libutf8proc-dev), so that the engine and
-# the library need no Qt.
+# tests also convert the decoded videos back to RGB with). Lines in fonts are set by libraqm (libraqm-dev,
+# which brings HarfBuzz's libharfbuzz-dev and FriBiDi's libfribidi-dev): shaping and bidi; their letters
+# are grapheme clusters by utf8proc (libutf8proc-dev) and their rows broken by the Unicode line-breaking
+# rules of libunibreak (libunibreak-dev).
 build_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev qt6-wayland fonts-dejavu-core
                 libtomlplusplus-dev libwebp-dev libgif-dev libdeflate-dev libimagequant-dev pkgconf libxcb1-dev
                 libfreetype-dev libfontconfig-dev libavformat-dev libavcodec-dev libswscale-dev
-                libswresample-dev libxcb-shm0-dev libutf8proc-dev)
+                libswresample-dev libxcb-shm0-dev libutf8proc-dev libraqm-dev libharfbuzz-dev libfribidi-dev
+                libunibreak-dev)
 # The package test needs file (cpack's Debian generator), dpkg-dev (dpkg-shlibdeps), lintian, appstream
 # and desktop-file-utils (the validators); the accessibility test a D-Bus session with the AT-SPI bus;
 # the Wayland test weston; the exporter's benchmark reads a WebP's length with webp's webpinfo; the
@@ -29,11 +31,13 @@ build_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev qt6-way
 # (libpng-dev); the scenes in Chinese and Japanese are drawn in WenQuanYi Micro Hei (fonts-wqy-microhei);
 # a font without Latin letters, for the message about a letter a font lacks, is Noto Sans Hebrew
 # (fonts-noto-core). scripts/check-format.sh compares the changed lines with git (git) and clang-format
-# (clang-format), and the test of the checks makes small git trees of its own.
+# (clang-format), and the test of the checks makes small git trees of its own. The typesetting tests set
+# Hebrew, Arabic and Devanagari in Noto (fonts-noto-core) and emoji in Noto Color Emoji
+# (fonts-noto-color-emoji). The library guide's Python example is run as it stands by its test (python3).
 test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils libbenchmark-dev
                libsdl2-dev libpng-dev clang libclang-rt-14-dev file dpkg-dev lintian appstream
                desktop-file-utils dbus-daemon at-spi2-core weston webp qt6-base-private-dev
-               fonts-wqy-microhei fonts-noto-core clang-format git)
+               fonts-wqy-microhei fonts-noto-core fonts-noto-color-emoji clang-format git python3)
 # The video tests make their footage and sounds with libavfilter's test sources (libavfilter-dev); the
 # video benchmark runs FFmpeg's own program (ffmpeg) beside kelvra-render for the same jobs.
 test_packages+=(libavfilter-dev ffmpeg)

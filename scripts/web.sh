@@ -77,9 +77,9 @@ fetch_source() {
     local name=$1 version newest
     version=$(source_version "$2")
     # A newer one fetched on an earlier run serves again.
-    local fetched
-    fetched=$(ls -d "$deps/src/$name"-*/.unpacked 2>/dev/null | tail -1)
-    if [ "${3:-}" = newer ] && [ -n "$fetched" ] && [ ! -f "$deps/src/$name-$version/.unpacked" ]; then
+    local fetched=""
+    [ "${3:-}" = newer ] && fetched=$(find "$deps/src" -maxdepth 2 -path "*/$name-*/.unpacked" 2>/dev/null | sort -V | tail -1)
+    if [ -n "$fetched" ] && [ ! -f "$deps/src/$name-$version/.unpacked" ]; then
         dirname "$fetched"
         return
     fi
@@ -167,14 +167,15 @@ build_sources() {
     version=${version%-*}
     rm -rf "$build"
     mkdir -p "$build" "$prefix/include" "$prefix/lib/pkgconfig"
-    # The names after "lib<name>_la_SOURCES =" and "include_HEADERS =", across continued lines.
+    # The names after "<name>_la_SOURCES =" and "include_HEADERS =", across continued lines.
     listed() { sed -n "/^$1 *=/,/[^\\]\$/p" "$folder/Makefile.am" | sed 's/.*=//; s/\\//' | tr -s ' \t' '\n' | grep .; }
     local objects=()
-    for source in $(listed "lib${name}_la_SOURCES"); do
+    for source in $(listed "${name}_la_SOURCES"); do
         emcc -O3 "$@" -c "$folder/$source" -o "$build/${source%.c}.o" 2>>"$deps/build-$name.log" ||
             { tail -30 "$deps/build-$name.log"; exit 1; }
         objects+=("$build/${source%.c}.o")
     done
+    [ ${#objects[@]} -gt 0 ] || { echo "$folder/Makefile.am lists no sources of $name" >&2; exit 1; }
     emar rcs "$prefix/lib/$name.a" "${objects[@]}"
     for header in $(listed include_HEADERS); do cp "$folder/$header" "$prefix/include/"; done
     printf 'prefix=%s\nName: %s\nDescription: %s\nVersion: %s\nLibs: -L${prefix}/lib -l%s\nCflags: -I${prefix}/include\n' \

@@ -1,6 +1,6 @@
 // The web module's own interface, appended to the engine's WebAssembly loader: loadKelvra() and the shows
-// it opens, over libkelvra's C interface. Files a show reads (the scene, its glyph strip, its fonts) are
-// written into the module's in-memory file system for the open alone, then removed.
+// it opens, over libkelvra's C interface. The files a show reads (the scene, its glyph strip, its fonts)
+// are written into the module's in-memory file system, in a folder of the show's own, until it is freed.
 
 const isNode = typeof process === 'object' && typeof process.versions === 'object' && !!process.versions.node;
 

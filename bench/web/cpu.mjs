@@ -3,6 +3,8 @@
 // window on the X server in DISPLAY. Each page gets a fresh browser; the pages take turns, RUNS times, so
 // that each meets the same load. Prints, for each page, the share of one core (min / median / max, and
 // each run's) and, for the player, the frames it drew a second.
+// A page that runs only a requestAnimationFrame loop shows the floor every page that draws each refresh
+// stands on.
 // Usage: DISPLAY=:N node bench/web/cpu.mjs WEB-DIR BUILTIN.TOML RUNS [SECONDS]
 import { readFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
@@ -64,7 +66,13 @@ const playerPage = (src) => `<!doctype html><meta charset="utf-8"><link rel="ico
     <script type="module" src="/kelvra-show.mjs"></script>
     <kelvra-show id="show" ${src ? `src="${src}"` : ''} strip="/Font.bmp" loop autoplay></kelvra-show>`;
 
+// The floor under any page that draws each refresh: a requestAnimationFrame loop that changes nothing.
+const refreshPage = `<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,">
+    <style>body { margin: 0; background: #000; }</style>
+    <script>const tick = () => requestAnimationFrame(tick); tick();</script>`;
+
 const pages = [
+    { name: 'a requestAnimationFrame loop alone', url: '/refresh.html' },
     { name: 'player, built-in show (673 × 345)', url: '/player.html', player: true },
     { name: 'CSS per-letter animations, built-in lines (673 × 345)', url: '/css.html' },
     { name: 'player, 1920 × 1080 scene', url: '/player-hd.html', player: true },
@@ -93,7 +101,7 @@ async function cpuBelow(pid) {
 
 const server = await serve({ '': webDir }, {
     '/player.html': playerPage(''), '/player-hd.html': playerPage('/hd.toml'), '/hd.toml': hd,
-    '/css.html': cssPage(builtin, 673, 345), '/css-hd.html': cssPage(hd, 1920, 1080),
+    '/css.html': cssPage(builtin, 673, 345), '/refresh.html': refreshPage, '/css-hd.html': cssPage(hd, 1920, 1080),
 });
 const results = pages.map(() => ({ cpu: [], fps: [] }));
 for (let run = 0; run < runs; run++) {
@@ -129,6 +137,6 @@ for (const [i, page] of pages.entries())
                 (page.player ? `   (${stats(results[i].fps)} frames a second)` : '') +
                 `   runs: ${results[i].cpu.map((v) => v.toFixed(1)).join(' ')}`);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-for (const pair of [[0, 1], [2, 3]])
+for (const pair of [[1, 2], [3, 4]])
     console.log(`  player / CSS, medians: ${(median(results[pair[0]].cpu) / median(results[pair[1]].cpu)).toFixed(3)}` +
                 ` (${pages[pair[0]].name.split(', ')[1]})`);

@@ -4,6 +4,8 @@
 #include "BmpCheck.h"  // the check that guards the decoder, and the bounds it keeps
 #include "BmpDecode.h" // the decoder of the checked bytes
 
+#include <algorithm> // std::copy of a picture made in memory
+
 namespace {
 
 [[noreturn]] void LoadFailed(const std::string& FileName, const std::string& Cause) {
@@ -42,6 +44,12 @@ void TDirectDrawSurface::LoadFromMemory(const std::string& FileName, const unsig
 }
 
 void TDirectDrawSurface::LoadFromPixels(const TPixelImage& Picture) {
+    LoadCoverage(Picture);
+    uint32_t* Out = Bits();
+    for (int64_t I = 0, N = int64_t(Width()) * Height(); I < N; ++I) Out[I] &= 0x00FFFFFFu;
+}
+
+void TDirectDrawSurface::LoadCoverage(const TPixelImage& Picture) {
     const int64_t Pixels = int64_t(Picture.Width) * Picture.Height;
     if (Picture.Width <= 0 || Picture.Height <= 0 || Pixels != int64_t(Picture.Pixels.size()))
         throw EDirectDrawSurfaceError("Cannot load a picture made in memory: its size does not match its pixels");
@@ -53,6 +61,6 @@ void TDirectDrawSurface::LoadFromPixels(const TPixelImage& Picture) {
     TDirectDrawSurface Loaded(*FDDraw);
     Loaded.SetSize(Picture.Width, Picture.Height);
     uint32_t* Out = Loaded.Bits();
-    for (std::size_t I = 0; I < Picture.Pixels.size(); ++I) Out[I] = Picture.Pixels[I] & 0x00FFFFFFu;
+    std::copy(Picture.Pixels.begin(), Picture.Pixels.end(), Out);
     *this = std::move(Loaded);
 }

@@ -86,10 +86,10 @@ class TDirectDrawSurface;
 // One draw onto a surface, with all that decides which values it writes where: two draws alike in every
 // field, made onto pixels that are alike, leave pixels that are alike.
 struct TDrawRecord {
-    enum class TKind : uint8_t { Point, Stretch, Alpha };
+    enum class TKind : uint8_t { Point, Stretch, Alpha, Cover };
     TKind Kind;
     bool Transparent;
-    int32_t Alpha; // the blended draw's; 0 for the others
+    int32_t Alpha; // the blended draw's, the coverage draw's strength; 0 for the others
     TRect Dest;    // as asked for; a point draw's is its point, as an empty rectangle
     TRect Src;
     TRect Written; // the pixels it may write: Dest clipped, less a colour-keyed draw's rows of key alone
@@ -206,6 +206,8 @@ public:
     // Takes Picture's size and pixels (the top byte cleared); refused, with the surface left as it was,
     // when Pixels does not hold Width × Height pixels or the picture is larger than a BMP file may give.
     void LoadFromPixels(const TPixelImage& Picture);
+    // The same, keeping the top byte: a picture for the coverage draw, its colour scaled by its coverage.
+    void LoadCoverage(const TPixelImage& Picture);
 
     // The point draw: Src of Source, one to one, with its top-left corner at (X, Y), clipped to both
     // surfaces.
@@ -220,6 +222,13 @@ public:
     // copies, Alpha <= 0 draws nothing. Src must lie wholly inside Source.
     void DrawAlpha(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source, bool Transparent,
                    int32_t Alpha);
+
+    // The coverage draw: Source's pixels are 0xAARRGGBB, A how much of the pixel the picture covers and
+    // the colour already scaled by it. Each is laid over the target as s + d × (256 − A) / 256, after
+    // Strength / 256 has scaled the whole pixel (256 or more: as it is; 0 or less: nothing). Src, which
+    // must lie wholly inside Source, is stretched over Dest by nearest pixel when the sizes differ, and the
+    // part on this surface is drawn. The colour key plays no part: a pixel of no coverage draws nothing.
+    void DrawCoverage(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source, int32_t Strength);
 
     uint32_t Pixel(int32_t X, int32_t Y) const { return FBits[static_cast<size_t>(Y) * FWidth + X]; }
     // The mutable accessors cannot tell which pixels they touch: the whole surface counts as written.

@@ -1,6 +1,7 @@
 // The command line of kelvra-demo: what each one ends with or plays, read before any application object.
 #include "app/CommandLine.h"
 
+#include "scene/ShippedFont.h"   // where the installed Font.bmp is looked for
 #include "support/TestSupport.h" // the scratch directory, glyph strips and files written into it
 
 #include <gtest/gtest.h> // the test framework
@@ -43,6 +44,7 @@ protected:
         std::ofstream("show/scene.toml")
             << "font = 'Font.bmp'\n[[line]]\nx = 0\ny = 0\ntext = 'a'\neffect = 1\n";
         std::ofstream("show/bad.toml") << "[[line]]\nx = 0\n";
+        std::ofstream("nofont.toml") << "[[line]]\nx = 0\ny = 0\ntext = 'a'\neffect = 1\n";
     }
     TScratchDir Scratch;
 };
@@ -71,6 +73,9 @@ TEST_P(CommandLine, EndsWithItsMessageOrPlaysWhatItNames) {
 }
 
 const std::string RateRange = "': expected a number above 0, up to 1000" + Try;
+// Where the program looks for the shipped Font.bmp after the working folder: beside its own file, as the
+// build installs the two.
+const std::string InstalledFontBmp = InstalledDataDir(OwnProgramFile(), KELVRA_DATA_FROM_BIN) + "/Font.bmp";
 
 // clang-format off
 const TCommandLine Cases[] = {
@@ -126,7 +131,7 @@ const TCommandLine Cases[] = {
     {"FontSizeOutOfRange", {"--font", "DejaVu Sans Mono", "--font-size", "600"}, 2,
      "kelvra-demo: bad --font-size value '600': expected a whole number from 8 to 512" + Try},
     {"BadColour", {"--font", "DejaVu Sans Mono", "--color", "red"}, 2,
-     "kelvra-demo: bad --color value 'red': expected #rrggbb or #rrggbb,#rrggbb, not black" + Try},
+     "kelvra-demo: bad --color value 'red': expected #rrggbb or #rrggbb,#rrggbb" + Try},
     {"WatchWithoutAScene", {"--watch"}, 2,
      "kelvra-demo: --watch needs --scene FILE: the built-in scene has no file" + Try},
     {"FullScreenWithoutAScene", {"--fullscreen", "--loop"}, 2,
@@ -144,6 +149,11 @@ const TCommandLine Cases[] = {
     // Nobody may be there to close a box: a show that starts by itself has its font checked first.
     {"SelfPlayingBuiltInSceneWithoutFontBmp", {"--autoplay"}, 2,
      Program + ": error: Cannot load \"Font.bmp\": no such file\n"},
+    // A scene that names no font, with no Font.bmp where one is looked for: both places named, as
+    // kelvra-render and the library name them (before: "nofont.toml: error: Cannot load "Font.bmp"").
+    {"SceneWithoutAFontNorAShippedOne", {"--scene", "nofont.toml"}, 2,
+     Program + ": error: no Font.bmp in the working folder, nor " + InstalledFontBmp +
+         "; name a glyph strip with --font FILE\n"},
 };
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Program, CommandLine, testing::ValuesIn(Cases),

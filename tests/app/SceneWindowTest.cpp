@@ -105,8 +105,8 @@ TEST_F(SceneWindow, ASceneOfOneLineWaitsAtTheFirstPress) {
     EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
 }
 
-// The wait message stands over the window whatever the canvas: centred on it, its text whole (wrapped
-// where the window is narrower than the line), never hanging past the window's edge and over its bevel.
+// The wait message is a plain box centred on the screen whatever the canvas, its text whole, and never
+// wider than the window: wrapped where the window is narrower than its line.
 struct TWaitCase {
     const char* Name;
     int32_t Width, Height; // the canvas
@@ -115,7 +115,7 @@ struct TWaitCase {
 
 class WaitMessageBox : public SceneWindow, public testing::WithParamInterface<TWaitCase> {};
 
-TEST_P(WaitMessageBox, StandsWithinTheWindowWithItsWholeText) {
+TEST_P(WaitMessageBox, IsCentredOnTheScreenNoWiderThanTheWindowWithItsWholeText) {
     TScene Scene = Typed({"ab"});
     Scene.Width = GetParam().Width;
     Scene.Height = GetParam().Height;
@@ -133,10 +133,10 @@ TEST_P(WaitMessageBox, StandsWithinTheWindowWithItsWholeText) {
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Shown, WaitMessage);
     const QRect Window = Form->geometry();
-    EXPECT_TRUE(Window.contains(Place)) << "box at " << Place.x() << "," << Place.y() << " " << Place.width()
-                                        << " x " << Place.height() << ", window at " << Window.x() << ","
-                                        << Window.y() << " " << Window.width() << " x " << Window.height();
-    EXPECT_LE(std::abs(Place.center().x() - Window.center().x()), 1) << "centred on the window";
+    EXPECT_LE(Place.width(), Window.width()) << "box " << Place.width() << " wide, window " << Window.width();
+    const QPoint Centre = Form->screen()->availableGeometry().center();
+    EXPECT_LE(std::abs(Place.center().x() - Centre.x()), 1) << "centred on the screen";
+    EXPECT_LE(std::abs(Place.center().y() - Centre.y()), 1) << "centred on the screen";
 }
 
 const TWaitCase WaitCases[] = {
@@ -601,23 +601,24 @@ TEST_F(WatchedScene, ABrokenSaveKeepsTheOldSceneAndSaysWhyUntilAGoodOne) {
     EXPECT_EQ(Texts(), std::vector<std::string>{"two"});
 }
 
-// A scene in a font file: a save of the font file renders the strip again, and the scene starts again.
-TEST_F(WatchedScene, ASaveOfTheFontFileRendersTheStripAgain) {
+// A scene in a font file: a save of the font file sets the letters again, and the scene starts again.
+TEST_F(WatchedScene, ASaveOfTheFontFileSetsTheLettersAgain) {
     const std::string Fonts = "/usr/share/fonts/truetype/dejavu/";
     std::filesystem::copy_file(Fonts + "DejaVuSansMono.ttf", "My.ttf");
     StartWatching("[font]\nfile = 'My.ttf'\n" + SceneText("Wide"), SelfPlaying());
     Frames(1);
     ASSERT_TRUE(Form->Scene().Typeface);
     EXPECT_EQ(Form->Scene().Font, "My.ttf");
-    const std::shared_ptr<const TPixelImage> Before = Form->Scene().Typeface->Strip;
-    // DejaVu Sans's "W" is wider than the monospaced one's cells.
+    const std::shared_ptr<const TPixelImage> Before = Form->Scene().Typeface->Atlas;
+    const int32_t Wide = Form->Scene().Lines[0].Places->Letters[0].Picture.Width();
+    // DejaVu Sans's "W" is wider than the monospaced one's.
     std::filesystem::copy_file(Fonts + "DejaVuSans.ttf", "My.ttf.new");
     std::filesystem::rename("My.ttf.new", "My.ttf");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Scene().Typeface->Strip != Before; }, 5000));
-    EXPECT_GT(Form->Scene().Typeface->Strip->Width, Before->Width);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Scene().Typeface->Atlas != Before; }, 5000));
+    EXPECT_GT(Form->Scene().Lines[0].Places->Letters[0].Picture.Width(), Wide);
     Frames(1);
-    EXPECT_EQ(Form->Lines()->Context().LetterWidth, Form->Scene().Typeface->Strip->Width / GlyphCells)
-        << "\"Создать\" with the new strip";
+    ASSERT_TRUE(Form->Lines());
+    EXPECT_EQ(Form->Lines()->FList.size(), 1u) << "\"Создать\" with the new letters";
 }
 
 // --rate: the frame timer paces at it whatever the screen says, and a self-playing show counts its times

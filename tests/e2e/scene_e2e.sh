@@ -4,16 +4,15 @@
 #   autoplay  --scene --autoplay, nothing clicked: both timed lines show, each at its place;
 #   refused   a bad scene, a bad font and bad usage end the program with status 2 and the message on
 #             stderr before it opens any window: it needs no display for them, nor for --help;
-#   font      a scene in a TrueType font by family, --autoplay: its first line's letters show as the strip
-#             fontstrip makes for that family and size holds them; and a letter the font lacks is refused
-#             before any window.
+#   font      a scene in a TrueType font by family, --autoplay: its first line's letters show where the
+#             line stands, in the letters' gradient; and a letter no font has is refused before any window.
 # Usage: scene_e2e.sh clicked|autoplay|refused DEMO_BINARY FONT_BMP
 #        scene_e2e.sh font DEMO_BINARY FONTSTRIP_BINARY
 source "$(dirname "$0")/lib.sh"
 mode=$1
 demo=$(realpath "$2")
 if [ "$mode" = font ]; then
-    # A monospaced font: the strip's cells are the ones the scene's font gets.
+    # The strip only gives the tests' cell size; the scene's letters are set from the font.
     "$3" --family "DejaVu Sans Mono" --size 32 --output "$work/Font.bmp" > /dev/null 2>&1 ||
         fail "fontstrip could not write the strip of DejaVu Sans Mono"
 else
@@ -122,16 +121,26 @@ font)
     { printf '[font]\nfamily = "DejaVu Sans Mono"\nsize = 32\n\n'; cat "$work/scene.toml"; } > "$work/font.toml"
     start_xvfb
     start_demo "$demo" "$work" --scene font.toml --autoplay
-    wait_for_word 32 40 Kelvra || fail "the first line of the scene in DejaVu Sans Mono does not show"
-    printf '[font]\nfamily = "DejaVu Sans Mono"\n[[line]]\nx = 0\ny = 0\ntext = "ok 日本"\neffect = 1\n' \
+    # The first letters of "Kelvra" typed out: pixels of the shipped gradient, gold to orange, in the
+    # row and the columns of the first three letters.
+    shown=
+    for _ in $(seq 200); do
+        shoot
+        gold=$(convert "$work/shot.png" -crop 64x32+$((16 + 32))+$((16 + 40)) +repage -fuzz 30% -fill white \
+               -opaque '#f8b070' -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:)
+        [ "$gold" -gt 100 ] && { shown=yes; break; }
+        sleep 0.05
+    done
+    [ -n "$shown" ] || fail "the first line of the scene in DejaVu Sans Mono does not show"
+    printf '[font]\nfamily = "DejaVu Sans Mono"\n[[line]]\nx = 0\ny = 0\ntext = "ok \\uE000"\neffect = 1\n' \
         > "$work/cjk.toml"
     status=0
     (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$demo" --scene cjk.toml) \
         2> "$work/err.txt" || status=$?
     [ "$status" = 2 ] || fail "a letter the font lacks ended with status $status, not 2"
-    [ "$(head -n 1 "$work/err.txt")" = 'cjk.toml:6:12: error: the font "DejaVu Sans Mono" has no glyph for the character "日" (U+65E5)' ] ||
+    [ "$(head -n 1 "$work/err.txt")" = "cjk.toml:6:12: error: no installed font has a glyph for the character \"$(printf '\uE000')\" (U+E000), nor has the font \"DejaVu Sans Mono\"" ] ||
         fail "a letter the font lacks: $(cat "$work/err.txt")"
-    echo "PASS: a scene in a font by family shows its first line glyph for glyph, and one it cannot draw is refused"
+    echo "PASS: a scene in a font by family shows its first line, and a letter no font has is refused"
     ;;
 *)
     fail "unknown mode $mode"

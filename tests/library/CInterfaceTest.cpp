@@ -79,6 +79,7 @@ int Frame(kelvra_show* Show, int W, int H, int S) {
     return kelvra_show_frame(Show, Pixels.data(), W, H, S);
 }
 
+// clang-format off
 const TBadCall BadCalls[] = {
     {"OpenFileNullPath", [](kelvra_show*) { return Opened(kelvra_show_open_file(nullptr, nullptr)); }, 0,
      "kelvra_show_open_file: error: the scene's path is null"},
@@ -102,14 +103,14 @@ const TBadCall BadCalls[] = {
     {"OpenTextWithACharacterTheFontLacks",
      [](kelvra_show*) {
          return Opened(kelvra_show_open_text("[font]\nfile = \"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf\"\n"
-                                             "[[line]]\nx = 0\ny = 0\ntext = \"Hi 日本\"\neffect = 1\n",
+                                             "[[line]]\nx = 0\ny = 0\ntext = \"Hi 日本\uE000\"\neffect = 1\n",
                                              "dir", nullptr));
      },
      0,
-     "dir/<text>:6:12: error: the font file \"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf\" has no glyph "
-     "for the character \"日\" (U+65E5)\n"
-     "    6 | text = \"Hi 日本\"\n"
-     "      |            ^"},
+     "dir/<text>:6:14: error: no installed font has a glyph for the character \"\uE000\" (U+E000), nor has the "
+     "font file \"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf\"\n"
+     "    6 | text = \"Hi 日本\uE000\"\n"
+     "      |              ^"},
     {"WidthNullShow", [](kelvra_show*) { return kelvra_show_width(nullptr); }, KELVRA_BAD_ARGUMENT,
      "kelvra_show_width: error: the show is null"},
     {"HeightNullShow", [](kelvra_show*) { return kelvra_show_height(nullptr); }, KELVRA_BAD_ARGUMENT,
@@ -213,9 +214,11 @@ const TBadCall BadCalls[] = {
          Options.scene_path = "two.toml", Options.rate = 0;
          return Opened(kelvra_show_open(&Options));
      },
-     0, "kelvra: error: bad rate 0.000000: expected a number above 0, up to 1000"},
+     0, "kelvra: error: bad rate 0: expected a number above 0, up to 1000"},
     {"SetRateAboveTheHighest", [](kelvra_show* S) { return kelvra_show_set_rate(S, 1000.5); }, KELVRA_BAD_ARGUMENT,
-     "kelvra: error: bad rate 1000.500000: expected a number above 0, up to 1000"},
+     "kelvra: error: bad rate 1000.5: expected a number above 0, up to 1000"},
+    {"SetRateNegative", [](kelvra_show* S) { return kelvra_show_set_rate(S, -1e-7); }, KELVRA_BAD_ARGUMENT,
+     "kelvra: error: bad rate -1e-07: expected a number above 0, up to 1000"},
     {"SetRateNotANumber", [](kelvra_show* S) { return kelvra_show_set_rate(S, std::nan("")); }, KELVRA_BAD_ARGUMENT,
      "kelvra: error: bad rate nan: expected a number above 0, up to 1000"},
     {"SetRateNullShow", [](kelvra_show*) { return kelvra_show_set_rate(nullptr, 30); }, KELVRA_BAD_ARGUMENT,
@@ -261,6 +264,7 @@ const TBadCall BadCalls[] = {
      KELVRA_FAILED, "two.toml: error: stopped counting the show's frames at 88, a day after its last line starts, "
                     "and it has not ended"},
 };
+// clang-format on
 
 class CInterfaceBadCall : public testing::TestWithParam<TBadCall> {};
 
@@ -466,10 +470,8 @@ const TFontCase FontCases[] = {
     {"ColoursWithoutAFont", [] { return kelvra_show_open_file_font("two.toml", nullptr, 0, "#ffffff"); }, "", {},
      "kelvra: error: a font's size and colours apply to a font that is a TrueType/OpenType file or a family; "
      "a glyph strip's pixels carry their own size and colours"},
-    {"BlackLetters", [] { return kelvra_show_open_file_font("two.toml", "DejaVu Sans", 0, "#000000"); }, "", {},
-     "kelvra: error: bad colours \"#000000\": expected #rrggbb or #rrggbb,#rrggbb, not black"},
     {"ColourCutShort", [] { return kelvra_show_open_file_font("two.toml", "DejaVu Sans", 0, "#fff,#000"); }, "",
-     {}, "kelvra: error: bad colours \"#fff,#000\": expected #rrggbb or #rrggbb,#rrggbb, not black"},
+     {}, "kelvra: error: bad colours \"#fff,#000\": expected #rrggbb or #rrggbb,#rrggbb"},
     {"NullPathWithAFont", [] { return kelvra_show_open_file_font(nullptr, "DejaVu Sans", 24, nullptr); }, "", {},
      "kelvra_show_open_file_font: error: the scene's path is null"},
     {"NullTextWithAFont", [] { return kelvra_show_open_text_font(nullptr, ".", "DejaVu Sans", 24, nullptr); }, "",
@@ -807,32 +809,35 @@ INSTANTIATE_TEST_SUITE_P(Table, CInterfaceAddedText, testing::ValuesIn(AddedText
 
 // What a show in a font cannot take by hand: a letter wider than those its scene's characters made, and
 // more characters than the strip's cells.
-TEST(CInterfaceAddedText, RefusesALetterWiderThanTheShowsAndCharactersPastTheCells) {
+TEST(CInterfaceAddedText, SetsLettersOfAnyWidthAndAnyNumberInTheShowsFont) {
     TShowFiles Files;
     const std::string Narrow = "[font]\nfile = \"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\"\n[[line]]\n"
                                "x = 0\ny = 0\ntext = \"iii\"\neffect = \"typewriter\"\n";
     const TShowPtr Show = Owned(kelvra_show_open_text(Narrow.c_str(), ".", nullptr));
     ASSERT_NE(Show, nullptr) << kelvra_last_error();
-    EXPECT_EQ(kelvra_show_add_line(Show.get(), 0, 40, "iW", "typewriter", nullptr), KELVRA_BAD_ARGUMENT);
-    EXPECT_EQ(std::string(kelvra_last_error()),
-              "kelvra: error: the character " + CharacterName("W", U'W') +
-                  " is wider than the letters of the show's font, whose width its scene's characters set; put it "
-                  "in the scene to have the letters made wide enough for it");
-    EXPECT_EQ(kelvra_show_add_line(Show.get(), 0, 40, "lil", "typewriter", nullptr), 0) << kelvra_last_error();
-
-    const TShowPtr Mono = Owned(kelvra_show_open_text(MonoScene("a").c_str(), ".", nullptr));
-    ASSERT_NE(Mono, nullptr) << kelvra_last_error();
-    // 221 more Latin, Cyrillic and Greek letters fill the strip's 222 cells with the scene's "a"; one more
-    // does not fit.
+    const int Width = kelvra_show_width(Show.get()), Height = kelvra_show_height(Show.get());
+    std::vector<uint8_t> Rgba(std::size_t(Width) * Height * 4);
+    ASSERT_EQ(kelvra_show_frame(Show.get(), Rgba.data(), Width, Height, Width * 4), 0);
+    // A letter wider than the scene's own, and more distinct letters than a glyph strip has cells.
+    EXPECT_EQ(kelvra_show_add_line(Show.get(), 0, 40, "iW", "typewriter", nullptr), 0) << kelvra_last_error();
     std::string Many = "ghijk";
     for (char32_t C = U'Ā'; C <= U'ſ'; ++C) Many += CharacterUtf8(C);
     for (char32_t C = U'А'; C <= U'я'; ++C) Many += CharacterUtf8(C);
     for (char32_t C = U'Α'; C <= U'Ω'; ++C)
         if (C != 0x3A2) Many += CharacterUtf8(C);
-    EXPECT_EQ(kelvra_show_add_line(Mono.get(), 0, 40, Many.c_str(), "typewriter", nullptr), 0) << kelvra_last_error();
-    EXPECT_EQ(kelvra_show_add_line(Mono.get(), 0, 80, "ab", "typewriter", nullptr), KELVRA_BAD_ARGUMENT);
-    EXPECT_EQ(std::string(kelvra_last_error()).substr(0, 68),
-              "kelvra: error: the scene uses 223 distinct characters, more than the");
+    EXPECT_EQ(kelvra_show_add_line(Show.get(), 0, 80, (Many + "ab").c_str(), "typewriter", nullptr), 0)
+        << kelvra_last_error();
+    // The added lines draw: the rows of both show ink.
+    // Seven frames: each line's first letter is typed, and the short line has not ended yet.
+    for (int Frame = 0; Frame < 7; ++Frame) ASSERT_EQ(kelvra_show_frame(Show.get(), Rgba.data(), Width, Height, Width * 4), 0);
+    const auto Inked = [&](int Top, int Bottom) {
+        for (int Y = Top; Y < Bottom; ++Y)
+            for (int X = 0; X < 100; ++X)
+                if (Rgba[(std::size_t(Y) * Width + X) * 4] != 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(Inked(40, 72));
+    EXPECT_TRUE(Inked(80, 112));
 }
 
 // The shipped strip's letters are 16 × 32 pixels: a line may have 32,768 of them, as the scene reader

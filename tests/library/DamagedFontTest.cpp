@@ -34,7 +34,8 @@ TBytes ReadBytes(const char* File) {
 }
 
 uint32_t Big32(const TBytes& Font, std::size_t At) {
-    return uint32_t(Font[At]) << 24 | uint32_t(Font[At + 1]) << 16 | uint32_t(Font[At + 2]) << 8 | Font[At + 3];
+    return uint32_t(Font[At]) << 24 | uint32_t(Font[At + 1]) << 16 | uint32_t(Font[At + 2]) << 8 |
+           Font[At + 3];
 }
 
 // Where the table directory's entry of Tag starts: 16 bytes of tag, check sum, offset and length.
@@ -68,14 +69,20 @@ const TDamage Damages[] = {
          F[TableOf(F, "hhea") + 35] = 0;
      },
      "its horizontal header (hhea) counts no advance widths, so every letter would be 0 pixels wide"},
+    {"AdvancesZeroed",
+     [](TBytes& F) {
+         const std::size_t Entry = EntryOf(F, "hmtx");
+         std::fill_n(F.begin() + std::ptrdiff_t(Big32(F, Entry + 8)), Big32(F, Entry + 12), 0);
+     },
+     "the advance widths of its first 256 characters (hmtx) are all 0, so every letter would be 0 pixels "
+     "wide"},
     {"HorizontalHeaderFlipped",
      [](TBytes& F) {
          for (std::size_t I = 0; I < HheaSize; ++I) F[TableOf(F, "hhea") + I] ^= 0xFF;
      },
      "its ascent and descent, from the baseline up and down, are -1902 and -482 units of its 2048 to the em, "
      "so its letters would stand outside their lines"},
-    {"AscentFlippedToAHugeOne",
-     [](TBytes& F) { F[TableOf(F, "hhea") + 4] ^= 0x70; },
+    {"AscentFlippedToAHugeOne", [](TBytes& F) { F[TableOf(F, "hhea") + 4] ^= 0x70; },
      "its ascent and descent, from the baseline up and down, are 30573 and 483 units of its 2048 to the em, "
      "so its letters would be drawn too small to see"},
 };
@@ -131,7 +138,8 @@ TEST_P(DamagedFont, IsRefusedAsDamagedWithItsCause) {
     TBytes Font = ReadBytes(DejaVuSans);
     ASSERT_GT(Font.size(), 12u);
     Damage.Do(Font);
-    std::ofstream(Damaged, std::ios::binary).write(reinterpret_cast<const char*>(Font.data()), std::streamsize(Font.size()));
+    std::ofstream(Damaged, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Font.data()), std::streamsize(Font.size()));
     const std::string Message = Way.Refusal();
     ASSERT_FALSE(Message.empty()) << "the damaged font was taken, and its show would be blank";
     const std::string First = Message.substr(0, Message.find('\n'));
@@ -140,9 +148,11 @@ TEST_P(DamagedFont, IsRefusedAsDamagedWithItsCause) {
     EXPECT_EQ(First.substr(First.size() - std::min(First.size(), Told.size())), Told) << First;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, DamagedFont, testing::Combine(testing::ValuesIn(Damages), testing::ValuesIn(WaysIn)),
+INSTANTIATE_TEST_SUITE_P(Fonts, DamagedFont,
+                         testing::Combine(testing::ValuesIn(Damages), testing::ValuesIn(WaysIn)),
                          [](const testing::TestParamInfo<std::tuple<TDamage, TWayIn>>& Info) {
-                             return std::string(std::get<0>(Info.param).Name) + "Through" + std::get<1>(Info.param).Name;
+                             return std::string(std::get<0>(Info.param).Name) + "Through" +
+                                    std::get<1>(Info.param).Name;
                          });
 
 // The undamaged font is taken by every way in: the refusals above are the damage's.
@@ -157,6 +167,8 @@ TEST_P(UndamagedFont, IsTaken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, UndamagedFont, testing::ValuesIn(WaysIn),
-                         [](const testing::TestParamInfo<TWayIn>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TWayIn>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 } // namespace

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h> // the test framework
 
 #include <QProcess> // runs fontstrip
+#include <QString>  // the characters of Windows-1251 codes
+
+#include "scene/Cp1251.h" // the characters of the strip's codes
 
 #include <cerrno>     // program_invocation_short_name, which starts messages that belong to no file
 #include <cmath>      // std::sqrt of the likeness of two colours
@@ -21,7 +24,6 @@ namespace {
 const std::string DejaVuDir = KELVRA_DEJAVU_DIR;
 const std::string Mono = DejaVuDir + "/DejaVuSansMono.ttf";
 // Hebrew letters and no Latin ones.
-const std::string NotoHebrew = "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf";
 
 void WriteText(const std::filesystem::path& Path, const std::string& Text) {
     std::ofstream(Path, std::ios::binary) << Text;
@@ -37,17 +39,6 @@ std::string Refusal(const std::string& FileName, const TFontRequest& Font = {}) 
     return "";
 }
 
-// The characters a line's bytes stand for in its scene's alphabet; U'?' for a byte of no cell.
-std::u32string Decoded(const TScene& Scene, const TSceneLine& Line) {
-    std::u32string Text;
-    for (const char Byte : Line.Text) {
-        const auto Code = static_cast<unsigned char>(Byte);
-        const std::size_t Cell = Code - 33u;
-        Text += Code == ' ' ? U' ' : Cell < Scene.Typeface->Cells.size() ? Scene.Typeface->Cells[Cell].Character : U'?';
-    }
-    return Text;
-}
-
 // How alike two colours are in hue, whatever their brightness: 1 for the same direction in RGB.
 double Likeness(uint32_t A, uint32_t B) {
     const auto Channel = [](uint32_t P, int Shift) { return double(P >> Shift & 0xFF); };
@@ -60,7 +51,7 @@ double Likeness(uint32_t A, uint32_t B) {
     return Dot / std::sqrt(LengthA * LengthB);
 }
 
-// One cell of a strip, as a picture of its own.
+// One letter's picture, cut from its scene's atlas: 0xAARRGGBB, the colour scaled by the coverage A.
 struct TCell {
     int32_t Width = 0, Height = 0;
     std::vector<uint32_t> Pixels;
@@ -69,45 +60,39 @@ struct TCell {
     uint32_t Brightest(int32_t Y) const {
         uint32_t Best = 0;
         for (int32_t X = 0; X < Width; ++X) {
-            const uint32_t P = At(X, Y);
+            const uint32_t P = At(X, Y) & 0xFFFFFF;
             const auto Sum = [](uint32_t Q) { return (Q >> 16 & 0xFF) + (Q >> 8 & 0xFF) + (Q & 0xFF); };
             if (Sum(P) > Sum(Best)) Best = P;
         }
         return Best;
     }
-    std::optional<int32_t> FirstInkedRow() const {
-        for (int32_t Y = 0; Y < Height; ++Y)
-            if (Brightest(Y) != 0) return Y;
-        return std::nullopt;
-    }
-    std::optional<int32_t> LastInkedRow() const {
-        for (int32_t Y = Height - 1; Y >= 0; --Y)
-            if (Brightest(Y) != 0) return Y;
-        return std::nullopt;
-    }
 };
 
-TCell CellOf(const TPixelImage& Strip, std::size_t Cell) {
-    TCell Result{Strip.Width / GlyphCells, Strip.Height, {}};
-    for (int32_t Y = 0; Y < Result.Height; ++Y)
-        for (int32_t X = 0; X < Result.Width; ++X)
-            Result.Pixels.push_back(Strip.Pixels[std::size_t(Y) * Strip.Width + Cell * Result.Width + X]);
+TCell PictureOf(const TPixelImage& Atlas, const TRect& Picture) {
+    TCell Result{Picture.Width(), Picture.Height(), {}};
+    for (int32_t Y = Picture.Top; Y < Picture.Bottom; ++Y)
+        for (int32_t X = Picture.Left; X < Picture.Right; ++X) Result.Pixels.push_back(Atlas.Pixels[std::size_t(Y) * Atlas.Width + X]);
     return Result;
 }
 
-// The rows a baseline-sitting glyph may end on: the baseline from the font's ascent at the size, and
-// the row above it (an outline that ends exactly on the baseline covers no pixel below it).
+// The row of a font's baseline at a size: its ascent, as the rows of a text are set.
 int32_t BaselineRow(const std::string& FontFile, int32_t Size) {
     const TFontFace Face = TFontFace::FromFile(FontFile);
     return static_cast<int32_t>(std::lround(Face.Ascent(Face.PixelSizeForHeight(Size))));
 }
 
+// How many characters a UTF-8 text holds.
+std::size_t CharacterCount(const std::string& Utf8) {
+    std::size_t Count = 0;
+    for (const char C : Utf8) Count += (static_cast<unsigned char>(C) & 0xC0) != 0x80;
+    return Count;
+}
+
 struct TGoodScene {
     const char* Name;
     std::string Toml;
-    std::u32string Cells; // the characters of the cells, in order of first use
-    std::u32string FirstText; // line 0 after NFC
-    std::size_t ProbeLine, ProbeIndex; // a letter whose cell is looked at
+    std::size_t Letters;               // of line 0: its grapheme clusters
+    std::size_t ProbeLine, ProbeIndex; // a letter whose picture is looked at
     bool SitsOnBaseline;               // the probe has no descender
     std::optional<uint32_t> Colour;    // the probe's single colour, or none for a gradient
     TGlyphColours Gradient;            // the probe's gradient, when it has no single colour
@@ -122,21 +107,25 @@ std::string Line(const std::string& Text, int32_t Y = 0, const std::string& Extr
 
 // clang-format off
 const TGoodScene GoodScenes[] = {
-    // The é and the ë are written as a letter and a combining mark: NFC makes each one letter.
-    {"LatinAccentsInNfc",
+    // The é and the ë are written as a letter and a combining mark: each pair is one letter.
+    {"LatinAccentsAsMarks",
      "[font]\nfile = \"" + Mono + "\"\ncolor = \"#40e0d0\"\n" + Line("Cafe\\u0301 Noe\\u0308l, Zu\\u0308rich"),
-     U"CaféNoël,Zürich", U"Café Noël, Zürich", 0, 5, true, 0x40E0D0, {}},
+     17, 0, 5, true, 0x40E0D0, {}},
     {"Greek", "[font]\nfamily = \"DejaVu Sans\"\nsize = 40\ncolor = \"#ffd080\"\n" + Line("Ελληνικά"),
-     U"Εληνικά", U"Ελληνικά", 0, 0, true, 0xFFD080, {}},
+     8, 0, 0, true, 0xFFD080, {}},
     {"Cyrillic", "[font]\nfamily = \"DejaVu Sans Mono\"\n" + Line("Привет, мир"),
-     U"Привет,м", U"Привет, мир", 0, 0, true, std::nullopt, ShippedColours},
+     11, 0, 0, true, std::nullopt, ShippedColours},
     {"Cjk", "[font]\nfamily = \"WenQuanYi Micro Hei\"\nsize = 48\ncolor = \"#ffffff\"\n" + Line("日本語のテキスト"),
-     U"日本語のテキスト", U"日本語のテキスト", 0, 0, false, 0xFFFFFF, {}},
-    // The same letters in another colour are other cells.
+     8, 0, 0, false, 0xFFFFFF, {}},
     {"LineColour", "[font]\nfile = \"" + Mono + "\"\ncolor = \"#ff8000\"\n" + Line("AB") + Line("BA", 40, "color = \"#00c0ff\"\n"),
-     U"ABBA", U"AB", 1, 1, true, 0x00C0FF, {}},
+     2, 1, 1, true, 0x00C0FF, {}},
     {"Gradient", "[font]\nfile = \"" + Mono + "\"\nsize = 64\ncolor = [\"#ff0000\", \"#0000ff\"]\n" + Line("HI"),
-     U"HI", U"HI", 0, 0, true, std::nullopt, {0xFF0000, 0x0000FF}},
+     2, 0, 0, true, std::nullopt, {0xFF0000, 0x0000FF}},
+    // Right to left, and letters a font has no cell-sized room for: once refused, now set.
+    {"Hebrew", "[font]\nfamily = \"DejaVu Sans\"\ncolor = \"#ffffff\"\n" + Line("Shalom שלום"),
+     11, 0, 8, true, 0xFFFFFF, {}},
+    {"Black", "[font]\nfamily = \"DejaVu Sans\"\ncolor = \"#000000\"\n" + Line("Ink"),
+     3, 0, 0, true, 0x000000, {}},
 };
 // clang-format on
 
@@ -145,76 +134,88 @@ protected:
     TScratchDir Scratch;
 };
 
-TEST_P(GoodFontScene, GivesEachCharacterACellAndDrawsItThroughTheEngine) {
+TEST_P(GoodFontScene, SetsEachLetterAndDrawsItThroughTheEngine) {
     const TGoodScene& Case = GetParam();
     WriteText("scene.toml", Case.Toml);
     const TScene Scene = ReadScene("scene.toml");
-    ASSERT_TRUE(Scene.Typeface && Scene.Typeface->Strip);
+    ASSERT_TRUE(Scene.Typeface && Scene.Typeface->Atlas);
+    for (const TSceneLine& Line : Scene.Lines) {
+        ASSERT_TRUE(Line.Places);
+        EXPECT_EQ(Line.Text, Line.Places->Text);
+    }
+    EXPECT_EQ(Scene.Lines[0].Places->Letters.size(), Case.Letters);
+    const TPixelImage& Atlas = *Scene.Typeface->Atlas;
 
-    std::u32string Cells;
-    for (const TStripCell& Cell : Scene.Typeface->Cells) Cells += Cell.Character;
-    EXPECT_EQ(Cells, Case.Cells);
-    EXPECT_EQ(Decoded(Scene, Scene.Lines[0]), Case.FirstText);
-    const TPixelImage& Strip = *Scene.Typeface->Strip;
-    EXPECT_EQ(Strip.Height, Scene.Typeface->Size);
-    EXPECT_EQ(Strip.Width % GlyphCells, 0);
-
-    // The probe's cell: its colours, and its ink down to the baseline and not below.
+    // The probe's picture: its colours, and its ink down to the baseline and not below.
     const TSceneLine& Probe = Scene.Lines[Case.ProbeLine];
-    const std::size_t CellIndex = static_cast<unsigned char>(Probe.Text[Case.ProbeIndex]) - 33u;
-    const TCell Cell = CellOf(Strip, CellIndex);
-    ASSERT_TRUE(Cell.FirstInkedRow());
+    const TLetterPlace& Place = Probe.Places->Letters.at(Case.ProbeIndex);
+    ASSERT_FALSE(Place.Picture.Empty());
+    const TCell Cell = PictureOf(Atlas, Place.Picture);
     if (Case.Colour) {
         bool Full = false;
         for (uint32_t P : Cell.Pixels) {
-            Full = Full || P == *Case.Colour;
+            Full = Full || P == (0xFF000000 | *Case.Colour);
             for (int Shift : {16, 8, 0}) EXPECT_LE(P >> Shift & 0xFF, *Case.Colour >> Shift & 0xFF);
         }
         EXPECT_TRUE(Full) << "no pixel of the glyph shows its colour at full coverage";
     } else {
-        const uint32_t Top = Cell.Brightest(*Cell.FirstInkedRow());
-        const uint32_t Bottom = Cell.Brightest(*Cell.LastInkedRow());
+        const uint32_t Top = Cell.Brightest(0);
+        const uint32_t Bottom = Cell.Brightest(Cell.Height - 1);
         EXPECT_GT(Likeness(Top, Case.Gradient.Top), Likeness(Top, Case.Gradient.Bottom));
         EXPECT_GT(Likeness(Bottom, Case.Gradient.Bottom), Likeness(Bottom, Case.Gradient.Top));
     }
     if (Case.SitsOnBaseline) {
         const int32_t Baseline = BaselineRow(Scene.Font, Scene.Typeface->Size);
-        EXPECT_GE(*Cell.LastInkedRow(), Baseline - 1);
-        EXPECT_LE(*Cell.LastInkedRow(), Baseline);
+        EXPECT_GE(Place.Top + Cell.Height, Baseline);
+        EXPECT_LE(Place.Top + Cell.Height, Baseline + 1);
     }
 
-    // Typed out to the end by the engine, the line shows its letters' cells one after another.
+    // Typed out to the end by the engine over black, each letter that no other overlaps shows its picture
+    // at its place: over black a covered pixel is its colour scaled by its coverage.
     THeadlessDXDraw DXDraw(345);
     TDirectDrawSurface Back(DXDraw.FDevice);
     Back.SetSize(673, 345);
     TKelvraLines Lines = MakeLines(DXDraw, Scene);
-    EXPECT_EQ(Lines.Context().LetterWidth, Cell.Width);
     AddSceneLine(Lines, Probe);
-    // The typewriter's last frame, drawn by the Update that retires it, shows the whole line.
     for (int Frame = 0; Frame < 1000 && Lines.FCount > 0; ++Frame) {
         Back.Fill(0);
         Lines.Update(Back);
     }
     ASSERT_EQ(Lines.FCount, 0);
-    for (std::size_t K = 0; K < Probe.Text.size(); ++K) {
-        if (Probe.Text[K] == ' ') continue;
-        const TCell Letter = CellOf(Strip, static_cast<unsigned char>(Probe.Text[K]) - 33u);
+    const auto& Letters = Probe.Places->Letters;
+    const auto Overlap = [](const TLetterPlace& A, const TLetterPlace& B) {
+        return A.Left < B.Left + B.Picture.Width() && B.Left < A.Left + A.Picture.Width() &&
+               A.Top < B.Top + B.Picture.Height() && B.Top < A.Top + A.Picture.Height();
+    };
+    int32_t Checked = 0;
+    for (std::size_t K = 0; K < Letters.size(); ++K) {
+        if (Letters[K].Picture.Empty()) continue;
+        bool Alone = true;
+        for (std::size_t J = 0; J < Letters.size(); ++J)
+            Alone = Alone && (J == K || Letters[J].Picture.Empty() || !Overlap(Letters[K], Letters[J]));
+        if (!Alone) continue;
+        ++Checked;
+        const TCell Letter = PictureOf(Atlas, Letters[K].Picture);
         for (int32_t Y = 0; Y < Letter.Height; ++Y)
             for (int32_t X = 0; X < Letter.Width; ++X)
-                ASSERT_EQ(Back.Pixel(Probe.X + int32_t(K) * Letter.Width + X, Probe.Y + Y), Letter.At(X, Y))
+                ASSERT_EQ(Back.Pixel(Probe.X + Letters[K].Left + X, Probe.Y + Letters[K].Top + Y), Letter.At(X, Y) & 0xFFFFFF)
                     << "letter " << K << " at " << X << ", " << Y;
     }
+    EXPECT_GT(Checked, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GoodFontScene, testing::ValuesIn(GoodScenes),
                          [](const testing::TestParamInfo<TGoodScene>& Info) { return std::string(Info.param.Name); });
 
-TEST(FontScene, ACellStaysTheSameWhenTheSceneGainsLetters) {
+TEST(FontScene, ALettersPictureStaysTheSameWhenTheSceneGainsLetters) {
     TScratchDir Scratch;
     WriteText("one.toml", "[font]\nfile = \"" + Mono + "\"\n" + Line("H"));
-    WriteText("more.toml", "[font]\nfile = \"" + Mono + "\"\n" + Line("ÉgjqpH|"));
+    WriteText("more.toml", "[font]\nfile = \"" + Mono + "\"\n" + Line("ÉgjqpH|") + Line("H", 40) + Line("Hjq", 80));
     const TScene One = ReadScene("one.toml"), More = ReadScene("more.toml");
-    EXPECT_EQ(CellOf(*One.Typeface->Strip, 0).Pixels, CellOf(*More.Typeface->Strip, 5).Pixels);
+    const TLetterPlace& Alone = One.Lines[0].Places->Letters[0];
+    const TLetterPlace& Among = More.Lines[2].Places->Letters[0];
+    EXPECT_EQ(PictureOf(*One.Typeface->Atlas, Alone.Picture).Pixels, PictureOf(*More.Typeface->Atlas, Among.Picture).Pixels);
+    EXPECT_EQ(Alone.Top, Among.Top);
 }
 
 TEST(FontScene, UseFontDrawsTheBuiltInScenesTextsInAFamilyAndBackInTheStrip) {
@@ -223,13 +224,16 @@ TEST(FontScene, UseFontDrawsTheBuiltInScenesTextsInAFamilyAndBackInTheStrip) {
     TScene Scene = ReadBuiltInScene();
     const TScene Shipped = Scene;
     UseFont(Scene, TFontRequest{"DejaVu Sans Mono", 24, TGlyphColours{0xFFFFFF, 0xFFFFFF}});
-    ASSERT_TRUE(Scene.Typeface && Scene.Typeface->Strip);
+    ASSERT_TRUE(Scene.Typeface && Scene.Typeface->Atlas);
     EXPECT_EQ(Scene.Font, Mono);
-    EXPECT_EQ(Scene.Typeface->Strip->Height, 24);
-    for (std::size_t I = 0; I < Scene.Lines.size(); ++I)
-        EXPECT_EQ(QString::fromStdU32String(Decoded(Scene, Scene.Lines[I])).toStdString(), Shipped.Lines[I].Source);
+    EXPECT_EQ(Scene.Typeface->Size, 24);
+    for (std::size_t I = 0; I < Scene.Lines.size(); ++I) {
+        ASSERT_TRUE(Scene.Lines[I].Places);
+        EXPECT_EQ(Scene.Lines[I].Places->Letters.size(), CharacterCount(Shipped.Lines[I].Source));
+    }
     UseFont(Scene, TFontRequest{"Font.bmp"});
     EXPECT_FALSE(Scene.Typeface);
+    for (const TSceneLine& Line : Scene.Lines) EXPECT_FALSE(Line.Places);
     for (std::size_t I = 0; I < Scene.Lines.size(); ++I) EXPECT_EQ(Scene.Lines[I].Text, Shipped.Lines[I].Text);
 }
 
@@ -238,14 +242,17 @@ TEST(FontScene, TheExampleScenesInFrenchAndJapaneseLoad) {
     for (const char* Name : {"patisserie.toml", "teahouse.toml"}) {
         SCOPED_TRACE(Name);
         const TScene Scene = ReadScene(std::string(KELVRA_EXAMPLE_SCENES) + "/" + Name);
-        ASSERT_TRUE(Scene.Typeface && Scene.Typeface->Strip);
-        for (const TSceneLine& Line : Scene.Lines)
-            EXPECT_EQ(QString::fromStdU32String(Decoded(Scene, Line)).toStdString(), Line.Source);
+        ASSERT_TRUE(Scene.Typeface && Scene.Typeface->Atlas);
+        for (const TSceneLine& Line : Scene.Lines) {
+            ASSERT_TRUE(Line.Places);
+            EXPECT_EQ(Line.Places->Letters.size(), CharacterCount(Line.Source)) << Line.Source;
+        }
     }
 }
 
-// A scene from a font, and the same scene from the strip fontstrip writes for that font, family and size:
-// every frame the same, pixel for pixel.
+// The strip fontstrip writes for a font, played from its file, and the same strip rendered in memory from
+// the font's Windows-1251 characters: every frame the same, pixel for pixel. The strip path is the one
+// glyph strips always took, whatever sets a [font]'s lines.
 TEST(FontScene, PlaysFrameForFrameAsTheStripFontstripWritesForItsFont) {
     TScratchDir Scratch;
     QProcess Tool;
@@ -254,36 +261,53 @@ TEST(FontScene, PlaysFrameForFrameAsTheStripFontstripWritesForItsFont) {
     ASSERT_TRUE(Tool.waitForFinished());
     ASSERT_EQ(Tool.exitCode(), 0) << Tool.readAllStandardError().toStdString();
 
-    // Texts that Windows-1251 holds, so that the strip can show them too.
-    const std::string Lines = "[[line]]\nx = 8\ny = 8\ntext = \"Привет, Zurich!\"\neffect = \"typewriter\"\n"
-                              "[[line]]\nx = 8\ny = 60\ntext = \"Ёлка № 5 — «Ёж»\"\neffect = \"fade in\"\n"
-                              "then = \"fade out\"\nat = 0.1\n"
-                              "[[line]]\nx = 40\ny = 120\ntext = \"Добавить\"\neffect = \"drop in\"\nat = 0.2\n"
-                              "[[line]]\nx = 40\ny = 200\ntext = \"[Omega] {ъ}\"\neffect = \"grow in\"\nat = 0.3\n";
-    WriteText("font.toml", "[font]\nfile = \"" + Mono + "\"\nsize = 32\ncolor = [\"#ffe0a0\", \"#d04020\"]\n" + Lines);
-    WriteText("strip.toml", "font = \"Mono32.bmp\"\n" + Lines);
+    const TFontFace Face = TFontFace::FromFile(Mono);
+    std::vector<TStripCell> Cells;
+    std::vector<char32_t> Drawn;
+    for (int Code = 33; Code < 33 + GlyphCells; ++Code) {
+        std::u32string Character;
+        try {
+            Character = QString::fromStdString(FromCp1251(std::string(1, char(Code)))).toStdU32String();
+        } catch (const std::exception&) {
+            // A code Windows-1251 leaves unassigned: its cell stays blank, as fontstrip leaves it.
+        }
+        const char32_t C = Character.size() == 1 && Face.HasGlyph(Character[0]) ? Character[0] : 0;
+        Cells.push_back({C, TGlyphColours{0xFFE0A0, 0xD04020}});
+        if (C) Drawn.push_back(C);
+    }
+    const TPixelImage Strip = RenderStrip(Face, FontLayout(Face, 32, Drawn), Cells);
 
-    // Each played by itself as the window and the exporter play a scene.
+    // Texts that Windows-1251 holds, so that the strip can show them.
+    WriteText("strip.toml", "font = \"Mono32.bmp\"\n"
+                            "[[line]]\nx = 8\ny = 8\ntext = \"Привет, Zurich!\"\neffect = \"typewriter\"\n"
+                            "[[line]]\nx = 8\ny = 60\ntext = \"Ёлка № 5 — «Ёж»\"\neffect = \"fade in\"\n"
+                            "then = \"fade out\"\nat = 0.1\n"
+                            "[[line]]\nx = 40\ny = 120\ntext = \"Добавить\"\neffect = \"drop in\"\nat = 0.2\n"
+                            "[[line]]\nx = 40\ny = 200\ntext = \"[Omega] {ъ}\"\neffect = \"grow in\"\nat = 0.3\n");
+    const TScene Scene = ReadScene("strip.toml");
     struct TPlayed {
         THeadlessDXDraw DXDraw{345};
         TDirectDrawSurface Back{DXDraw.FDevice};
-        TShow Show;
-        explicit TPlayed(const TScene& Scene) : Show(DXDraw, Scene, 60) {
-            Back.SetSize(673, 345);
-            Show.Start();
-        }
-    } FromFont(ReadScene("font.toml")), FromStrip(ReadScene("strip.toml"));
-    ASSERT_EQ(FromFont.Show.Lines().Context().LetterWidth, FromStrip.Show.Lines().Context().LetterWidth);
+        TKelvraLines Lines;
+        explicit TPlayed(const TPixelImage& Strip) : Lines(DXDraw, Strip) { Back.SetSize(673, 345); }
+        explicit TPlayed(const std::string& File) : Lines(DXDraw, File) { Back.SetSize(673, 345); }
+    } FromMemory(Strip), FromFile(Scene.Font);
+    ASSERT_EQ(FromMemory.Lines.Context().LetterWidth, FromFile.Lines.Context().LetterWidth);
 
+    TScenePlayer Player(Scene, 60);
     int64_t Inked = 0;
-    for (int Frame = 1; Frame <= 2000 && !FromFont.Show.Ended(); ++Frame) {
-        FromFont.Show.Frame(FromFont.Back);
-        FromStrip.Show.Frame(FromStrip.Back);
-        ASSERT_EQ(std::memcmp(FromFont.Back.Bits(), FromStrip.Back.Bits(), 673 * 345 * sizeof(uint32_t)), 0)
+    for (int Frame = 1; Frame <= 2000 && (!Player.AllStarted() || FromFile.Lines.FCount > 0); ++Frame) {
+        for (const std::size_t I : Player.NextFrame())
+            for (TPlayed* Played : {&FromMemory, &FromFile}) AddSceneLine(Played->Lines, Scene.Lines[I]);
+        for (TPlayed* Played : {&FromMemory, &FromFile}) {
+            Played->Back.Fill(0);
+            Played->Lines.Update(Played->Back);
+        }
+        ASSERT_EQ(std::memcmp(FromMemory.Back.Bits(), FromFile.Back.Bits(), 673 * 345 * sizeof(uint32_t)), 0)
             << "frame " << Frame;
-        Inked += !FromFont.Back.Filled();
+        Inked += !FromFile.Back.Filled();
     }
-    EXPECT_TRUE(FromStrip.Show.Ended());
+    EXPECT_EQ(FromMemory.Lines.FCount, 0);
     EXPECT_GT(Inked, 100) << "the frames compared must show letters";
 }
 
@@ -356,11 +380,6 @@ const TBadScene BadScenes[] = {
      "scene.toml:3:8: error: \"size\" must be an integer number of pixels, not a string\n"
      "    3 | size = \"32\"\n"
      "      |        ^~~~"},
-    {"StripTooLargeAtSize512", MonoFont + "size = 512\n" + Hi,
-     "scene.toml:3:8: error: at size 512 a strip of 222 cells of 265 × 512 pixels would have 30120960 pixels, "
-     "more than the 16777216 (2^24) a glyph strip may have; choose a smaller size\n"
-     "    3 | size = 512\n"
-     "      |        ^~~"},
     {"ColourNotHex", MonoFont + "color = \"orange\"\n" + Hi,
      "scene.toml:3:9: error: the colour \"orange\" is not of the form #rrggbb, as in \"#ffd080\"\n"
      "    3 | color = \"orange\"\n"
@@ -369,10 +388,6 @@ const TBadScene BadScenes[] = {
      "scene.toml:3:9: error: the colour \"#fff\" is not of the form #rrggbb, as in \"#ffd080\"\n"
      "    3 | color = \"#fff\"\n"
      "      |         ^~~~~~"},
-    {"ColourBlack", MonoFont + "color = \"#000000\"\n" + Hi,
-     "scene.toml:3:9: error: the colour \"#000000\" is black, the transparent colour: letters in it would not show\n"
-     "    3 | color = \"#000000\"\n"
-     "      |         ^~~~~~~~~"},
     {"GradientOfThree", MonoFont + "color = [\"#ffffff\", \"#808080\", \"#404040\"]\n" + Hi,
      "scene.toml:3:9: error: \"color\" holds 3 colours; a gradient is two, from the letters' top to their bottom\n"
      "    3 | color = [\"#ffffff\", \"#808080\", \"#404040\"]\n"
@@ -382,39 +397,17 @@ const TBadScene BadScenes[] = {
      "not an integer\n"
      "    3 | color = 16777215\n"
      "      |         ^~~~~~~~"},
-    {"MissingGlyph", MonoFont + Line("Hi 日本"),
-     "scene.toml:6:12: error: the font file \"" + Mono + "\" has no glyph for the character \"日\" (U+65E5)\n"
-     "    6 | text = \"Hi 日本\"\n"
-     "      |            ^"},
-    // A character of ASCII is named in the same quoted form as any other.
-    {"MissingAsciiGlyph", "[font]\nfile = \"" + NotoHebrew + "\"\n" + Line("Hi"),
-     "scene.toml:6:9: error: the font file \"" + NotoHebrew + "\" has no glyph for the character \"H\" (U+0048)\n"
-     "    6 | text = \"Hi\"\n"
-     "      |         ^"},
-    {"MissingGlyphInAFamily", "[font]\nfamily = \"DejaVu Sans\"\n" + Line("ok") + Line("Tokyo 東京", 40),
-     "scene.toml:11:15: error: the font \"DejaVu Sans\" has no glyph for the character \"東\" (U+6771)\n"
-     "   11 | text = \"Tokyo 東京\"\n"
-     "      |               ^"},
-    {"RightToLeft", MonoFont + Line("Shalom שלום"),
-     "scene.toml:6:16: error: the character \"ש\" (U+05E9) is written right to left; lines are drawn left to "
-     "right, one character a letter, so it would be drawn in the wrong order\n"
-     "    6 | text = \"Shalom שלום\"\n"
-     "      |                ^"},
-    {"Arabic", MonoFont + Line("سلام"),
-     "scene.toml:6:9: error: the character \"س\" (U+0633) is written right to left; lines are drawn left to "
-     "right, one character a letter, so it would be drawn in the wrong order\n"
-     "    6 | text = \"سلام\"\n"
-     "      |         ^"},
-    {"MarkLeftAfterNfc", MonoFont + Line("ae\\u0338b"),
-     "scene.toml:6:11: error: the character \"\u0338\" (U+0338) is a combining mark that NFC does not join with the "
-     "character before it into one; one character is one letter here, so it would be drawn apart\n"
-     "    6 | text = \"ae\\u0338b\"\n"
-     "      |           ^~~~~~"},
-    {"Joiner", MonoFont + Line("a\\u200Db"),
-     "scene.toml:6:10: error: the character \"\u200D\" (U+200D) joins or shapes the characters around it and has no "
-     "letter of its own; one character is one letter here, so it would not do its work\n"
-     "    6 | text = \"a\\u200Db\"\n"
-     "      |          ^~~~~~"},
+    // A character of the private use area, which no installed font draws; 日 and 東 are found in another.
+    {"MissingGlyph", MonoFont + Line("Hi 日本 \\uE000"),
+     "scene.toml:6:15: error: no installed font has a glyph for the character \"\uE000\" (U+E000), nor has the font "
+     "file \"" + Mono + "\"\n"
+     "    6 | text = \"Hi 日本 \\uE000\"\n"
+     "      |               ^~~~~~"},
+    {"MissingGlyphInAFamily", "[font]\nfamily = \"DejaVu Sans\"\n" + Line("ok") + Line("Tokyo 東京\uE000", 40),
+     "scene.toml:11:17: error: no installed font has a glyph for the character \"\uE000\" (U+E000), nor has the "
+     "font \"DejaVu Sans\"\n"
+     "   11 | text = \"Tokyo 東京\uE000\"\n"
+     "      |                 ^"},
     // Control characters are refused with a font as with a strip, and the first problem in a text is told.
     {"ControlCharacter", MonoFont + Line("Zu\\u0308rich\\t!"),
      "scene.toml:6:21: error: control character U+0009 (tab) in the text; a line's text holds only characters "
@@ -422,21 +415,63 @@ const TBadScene BadScenes[] = {
      "    6 | text = \"Zu\\u0308rich\\t!\"\n"
      "      |                     ^~"},
     {"RightToLeftBeforeAControl", MonoFont + Line("aש\\t"),
-     "scene.toml:6:10: error: the character \"ש\" (U+05E9) is written right to left; lines are drawn left to "
-     "right, one character a letter, so it would be drawn in the wrong order\n"
+     "scene.toml:6:11: error: control character U+0009 (tab) in the text; a line's text holds only characters "
+     "that can be drawn\n"
      "    6 | text = \"aש\\t\"\n"
-     "      |          ^"},
+     "      |           ^~"},
     {"ControlBeforeARightToLeftCharacter", MonoFont + Line("a\\bש"),
      "scene.toml:6:10: error: control character U+0008 in the text; a line's text holds only characters that "
      "can be drawn\n"
      "    6 | text = \"a\\bש\"\n"
      "      |          ^~"},
-    {"TooManyCharacters", "[font]\nfamily = \"WenQuanYi Micro Hei\"\n" + Line(Characters(0x4E00, 200)) +
-                              Line(Characters(0x4E00 + 190, 40), 60),
-     "scene.toml:11:41: error: the scene uses 230 distinct characters, more than the 222 cells of a glyph strip; \""
-         + Characters(0x4E00 + 222, 1) + "\" (U+4EDE) is the first that does not fit\n"
-     "   11 | text = \"" + Characters(0x4E00 + 190, 40) + "\"\n"
-     "      |                                         ^"},
+    {"UnknownAlign", MonoFont + Line("Hi", 0, "align = \"centre\"\n"),
+     "scene.toml:8:9: error: unknown alignment \"centre\"; did you mean \"center\"?\n"
+     "    8 | align = \"centre\"\n"
+     "      |         ^~~~~~~~"},
+    {"WrapNotAbove0", MonoFont + Line("Hi", 0, "wrap = 0\n"),
+     "scene.toml:8:8: error: \"wrap\" is 0; a line is wrapped at 1 to 1048576 pixels\n"
+     "    8 | wrap = 0\n"
+     "      |        ^"},
+    {"LineHeightTooSmall", MonoFont + "line_height = 0.2\n" + Hi,
+     "scene.toml:3:15: error: \"line_height\" is 0.2; rows stand 0.5 to 10 times the size apart\n"
+     "    3 | line_height = 0.2\n"
+     "      |               ^~~"},
+    {"AlignWithAStrip", "font = \"Font.bmp\"\n" + Line("Hi", 0, "align = \"right\"\n"),
+     "scene.toml:7:9: error: a line's \"align\" needs a TrueType or OpenType font (a [font] table): a glyph strip "
+     "sets its letters in cells of one size, one row\n"
+     "    7 | align = \"right\"\n"
+     "      |         ^~~~~~~"},
+    // Glyph pictures of 512 pixels fill the atlas after some sixty ideographs.
+    {"AtlasFull", "[font]\nfamily = \"WenQuanYi Micro Hei\"\nsize = 512\n" + Line(Characters(0x4E00, 200)),
+     "scene.toml:3:8: error: at size 512 the scene's glyph pictures need more than the 4096 × 4096 pixels "
+     "(16777216) of the glyph atlas; use a smaller size or fewer distinct letters\n"
+     "    3 | size = 512\n"
+     "      |        ^~~"},
+    {"ShadowColourBad", MonoFont + "shadow = [2, 2]\nshadow_color = \"#0000008\"\n" + Hi,
+     "scene.toml:4:16: error: the colour \"#0000008\" is not of the form #rrggbb or #rrggbbaa, as in \"#00000080\"\n"
+     "    4 | shadow_color = \"#0000008\"\n"
+     "      |                ^~~~~~~~~~"},
+    {"ShadowNotAPair", MonoFont + "shadow = 3\n" + Hi,
+     "scene.toml:3:10: error: \"shadow\" must be [dx, dy], two whole numbers of pixels, as in [3, 3]\n"
+     "    3 | shadow = 3\n"
+     "      |          ^"},
+    {"OutlineNegative", MonoFont + "outline = -1\n" + Hi,
+     "scene.toml:3:11: error: \"outline\" is -1; it is 0 to 64 pixels\n"
+     "    3 | outline = -1\n"
+     "      |           ^~"},
+    {"UnknownFontName", MonoFont + "[fonts.title]\nfamily = \"DejaVu Sans\"\n" + Line("Hi", 0, "font = \"titel\"\n"),
+     "scene.toml:10:8: error: no font is named \"titel\"; did you mean \"title\"?\n"
+     "   10 | font = \"titel\"\n"
+     "      |        ^~~~~~~"},
+    {"FontNameWithoutNamedFonts", MonoFont + Line("Hi", 0, "font = \"title\"\n"),
+     "scene.toml:8:8: error: no font is named \"title\"; a [fonts.title] table names one\n"
+     "    8 | font = \"title\"\n"
+     "      |        ^~~~~~~"},
+    {"NamedFontNotFound", MonoFont + "[fonts.title]\nfamily = \"DejaVu Sanz\"\n" + Line("Hi", 0, "font = \"title\"\n"),
+     "scene.toml:4:10: error: no installed font family is named \"DejaVu Sanz\"; the nearest are \"DejaVu Sans\", "
+     "\"DejaVu Sans Mono\" and \"WenQuanYi Micro Hei\"\n"
+     "    4 | family = \"DejaVu Sanz\"\n"
+     "      |          ^~~~~~~~~~~~~"},
     {"LineColourWithAStrip", "font = \"Font.bmp\"\n" + Line("Hi", 0, "color = \"#ffffff\"\n"),
      "scene.toml:7:9: error: a line's \"color\" needs a TrueType or OpenType font (a [font] table): a glyph "
      "strip draws its letters in its own pixels' colours\n"
@@ -481,10 +516,11 @@ const TBadGiven BadGivenFonts[] = {
      "the nearest are \"DejaVu Sans\", \"DejaVu Sans Mono\" and \"WenQuanYi Micro Hei\""},
     {"MissingFile", Hi, {"NoSuch.otf"},
      std::string(program_invocation_short_name) + ": error: cannot load the font file \"NoSuch.otf\": no such file"},
-    {"MissingGlyphAtItsPlace", Line("Ok") + Line("日本", 40), {"DejaVu Sans"},
-     "scene.toml:9:9: error: the font \"DejaVu Sans\" has no glyph for the character \"日\" (U+65E5)\n"
-     "    9 | text = \"日本\"\n"
-     "      |         ^"},
+    {"MissingGlyphAtItsPlace", Line("Ok") + Line("日本\uE000", 40), {"DejaVu Sans"},
+     "scene.toml:9:11: error: no installed font has a glyph for the character \"\uE000\" (U+E000), nor has the "
+     "font \"DejaVu Sans\"\n"
+     "    9 | text = \"日本\uE000\"\n"
+     "      |           ^"},
     {"LineColourWithAStripGiven", "[font]\nfamily = \"DejaVu Sans\"\n" + Line("Hi", 0, "color = \"#ffffff\"\n"),
      {"Font.bmp"},
      "scene.toml:8:9: error: a line's \"color\" needs a TrueType or OpenType font (a [font] table): a glyph "

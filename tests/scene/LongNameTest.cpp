@@ -51,7 +51,9 @@ TEST_P(NearestFamily, NamesTheNearestInstalledFamiliesFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NearestFamily, testing::ValuesIn(NearestCases),
-                         [](const testing::TestParamInfo<TNearestCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TNearestCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // A scene just within the file limit that names a family of a million letters is refused at the name,
 // the name quoted short.

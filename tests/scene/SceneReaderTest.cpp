@@ -129,7 +129,7 @@ const TBadScene BadScenes[] = {
      "    6 | efect = 4\n"
      "      | ^~~~~"},
     {"UnknownLineKeyNearNone", Line + "speed = 4\n",
-     "scene.toml:6:1: error: unknown key \"speed\" in a line; a line has x, y, text, effect, then, at, hold, until and color\n"
+     "scene.toml:6:1: error: unknown key \"speed\" in a line; a line has x, y, text, effect, then, at, hold, until, color, font, align and wrap\n"
      "    6 | speed = 4\n"
      "      | ^~~~~"},
     {"UnknownSceneKeyNearAKnownOne", "[[lines]]\nx = 1\n",
@@ -137,12 +137,12 @@ const TBadScene BadScenes[] = {
      "    1 | [[lines]]\n"
      "      |   ^~~~~"},
     {"UnknownSceneKeyNearNone", "title = \"Show\"\n" + Line,
-     "scene.toml:1:1: error: unknown key \"title\"; a scene has font, width, height, background, length and "
+     "scene.toml:1:1: error: unknown key \"title\"; a scene has font, fonts, width, height, background, length and "
      "[[line]] tables\n"
      "    1 | title = \"Show\"\n"
      "      | ^~~~~"},
     {"ControlCharactersOfAKeyAreEscaped", Line + "\"a\\nb\" = 1\n",
-     "scene.toml:6:1: error: unknown key \"a\\x0Ab\" in a line; a line has x, y, text, effect, then, at, hold, until and color\n"
+     "scene.toml:6:1: error: unknown key \"a\\x0Ab\" in a line; a line has x, y, text, effect, then, at, hold, until, color, font, align and wrap\n"
      "    6 | \"a\\nb\" = 1\n"
      "      | ^~~~~~"},
     // toml++ keeps a table's keys sorted: the first problem in the file is the one reported.
@@ -592,8 +592,8 @@ TEST(SceneReader, ReadsTheBannerSceneOfTheReadme) {
     EXPECT_EQ(Scene.Lines.size(), 2u);
 }
 
-// A line whose letters lie wholly outside the drawing area once its effects have ended is played, with a
-// warning at its x or y. Every effect ends with the line at its x and y, so that is where it is judged,
+// A line whose letters lie wholly or partly outside the drawing area once its effects have ended is
+// played, with a warning at its x or y. Every effect ends with the line at its x and y, so that is where it is judged,
 // with the font's letters of 16 × 32: "Hi" takes 32 × 32 pixels.
 struct TOutsideScene {
     const char* Name;
@@ -625,26 +625,44 @@ std::string Placed(const std::string& X, const std::string& Y, const std::string
 
 const std::string Outside = "warning: the line ends wholly outside the 673 × 345 drawing area, at ";
 const std::string EveryEffectEndsThere = ": every effect ends with its line at its x and y";
+std::string PastEdge(const std::string& Edge) {
+    return "warning: the line runs past the " + Edge + " edge of the 673 × 345 drawing area, at ";
+}
 
 // clang-format off
 const TOutsideScene OutsideScenes[] = {
     {"Inside", Placed("16", "40"), {}},
-    {"LastColumnInside", Placed("672", "40"), {}},
+    {"RightEdgeInside", Placed("641", "40"), {}},
+    {"LastColumnInside", Placed("672", "40"),
+     {"scene.toml:7:5: " + PastEdge("right") + "x 672 to 703 and y 40 to 71" + EveryEffectEndsThere + "\n"
+      "    7 | x = 672\n"
+      "      |     ^~~"}},
     {"RightOfTheArea", Placed("673", "40"),
      {"scene.toml:7:5: " + Outside + "x 673 to 704 and y 40 to 71" + EveryEffectEndsThere + "\n"
       "    7 | x = 673\n"
       "      |     ^~~"}},
-    {"OnePixelInFromTheLeft", Placed("-31", "40"), {}},
+    {"LeftEdgeInside", Placed("0", "40"), {}},
+    {"OnePixelInFromTheLeft", Placed("-31", "40"),
+     {"scene.toml:7:5: " + PastEdge("left") + "x -31 to 0 and y 40 to 71" + EveryEffectEndsThere + "\n"
+      "    7 | x = -31\n"
+      "      |     ^~~"}},
     {"LeftOfTheArea", Placed("-32", "40"),
      {"scene.toml:7:5: " + Outside + "x -32 to -1 and y 40 to 71" + EveryEffectEndsThere + "\n"
       "    7 | x = -32\n"
       "      |     ^~~"}},
-    {"LastRowInside", Placed("16", "344"), {}},
+    {"BottomEdgeInside", Placed("16", "313"), {}},
+    {"LastRowInside", Placed("16", "344"),
+     {"scene.toml:8:5: " + PastEdge("bottom") + "x 16 to 47 and y 344 to 375" + EveryEffectEndsThere + "\n"
+      "    8 | y = 344\n"
+      "      |     ^~~"}},
     {"BelowTheArea", Placed("16", "345"),
      {"scene.toml:8:5: " + Outside + "x 16 to 47 and y 345 to 376" + EveryEffectEndsThere + "\n"
       "    8 | y = 345\n"
       "      |     ^~~"}},
-    {"OnePixelInFromAbove", Placed("16", "-31"), {}},
+    {"OnePixelInFromAbove", Placed("16", "-31"),
+     {"scene.toml:8:5: " + PastEdge("top") + "x 16 to 47 and y -31 to 0" + EveryEffectEndsThere + "\n"
+      "    8 | y = -31\n"
+      "      |     ^~~"}},
     {"AboveTheArea", Placed("16", "-32"),
      {"scene.toml:8:5: " + Outside + "x 16 to 47 and y -32 to -1" + EveryEffectEndsThere + "\n"
       "    8 | y = -32\n"
@@ -690,7 +708,11 @@ TEST(SceneReader, WarnsOfALineOutsideWithTheLettersOfTheFontInUse) {
     std::filesystem::rename("Font.bmp", "Small.bmp");
     WriteTestStrip(16, 32);
     WriteText("scene.toml", Line + Placed("-20", "40"));
-    EXPECT_TRUE(ReadScene("scene.toml").Warnings.empty()) << "16-pixel letters reach into the area";
+    const std::vector<std::string> Past = ReadScene("scene.toml").Warnings;
+    ASSERT_EQ(Past.size(), 1u);
+    EXPECT_EQ(Past[0].substr(0, Past[0].find('\n')),
+              "scene.toml:7:5: " + PastEdge("left") + "x -20 to 11 and y 40 to 71" + EveryEffectEndsThere)
+        << "16-pixel letters reach into the area";
     const std::vector<std::string> Warnings = ReadScene("scene.toml", "Small.bmp").Warnings;
     ASSERT_EQ(Warnings.size(), 1u);
     EXPECT_EQ(Warnings[0].substr(0, Warnings[0].find('\n')),

@@ -41,6 +41,21 @@ constexpr uint32_t GlyphPixel(int32_t Code, int32_t Row, int32_t Column) {
 // plus Extra columns right of the last cell filled with GlyphPixel(255, ...).
 void WriteTestStrip(int32_t CellWidth, int32_t CellHeight, int32_t Extra = 0);
 
+// Whether this build runs under AddressSanitizer or ThreadSanitizer: their run-time reserves terabytes of
+// address space for its shadow memory, so that a program under a limit on it cannot start, and reads its
+// options and threads from /proc.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool SanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool SanitizedBuild = true;
+#else
+inline constexpr bool SanitizedBuild = false;
+#endif
+#else
+inline constexpr bool SanitizedBuild = false;
+#endif
+
 // Runs a test in a fresh empty working directory, and returns to the old one afterwards.
 class TScratchDir {
 public:

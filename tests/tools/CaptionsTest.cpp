@@ -63,7 +63,9 @@ TEST_P(CaptionsRead, GivesEachCuesTimesRowsAndWords) {
         }
         EXPECT_EQ(Rows, Want.Rows) << "cue " << I;
         EXPECT_EQ(Got.WordTimed, !Want.Times.empty()) << "cue " << I;
-        if (!Want.Times.empty()) EXPECT_EQ(Times, Want.Times) << "cue " << I;
+        if (!Want.Times.empty()) {
+            EXPECT_EQ(Times, Want.Times) << "cue " << I;
+        }
     }
 }
 
@@ -219,8 +221,12 @@ TEST_P(CaptionsShown, InsideTheirCuesAndNotBetween) {
                 Inside |= Time >= S.Start + C.Margin && Time <= S.End - C.Margin;
                 Outside &= Time < S.Start - 0.02 || Time > S.End + 0.02;
             }
-            if (Inside) EXPECT_GT(Letters, C.Margin < 0.3 ? 50 : 300) << "no caption at " << Time << " s";
-            if (Outside) EXPECT_LT(Letters, 20) << "a caption at " << Time << " s";
+            if (Inside) {
+                EXPECT_GT(Letters, C.Margin < 0.3 ? 50 : 300) << "no caption at " << Time << " s";
+            }
+            if (Outside) {
+                EXPECT_LT(Letters, 20) << "a caption at " << Time << " s";
+            }
             Checked += Inside || Outside;
             Shown += Inside;
         });
@@ -356,5 +362,26 @@ INSTANTIATE_TEST_SUITE_P(Inputs, CaptionsRefusedByTheTool, testing::ValuesIn(Too
                          [](const testing::TestParamInfo<TCaptionRefusal>& Info) {
                              return std::string(Info.param.Name);
                          });
+
+} // namespace
+
+namespace {
+
+// A cue too wide for the canvas is told at its own line, once, and still written.
+TEST(CaptionsTooWide, AreToldAtTheirCue) {
+    const TScratchDir Scratch;
+    WriteText("wide.srt", "1\n00:00:00,100 --> 00:00:00,900\nshort\n\n"
+                          "2\n00:00:01,000 --> 00:00:02,000\nA row far too long for a canvas this narrow, by "
+                          "a long way indeed\n");
+    const TRun Tool = RunTool({"--captions", "wide.srt", "--size", "160x90", "-o", "wide.webm"});
+    ASSERT_EQ(Tool.Status, 0) << Tool.Errors;
+    EXPECT_EQ(Tool.Errors.rfind("wide.srt:6: warning: the cue is ", 0), 0u) << Tool.Errors;
+    EXPECT_NE(
+        Tool.Errors.find("wider than the canvas's 160: break it into rows\nkelvra-render: wrote wide.webm"),
+        std::string::npos)
+        << Tool.Errors;
+    EXPECT_EQ(Tool.Errors.find("warning", Tool.Errors.find("warning") + 1), std::string::npos)
+        << "one warning";
+}
 
 } // namespace

@@ -17,7 +17,7 @@
 struct WebPAnimDecoder;
 
 // The canvas the files are read at: that of a scene that names none.
-constexpr int32_t CanvasWidth = TScene{}.Width, CanvasHeight = TScene{}.Height;
+constexpr int32_t CanvasWidth = DefaultCanvasWidth, CanvasHeight = DefaultCanvasHeight;
 
 // How the file was written: over the scene's background, or with what the show leaves undrawn transparent
 // (--transparent, or background = "transparent"). It decides what the file must hold besides its pictures.

@@ -159,7 +159,9 @@ ReadMedia(const std::filesystem::path& Path,
     int FirstVideo = -1;
     for (unsigned I = 0; I < Opened->nb_streams; ++I) {
         const AVCodecParameters* P = Opened->streams[I]->codecpar;
-        TStreamInfo Info{P->codec_type, P->codec_id};
+        TStreamInfo Info;
+        Info.Type = P->codec_type;
+        Info.Codec = P->codec_id;
         const char* Profile = avcodec_profile_name(P->codec_id, P->profile);
         Info.Profile = Profile ? Profile : "";
         Info.Format = AVPixelFormat(P->format);

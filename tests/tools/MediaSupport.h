@@ -35,7 +35,7 @@ struct TStreamInfo {
     int64_t Pictures = 0;       // decoded pictures (video)
     double Length = 0;          // video: to the last picture's end; sound: the decoded samples' time
     int SampleRate = 0;         // sound
-    std::vector<float> Samples; // sound: the first channel, decoded
+    std::vector<float> Samples = {}; // sound: the first channel, decoded
 };
 
 // Reads every stream of the file through its decoder. With Seen, each decoded picture of the first video

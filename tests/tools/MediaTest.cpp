@@ -168,9 +168,10 @@ TEST_P(Soundtrack, StartsAndEndsWithThePictures) {
     EXPECT_NEAR(Sound->Length, Picture->Length, 1 / Rate) << "they end within a picture of each other";
     const double Heard = std::min(C.Seconds, Length);
     EXPECT_GT(Loudness(Sound->Samples, Sound->SampleRate, 0.1, Heard - 0.1), 0.05) << "the tone is heard";
-    if (C.Seconds < Length)
+    if (C.Seconds < Length) {
         EXPECT_LT(Loudness(Sound->Samples, Sound->SampleRate, C.Seconds + 0.05, Length), 1e-3)
             << "silence after the sound's end";
+    }
     const std::vector<std::string> Written = FirstSoundPackets(C.Output, 5),
                                    Source = FirstSoundPackets(C.Sound, 5);
     ASSERT_EQ(Written.size(), 5u);
@@ -181,6 +182,7 @@ const TMediaRecipe Tone2sWav{"", "", "sine=frequency=440:duration=2", "pcm_s16le
 const TMediaRecipe Tone4sAac{"", "", "sine=frequency=440:duration=4:sample_rate=44100", "aac"};
 const TMediaRecipe Tone1sAac{"", "", "sine=frequency=440:duration=1:sample_rate=44100", "aac"};
 const TMediaRecipe Tone4sOpus{"", "", "sine=frequency=440:duration=4", "libopus"};
+const TMediaRecipe Tone4sFlac{"", "", "sine=frequency=440:duration=4", "flac"};
 
 // clang-format off
 const TSoundCase SoundCases[] = {
@@ -190,6 +192,11 @@ const TSoundCase SoundCases[] = {
     {"LongOpusIntoWebMIsCopiedAndCut", "tone.ogg", Tone4sOpus, 4, "show.webm", AV_CODEC_ID_OPUS, true},
     {"AacIntoWebMIsOpus", "tone.m4a", Tone4sAac, 4, "show.webm", AV_CODEC_ID_OPUS, false},
     {"ShortWavIntoWebMIsPaddedOpus", "tone.wav", Tone2sWav, 2, "show.webm", AV_CODEC_ID_OPUS, false},
+    // Codecs the containers list but their muxers refuse at the start, FLAC in MP4 as experimental and
+    // FLAC and Opus in MOV as MP4's only: before, "cannot write: Experimental feature" or "Invalid argument".
+    {"FlacIntoMp4IsAac", "tone.flac", Tone4sFlac, 4, "show.mp4", AV_CODEC_ID_AAC, false},
+    {"FlacIntoMovIsAac", "tone.flac", Tone4sFlac, 4, "show.mov", AV_CODEC_ID_AAC, false},
+    {"OpusIntoMovIsAac", "tone.ogg", Tone4sOpus, 4, "show.mov", AV_CODEC_ID_AAC, false},
 };
 // clang-format on
 

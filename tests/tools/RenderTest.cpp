@@ -18,6 +18,7 @@
 #include <fcntl.h>  // the terminal's descriptors
 #include <signal.h> // the signal that interrupts a run
 #include <stdlib.h> // posix_openpt and the terminal's name
+#include <sys/stat.h> // umask: the permissions a file made by open gets
 #include <unistd.h> // reads from the terminal
 
 #include <algorithm>  // std::max of a picture's error
@@ -441,7 +442,8 @@ TEST_P(RenderFailure, SaysWhyAndLeavesNothingBehind) {
         WriteFile("full/mine.txt", {'x'});
     }
     if (Setup == "folder named like the output")
-        for (const char* Folder : {"folder.webp", "folder.webm", "folder.gif", "folder.mp4"}) fs::create_directory(Folder);
+        for (const char* Folder : {"folder.webp", "folder.webm", "folder.gif", "folder.mp4"})
+            fs::create_directory(Folder);
     if (Setup == "endless moves") {
         WriteText("drop.toml", "[[line]]\nx = 16\ny = 2147483647\ntext = \"Kelvra\"\neffect = \"drop in\"\n");
         WriteText("rise.toml",
@@ -624,11 +626,8 @@ TEST_P(RenderKilled, LeavesNothingBehind) {
 }
 
 const TInterruptedCase KilledCases[] = {
-    {"WebP", "long.webp"},
-    {"Gif", "long.gif"},
-    {"Mp4", "long.mp4"},
-    {"WebM", "long.webm"},
-    {"Mov", "long.mov"},
+    {"WebP", "long.webp"}, {"Gif", "long.gif"}, {"Mp4", "long.mp4"},
+    {"WebM", "long.webm"}, {"Mov", "long.mov"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, RenderKilled, testing::ValuesIn(KilledCases),
@@ -650,7 +649,8 @@ TEST(RenderKilledFrames, AreRemovedByTheNextRunIntoTheSameFolder) {
     for (const fs::directory_entry& Entry : fs::directory_iterator("."))
         if (Entry.path().filename().string()[0] == '.') Hidden.insert(Entry.path().filename().string());
     EXPECT_EQ(Hidden, std::set<std::string>{}) << "the killed run's frames are still there";
-    EXPECT_EQ(FilesIn("frames"), (std::set<std::string>{"frame_00001.png", "frame_00002.png", "frame_00003.png"}));
+    EXPECT_EQ(FilesIn("frames"),
+              (std::set<std::string>{"frame_00001.png", "frame_00002.png", "frame_00003.png"}));
 }
 
 // Runs the tool with stderr on a terminal of its own; Screen gets what it showed there.
@@ -759,9 +759,6 @@ struct TFullDiskCase {
 
 class RenderFullDisk : public testing::TestWithParam<TFullDiskCase> {};
 
-// A disk that fills up while the show is written: status 1, the system's reason, and nothing left on it.
-// The PNG frames are many small files, of which the first few fit: the write of a later one fails, and
-// the folder with those that fitted must go too.
 // Two seconds of a 440 Hz tone as a WAV file of 16-bit mono at 8 kHz, for --audio.
 void WriteTone(const fs::path& Path) {
     constexpr uint32_t Rate = 8000, Samples = 2 * Rate, Bytes = 2 * Samples;
@@ -769,7 +766,9 @@ void WriteTone(const fs::path& Path) {
     const auto Put = [&](uint32_t Value, int Size) {
         for (int I = 0; I < Size; ++I) Wav.push_back(static_cast<unsigned char>(Value >> (8 * I)));
     };
-    const auto Tag = [&](const char* Four) { Wav.insert(Wav.end(), Four, Four + 4); };
+    const auto Tag = [&](const char* Four) {
+        for (int I = 0; I < 4; ++I) Wav.push_back(static_cast<unsigned char>(Four[I]));
+    };
     Tag("RIFF");
     Put(36 + Bytes, 4);
     Tag("WAVE");
@@ -788,6 +787,9 @@ void WriteTone(const fs::path& Path) {
     WriteFile(Path, Wav);
 }
 
+// A disk that fills up while the show is written: status 1, the system's reason, and nothing left on it.
+// The PNG frames are many small files, of which the first few fit: the write of a later one fails, and
+// the folder with those that fitted must go too.
 TEST_P(RenderFullDisk, FailsWithTheSystemsReasonAndLeavesNothing) {
     const TFullDiskCase& C = GetParam();
     const TStageDir Dir;
@@ -818,6 +820,46 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderFullDisk, testing::ValuesIn(FullDiskCases
                          [](const testing::TestParamInfo<TFullDiskCase>& Info) {
                              return std::string(Info.param.Name);
                          });
+
+// Where a file made with O_TMPFILE cannot be named (no /proc to link it through), or the file system has
+// no O_TMPFILE, a file is written under a hidden name and renamed: the same bytes, the permissions of a
+// file made by open, and no hidden name left. /proc is hidden by a tmpfs over it, in a mount namespace of
+// the tool's own.
+TEST(RenderWithoutProc, WritesUnderAHiddenNameAndRenames) {
+    if (SanitizedBuild) GTEST_SKIP() << "a sanitized build reads its options and threads from /proc";
+    const TStageDir Dir;
+    const QStringList Outputs{"a.webp", "a.gif", "a.mp4", "a.webm"};
+    QStringList Command{geteuid() == 0 ? "-m" : "-rm",
+                        "sh",
+                        "-c",
+                        "mount -t tmpfs tmpfs /proc || exit 99; tool=$1; shift; "
+                        "for output; do \"$tool\" -o \"$output\" --frames 5 || exit 1; done",
+                        "sh",
+                        QStringLiteral(RENDER_EXE)};
+    Command << Outputs;
+    QProcess Tool;
+    Tool.start(QStringLiteral("unshare"), Command);
+    ASSERT_TRUE(Tool.waitForFinished(120000));
+    const std::string Errors = Tool.readAllStandardError().toStdString();
+    if (Tool.exitCode() == 99 || Errors.rfind("unshare: ", 0) == 0)
+        GTEST_SKIP() << "/proc cannot be hidden here, in a mount namespace: " << Errors;
+    ASSERT_EQ(Tool.exitCode(), 0) << Errors;
+    const mode_t Mask = umask(0);
+    umask(Mask);
+    for (const QString& Output : Outputs) {
+        const fs::path File = Output.toStdString();
+        ASSERT_TRUE(fs::exists(File)) << File;
+        EXPECT_EQ(static_cast<mode_t>(fs::status(File).permissions()), 0666 & ~Mask) << File;
+    }
+    for (const char* Output : {"a.webp", "a.gif"}) {
+        const fs::path Again = std::string("b") + (Output + 1);
+        ASSERT_EQ(RunTool({"-o", QString::fromStdString(Again.string()), "--frames", "5"}).ExitCode, 0);
+        EXPECT_EQ(ReadAll(Output), ReadAll(Again)) << Output << " differs from the file written with /proc";
+        fs::remove(Again);
+    }
+    for (const fs::directory_entry& Entry : fs::directory_iterator("."))
+        EXPECT_NE(Entry.path().filename().string()[0], '.') << "left: " << Entry.path();
+}
 
 // Installed, the program finds its Font.bmp in the data folder beside its own, when the working folder
 // has none: a copy of it is laid out as the package lays it out.

@@ -528,8 +528,8 @@ TCaptionStyle ReadCaptionStyle(const std::string& Name) {
     return {Name, std::string(File.Bytes.begin(), File.Bytes.end())};
 }
 
-TScene CaptionScene(const std::vector<TCue>& Cues, const TCaptionStyle& Style, int32_t Width, int32_t Height,
-                    double Rate) {
+TScene CaptionScene(const std::string& CaptionsName, const std::vector<TCue>& Cues,
+                    const TCaptionStyle& Style, int32_t Width, int32_t Height, double Rate) {
     TCaptionStyle Used = Style;
     if (Used.FileName.empty()) Used.Text = DefaultStyle(Width ? Width : 1280, Height ? Height : 720);
     TStyleParts Parts = TakeApart(Used);
@@ -544,7 +544,22 @@ TScene CaptionScene(const std::vector<TCue>& Cues, const TCaptionStyle& Style, i
         const TScene First = Loaded(Name, SceneText(Cues, Parts, nullptr, Rate));
         const int32_t LetterWidth = THeadlessShow(First, Rate).Context().LetterWidth;
         const std::vector<TRowMeasure> Rows = Measure(Cues, First.Lines, LetterWidth);
-        return Loaded(Name, SceneText(Cues, Parts, &Rows, Rate));
+        TScene Scene = Loaded(Name, SceneText(Cues, Parts, &Rows, Rate));
+        // The reader's warnings would name lines of the made scene: a row wider than the canvas is told at
+        // its cue instead.
+        Scene.Warnings.clear();
+        std::size_t Row = 0;
+        for (const TCue& Cue : Cues) {
+            int64_t Widest = 0;
+            for (std::size_t R = 0; R < Cue.Rows.size(); ++R)
+                Widest = std::max(Widest, Rows.at(Row++).InkWidth);
+            if (Widest > Scene.Width)
+                Scene.Warnings.push_back(CaptionsName + ":" + std::to_string(Cue.Line) +
+                                         ": warning: the cue is " + std::to_string(Widest) +
+                                         " pixels wide, wider than the canvas's " +
+                                         std::to_string(Scene.Width) + ": break it into rows");
+        }
+        return Scene;
     } catch (const ESceneError& Error) {
         const std::string Summary = Error.Summary();
         const std::size_t Cause = Summary.find("error: ");

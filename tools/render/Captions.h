@@ -40,12 +40,13 @@ struct TCaptionStyle {
     std::string Text;     // the style scene as TOML
 };
 
-// Makes the scene of Cues in Style (Style.FileName "" for the default: DejaVu Sans in white with a dark
-// shadow, a twentieth of the canvas's height, centred a twelfth of it above the bottom, fading in and
-// out, the word being spoken in yellow). Width and Height give the canvas of a style that gives none (0:
+// Makes the scene of Cues in Style (Style.FileName "" for the default: DejaVu Sans in white with an outline
+// or a dark shadow, a twentieth of the canvas's height, centred a twelfth of it above the bottom, fading in
+// and out, the word being spoken in yellow). Width and Height give the canvas of a style that gives none (0:
 // the style's own, or 1280 × 720). The scene's font is loaded. Throws ESceneError for a bad style and
-// Media::EInputError for captions it cannot show.
-TScene CaptionScene(const std::vector<TCue>& Cues, const TCaptionStyle& Style, int32_t Width, int32_t Height,
-                    double Rate);
+// Media::EInputError for captions it cannot show. The scene's Warnings name a cue wider than the canvas
+// at its line of CaptionsName.
+TScene CaptionScene(const std::string& CaptionsName, const std::vector<TCue>& Cues,
+                    const TCaptionStyle& Style, int32_t Width, int32_t Height, double Rate);
 // The style scene Name, read whole. Throws ESceneError.
 TCaptionStyle ReadCaptionStyle(const std::string& Name);

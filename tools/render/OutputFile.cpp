@@ -6,8 +6,8 @@
 #include <algorithm> // std::equal of a name's end, std::min of a GIF's pictures a second
 #include <cctype>    // std::tolower: the extension in any case
 #include <cerrno>    // the system's reason for a failed write
-#include <cstring>   // std::strerror
 #include <cstdlib>   // std::malloc of the probe for memory
+#include <cstring>   // std::strerror
 
 namespace {
 

@@ -14,8 +14,8 @@
 namespace PictureScript {
 
 // The drawing area's back surface: the canvas of a scene that names none, as in the built-in window.
-constexpr int32_t BackWidth = TScene{}.Width;
-constexpr int32_t BackHeight = TScene{}.Height;
+constexpr int32_t BackWidth = DefaultCanvasWidth;
+constexpr int32_t BackHeight = DefaultCanvasHeight;
 // Frames taken of each line, evenly spaced from its first frame to its last.
 constexpr int32_t FramesPerRow = 6;
 

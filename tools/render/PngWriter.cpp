@@ -203,7 +203,8 @@ public:
           FDigits(std::max<int>(5, static_cast<int>(std::to_string(Clock.Samples()).size()))) {
         std::error_code Error;
         // A folder already there is taken only when it is empty: the frames replace nothing of anyone's.
-        if (fs::exists(FFolder, Error) && !fs::is_directory(FFolder, Error)) Fail("cannot write: Not a directory");
+        if (fs::exists(FFolder, Error) && !fs::is_directory(FFolder, Error))
+            Fail("cannot write: Not a directory");
         if (fs::exists(FFolder, Error) && !fs::is_empty(FFolder, Error))
             Fail("the folder exists and is not empty; name a new or empty one");
         if (!FTemporary.isValid()) Fail("cannot write: " + FTemporary.errorString().toStdString());

@@ -9,8 +9,9 @@ extern "C" {
 #include <libswresample/swresample.h> // to the encoder's rate and sample format
 }
 
-#include <algorithm> // std::min of sample counts
-#include <cmath>     // std::llround of the length in samples
+#include <algorithm>   // std::min of sample counts
+#include <cmath>       // std::llround of the length in samples
+#include <string_view> // the container's name
 
 namespace {
 
@@ -27,6 +28,17 @@ double LengthOf(const Media::TOpenStream& In) {
     if (In.Stream->duration > 0) return Media::Seconds(In.Stream->duration, In.Stream->time_base);
     if (In.File->duration > 0) return double(In.File->duration) / AV_TIME_BASE;
     return 0;
+}
+
+// Whether the container takes the codec as it is. The container's list of codecs has some that its muxer
+// refuses when it starts: FLAC in MP4 as experimental, FLAC and Opus in MOV as MP4's only; those are
+// encoded as a codec it does not list would be.
+bool TakesCopy(const AVOutputFormat* Format, AVCodecID Codec) {
+    if (avformat_query_codec(Format, Codec, FF_COMPLIANCE_NORMAL) != 1) return false;
+    const std::string_view Name = Format->name;
+    if (Name == "mp4") return Codec != AV_CODEC_ID_FLAC;
+    if (Name == "mov") return Codec != AV_CODEC_ID_FLAC && Codec != AV_CODEC_ID_OPUS;
+    return true;
 }
 
 } // namespace
@@ -48,8 +60,7 @@ void TSoundtrack::AddTo(AVFormatContext* Output, const std::string& OutputName, 
     FLength = Length;
     const AVCodecParameters* In = FIn.Stream->codecpar;
     // A copy cannot be padded with silence: only a sound long enough is copied.
-    FCopy = avformat_query_codec(Output->oformat, In->codec_id, FF_COMPLIANCE_NORMAL) == 1 &&
-            LengthOf(FIn) >= Length;
+    FCopy = TakesCopy(Output->oformat, In->codec_id) && LengthOf(FIn) >= Length;
     FStream = avformat_new_stream(Output, nullptr);
     if (!FStream) throw std::bad_alloc();
     FShiftPriming = std::string(Output->oformat->name) == "webm";

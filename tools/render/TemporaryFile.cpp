@@ -34,7 +34,8 @@ std::string FolderOf(const std::string& Output) {
 } // namespace
 
 std::string HiddenBeside(const std::string& Output, const std::string& Letters) {
-    return (fs::path(FolderOf(Output)) / ("." + fs::path(Output).filename().string() + "-" + Letters)).string();
+    return (fs::path(FolderOf(Output)) / ("." + fs::path(Output).filename().string() + "-" + Letters))
+        .string();
 }
 
 TTemporaryFile::TTemporaryFile(const std::string& Output) : FOutput(Output) {

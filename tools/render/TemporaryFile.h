@@ -32,6 +32,6 @@ private:
     std::string FOutput;
     std::string FPath;
     int FDescriptor = -1;
-    bool FUnnamed = false;  // made with O_TMPFILE
+    bool FUnnamed = false; // made with O_TMPFILE
     bool FCommitted = false;
 };

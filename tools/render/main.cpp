@@ -11,6 +11,7 @@
 #include "Writers.h"      // the output formats
 
 #include "platform/surfaces/RegularFile.h" // a scene file read once more, to see whether it names a font
+#include "platform/surfaces/Surfaces.h"    // a surface that cannot be made, which is memory run out
 #include "scene/ShippedFont.h"             // the shipped Font.bmp, where the window and the library find it
 #include "tools/GlyphStrip.h"              // the warning for a strip that shows no letters
 #include "tools/HeadlessGui.h"             // the contact sheet's Qt Gui, without a platform's warnings
@@ -124,7 +125,7 @@ TOptions ParseOptions(const QCoreApplication& App) {
     QCommandLineParser Parser;
     Parser.setApplicationDescription(QStringLiteral(
         "Plays a scene as the window plays it by itself and writes it, frame for frame, as an animated WebP, "
-        "a GIF, numbered PNG frames or an MP4 or WebM video, chosen by the output's name."));
+        "a GIF, numbered PNG frames or an MP4, WebM or MOV (ProRes) video, chosen by the output's name."));
     Parser.addHelpOption();
     Parser.addVersionOption();
     Parser.addPositionalArgument(
@@ -133,7 +134,7 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral("[SCENE]"));
     const QCommandLineOption Output(
         {QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("NAME.webp, NAME.gif, NAME.mp4, NAME.webm, or NAME/ for PNG frames."),
+        QStringLiteral("NAME.webp, NAME.gif, NAME.mp4, NAME.webm, NAME.mov, or NAME/ for PNG frames."),
         QStringLiteral("file"));
     const QCommandLineOption Scene(QStringLiteral("scene"), QStringLiteral("The scene file, as SCENE."),
                                    QStringLiteral("file"));
@@ -228,10 +229,10 @@ TOptions ParseOptions(const QCoreApplication& App) {
     if (Parser.isSet(FontSize))
         Options.Font.Size = Number<int32_t>(Parser, FontSize, MinFontSize, MaxFontSize);
     if (Parser.isSet(Colour)) {
-        Options.Font.Colours = ParseColours(Parser.value(Colour).toStdString());
+        Options.Font.Colours = ParseColours(Parser.value(Colour).toStdString(), true);
         if (!Options.Font.Colours)
             throw TUsageError{"bad --color \"" + Parser.value(Colour).toStdString() +
-                              "\": expected #rrggbb or #rrggbb,#rrggbb, not black"};
+                              "\": expected #rrggbb or #rrggbb,#rrggbb"};
     }
     if ((Parser.isSet(FontSize) || Parser.isSet(Colour)) &&
         (Options.Font.Name.empty() || NamesGlyphStrip(Options.Font)))
@@ -388,7 +389,8 @@ void Render(const TOptions& Options) {
                           : Footage      ? Footage->Height()
                                          : 0;
         const double CountedAt = Footage && !Options.RateGiven ? av_q2d(Footage->Rate()) : Options.Rate;
-        Scene = CaptionScene(Cues, Style, std::min(W, MaxCanvasSide), std::min(H, MaxCanvasSide), CountedAt);
+        Scene = CaptionScene(Options.Captions, Cues, Style, std::min(W, MaxCanvasSide),
+                             std::min(H, MaxCanvasSide), CountedAt);
     } else if (Footage && !GivesSize(Options.Scene)) {
         Scene.Width = std::min(MaxCanvasSide, Options.Width ? Options.Width : Footage->Width());
         Scene.Height = std::min(MaxCanvasSide, Options.Height ? Options.Height : Footage->Height());
@@ -410,7 +412,7 @@ void Render(const TOptions& Options) {
     const bool Transparent = Footage || Options.Transparent || Scene.Transparent;
     Stage::TStage Stage(Scene, Rate, Transparent);
     // Letters 0 pixels wide: the strip is narrower than its cells, and every frame will be empty.
-    if (Stage.Context().LetterWidth == 0)
+    if (!Scene.Typeface && Stage.Context().LetterWidth == 0)
         std::fprintf(stderr, "kelvra-render: %s\n", NarrowStripWarning(Scene.Font).c_str());
     if (!Options.ContactSheet.empty())
         return WriteContactSheet(Scene.Font, Options.Seed, Options.ContactSheet);
@@ -475,6 +477,14 @@ int main(int argc, char** argv) {
         return ExitFailure;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "kelvra-render: error: out of memory\n");
+        return ExitFailure;
+    } catch (const EDirectDrawSurfaceError& Error) {
+        // A surface whose pixels cannot be had is memory that ran out; the engine's own words for it are
+        // the window's message box.
+        if (Error.what() == std::string_view(SurfaceCannotBeMade))
+            std::fprintf(stderr, "kelvra-render: error: out of memory\n");
+        else
+            std::fprintf(stderr, "kelvra-render: error: %s\n", Error.what());
         return ExitFailure;
     } catch (const std::system_error& Error) {
         // A thread that cannot be started: the system has no memory for its stack, or no more threads.
