@@ -4,6 +4,8 @@
 # plays the show through and ends, having drawn the frames kelvra-render writes for it. Before, both waited
 # for the show to end, which a line held for ever never does.
 # Usage: header_examples.sh INCLUDE_DIR LIBRARY_DIR KELVRA_RENDER FONT_BMP
+# KELVRA_EXAMPLE_FLAGS: compiler flags the examples are built with too (the sanitizers', for a library
+# built with them).
 set -euo pipefail
 include=$(realpath "$1") library_dir=$(realpath "$2") render=$(realpath "$3") font=$(realpath "$4")
 work=$(mktemp -d)
@@ -51,8 +53,9 @@ $(example "$include/kelvra/kelvra.hpp" "//")
     return 0;
 }
 EOF
-cc -I"$include" c_example.c -L"$library_dir" -lkelvra -o c_example
-c++ -std=c++17 -I"$include" cpp_example.cpp -L"$library_dir" -lkelvra -o cpp_example
+flags=${KELVRA_EXAMPLE_FLAGS:-}
+cc $flags -I"$include" c_example.c -L"$library_dir" -lkelvra -o c_example
+c++ -std=c++17 $flags -I"$include" cpp_example.cpp -L"$library_dir" -lkelvra -o cpp_example
 
 for program in c_example cpp_example; do
     # A show that never ends is stopped: the example's loop would not.
