@@ -96,7 +96,7 @@ struct TRowLetter {
     std::size_t Begin, End;
     FT_Pos Pen = 0, Advance = 0;
     bool Placed = false; // Pen holds the first glyph's
-    std::vector<TPlacedGlyph> Glyphs;
+    std::vector<TPlacedGlyph> Glyphs = {};
 };
 
 class TSetter {

@@ -125,7 +125,7 @@ struct TSceneTypeface {
     double ShadowBlur = 0;
     // The pictures of every letter of the scene, their coverage as alpha, or null while the font is only
     // named (ReadSceneText); and the atlas they were placed in, which a text added to a show grows.
-    std::shared_ptr<const TPixelImage> Atlas;
+    std::shared_ptr<const TPixelImage> Atlas = {};
     std::shared_ptr<const TGlyphAtlas> Pictures = {};
 };
 

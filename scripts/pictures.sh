@@ -48,7 +48,7 @@ rm -rf "$frames"
 frames=$(mktemp -d)
 printf 'WEBVTT\n\n00:00:00.300 --> 00:00:03.800\nEvery <00:00:00.900>word <00:00:01.400>at <00:00:01.800>its <00:00:02.200>own <00:00:02.700>time\n' \
     > "$frames/words.vtt"
-ffmpeg -v error -y -f lavfi -i "gradients=size=960x540:rate=30:duration=4:speed=0.03,format=yuv420p" \
+ffmpeg -v error -y -f lavfi -i "gradients=size=960x540:rate=30:duration=4:speed=0.03:seed=7,format=yuv420p" \
     -c:v libx264 "$frames/footage.mp4"
 "$render" --captions "$frames/words.vtt" --over "$frames/footage.mp4" -o "$frames/captions.mp4" 2> /dev/null
 ffmpeg -v error -y -ss 2.45 -i "$frames/captions.mp4" -frames:v 1 "$frames/captions.png"

@@ -28,9 +28,8 @@ build_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev qt6-way
 # the Wayland test weston; the exporter's benchmark reads a WebP's length with webp's webpinfo; the
 # window tests tell the window that another application took the focus through Qt's platform interface
 # (qt6-base-private-dev). The library's examples are built against SDL2 (libsdl2-dev) and libpng
-# (libpng-dev); the scenes in Chinese and Japanese are drawn in WenQuanYi Micro Hei (fonts-wqy-microhei);
-# a font without Latin letters, for the message about a letter a font lacks, is Noto Sans Hebrew
-# (fonts-noto-core). scripts/check-format.sh compares the changed lines with git (git) and clang-format
+# (libpng-dev); the scenes in Chinese and Japanese are drawn in WenQuanYi Micro Hei (fonts-wqy-microhei).
+# scripts/check-format.sh compares the changed lines with git (git) and clang-format
 # (clang-format), and the test of the checks makes small git trees of its own. The typesetting tests set
 # Hebrew, Arabic and Devanagari in Noto (fonts-noto-core) and emoji in Noto Color Emoji
 # (fonts-noto-color-emoji). The library guide's Python example is run as it stands by its test (python3).

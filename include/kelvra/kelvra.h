@@ -18,8 +18,9 @@
  *     if (!show) { fprintf(stderr, "%s\n", kelvra_last_error()); return 2; }
  *     int w = kelvra_show_width(show), h = kelvra_show_height(show);
  *     uint8_t* rgba = malloc((size_t)w * h * 4);
- *     while (!kelvra_show_ended(show)) kelvra_show_frame(show, rgba, w, h, w * 4);
+ *     for (int64_t n = kelvra_show_length(show); n > 0; --n) kelvra_show_frame(show, rgba, w, h, w * 4);
  *     kelvra_show_free(show);
+ *     free(rgba);
  */
 #ifndef KELVRA_KELVRA_H
 #define KELVRA_KELVRA_H
@@ -215,8 +216,9 @@ KELVRA_API int64_t kelvra_show_position(const kelvra_show* show);
  */
 KELVRA_API int64_t kelvra_show_length(kelvra_show* show);
 
-/** 1 once every timed line of the scene has started and none is running any more, else 0; negative for
- *  a null show.
+/** 1 once the show has played its scene's `length`, or for a scene without one once every timed line has
+ *  started and none is running any more, else 0; negative for a null show. A line held for ever (hold =
+ *  inf) keeps a show without a length from ending: kelvra_show_length is how many frames to play.
  *  Threads: any, one call at a time per show.
  */
 KELVRA_API int kelvra_show_ended(const kelvra_show* show);

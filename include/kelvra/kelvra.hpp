@@ -1,6 +1,7 @@
 // The engine's C++ interface: a header-only layer over the C interface (kelvra.h), the show owned by an
 // object and failures thrown as kelvra::Error, whose what() is the C interface's message. Nothing of it is
-// compiled into the shared object, which exports only the C names.
+// compiled into the shared object, which exports only the C names. It needs C++14 or later (FontOptions is
+// an aggregate whose fields have defaults).
 //
 // A show is one scene played on its own canvas with its own glyph strip, letter metrics and random source:
 // several shows in one process draw exactly as each would alone. Threads as for the C calls: one show is
@@ -8,7 +9,8 @@
 //
 //     kelvra::Show Show = kelvra::Show::FromFile("scene.toml");
 //     std::vector<uint8_t> Rgba(size_t(Show.Width()) * Show.Height() * 4);
-//     while (!Show.Ended()) Show.Frame(Rgba.data(), Show.Width(), Show.Height(), Show.Width() * 4);
+//     for (int64_t N = Show.Length(); N > 0; --N)
+//         Show.Frame(Rgba.data(), Show.Width(), Show.Height(), Show.Width() * 4);
 #pragma once
 
 #include "kelvra.h" // the calls this layer makes
@@ -122,7 +124,8 @@ public:
         if (Frames < 0) throw Error(kelvra_last_error());
         return Frames;
     }
-    /// Whether every timed line has started and none is running any more.
+    /// Whether the show has played its scene's length, or without one whether every timed line has started
+    /// and none is running any more (see kelvra_show_ended: a line held for ever keeps it false).
     bool Ended() const { return kelvra_show_ended(Handle()) == 1; }
 
     /// Starts a line by hand, as the window's buttons do: Text in UTF-8, Effect and Then effects' names as

@@ -2,7 +2,10 @@
 # The library guide's Python example, run as it stands against the built library: it writes the middle
 # frame of a scene, which must be kelvra-render's frame of the same number, pixel for pixel.
 # Usage: library_python.sh GUIDE LIBRARY_DIR KELVRA_RENDER FONT_BMP
+# KELVRA_EXAMPLE_FLAGS: the sanitizers' flags of a library built with them, which Python cannot load: the
+# test is then skipped (status 77).
 set -euo pipefail
+[[ ${KELVRA_EXAMPLE_FLAGS:-} == *-fsanitize* ]] && { echo "skipped: a sanitized library needs its run-time first"; exit 77; }
 guide=$(realpath "$1") library_dir=$(realpath "$2") render=$(realpath "$3") font=$(realpath "$4")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -90,7 +90,9 @@ TEST_P(ScriptSet, PutsEachLetterWhereHarfBuzzPutsItsFirstGlyph) {
         ASSERT_NE(Pen, Pens.end()) << "a letter starts where a cluster of HarfBuzz's starts, at " << Letter.Begin;
         EXPECT_DOUBLE_EQ(Letter.PenX, Pen->second) << "the letter at byte " << Letter.Begin;
         // Inked letters have pictures at their pen, give or take their bearings.
-        if (!Letter.Blank) EXPECT_NEAR(Letter.Left, Letter.PenX, Style.Size);
+        if (!Letter.Blank) {
+            EXPECT_NEAR(Letter.Left, Letter.PenX, Style.Size);
+        }
     }
     EXPECT_EQ(Next, Case.Text.size());
 }
@@ -189,8 +191,9 @@ TEST_P(Layout, SetsRowsAlignedToX) {
         // Each row's inked advance stands with its left edge, its centre or its right edge at x.
         const double At = Case.Align == TAlign::Left ? Left[R] : Case.Align == TAlign::Right ? Right[R] : (Left[R] + Right[R]) / 2;
         EXPECT_NEAR(At, 0, 1) << "row " << R;
-        if (Case.Wrap > 0 && R + 1 < Rows.size() && Rows[R].find(' ') != Rows[R].rfind(' '))
+        if (Case.Wrap > 0 && R + 1 < Rows.size() && Rows[R].find(' ') != Rows[R].rfind(' ')) {
             EXPECT_LE(Right[R] - Left[R], Case.Wrap) << "row " << R;
+        }
     }
 }
 

@@ -71,7 +71,9 @@ TEST_F(TypeScene, TypesARightToLeftLineFromTheRight) {
             EXPECT_GE(Ink.Left, 100 + First.Left);
             EXPECT_LE(Ink.Right, 100 + First.Left + First.Picture.Width());
             for (const TLetterPlace& Other : Places.Letters)
-                if (!Other.Picture.Empty()) EXPECT_LE(Other.Left, First.Left);
+                if (!Other.Picture.Empty()) {
+                    EXPECT_LE(Other.Left, First.Left);
+                }
         }
         if (Ink.Left < Left) ++Shown;
         EXPECT_LE(Ink.Left, Left) << "frame " << Frame << ": the line grows to the left";

@@ -180,8 +180,8 @@ TOptions ParseOptions(const QCoreApplication& App) {
         QStringLiteral("n"));
     const QCommandLineOption Transparent(
         QStringLiteral("transparent"),
-        QStringLiteral("Leaves the background transparent: WebP, PNG and WebM keep each pixel's alpha, a GIF "
-                       "the pixels that show nothing; an MP4 has none."));
+        QStringLiteral("Leaves the background transparent: WebP, PNG, WebM and MOV (ProRes 4444) keep each "
+                       "pixel's alpha, a GIF the pixels that show nothing; an MP4 has none."));
     const QCommandLineOption Quality(
         QStringLiteral("quality"),
         QStringLiteral("A video's quality, the encoder's own number: MP4 x264's CRF 0-51 (default 18), WebM "
