@@ -22,7 +22,8 @@ KELVRA_LOOP uint32_t Scaled(uint32_t P, uint32_t Strength) {
 // edge. s ≤ a, so no channel carries into the next.
 KELVRA_LOOP uint32_t Over(uint32_t P, uint32_t G) {
     const uint32_t Left = 256 - (P >> 24);
-    const uint32_t Ground = ((G & 0x00FF00FFu) * Left >> 8 & 0x00FF00FFu) | ((G & 0x0000FF00u) * Left >> 8 & 0x0000FF00u);
+    const uint32_t Ground =
+        ((G & 0x00FF00FFu) * Left >> 8 & 0x00FF00FFu) | ((G & 0x0000FF00u) * Left >> 8 & 0x0000FF00u);
     return (P >> 24) == 0 ? G : (P & 0x00FFFFFFu) + Ground;
 }
 
@@ -65,7 +66,8 @@ void TDirectDrawSurface::DrawCoverage(const TRect& Dest, const TRect& Src, const
           Strength,
           Dest,
           Src,
-          {static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR), static_cast<int32_t>(DB)},
+          {static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
+           static_cast<int32_t>(DB)},
           Source,
           Source->Version()});
     const uint32_t Scale = static_cast<uint32_t>(std::min(Strength, 256));
@@ -75,7 +77,8 @@ void TDirectDrawSurface::DrawCoverage(const TRect& Dest, const TRect& Src, const
     const bool OneToOne = DestWidth == Src.Width() && DestHeight == Src.Height();
     if (OneToOne) {
         for (int64_t Y = DT; Y < DB; ++Y)
-            CoverRow(FBits.data() + Y * FWidth + DL, From + (Src.Top + Y - Dest.Top) * Pitch + Src.Left + (DL - Dest.Left),
+            CoverRow(FBits.data() + Y * FWidth + DL,
+                     From + (Src.Top + Y - Dest.Top) * Pitch + Src.Left + (DL - Dest.Left),
                      static_cast<int32_t>(DR - DL), Scale);
         return;
     }
@@ -83,18 +86,22 @@ void TDirectDrawSurface::DrawCoverage(const TRect& Dest, const TRect& Src, const
     // the same in every row: found once for each piece of RowPiece pixels, by stepping the sampling's
     // numerator (2x + 1) × M over 2N rather than dividing for every pixel; each row then gathers them.
     std::array<uint32_t, RowPiece> Columns, Row;
-    const uint64_t Over2N = 2 * static_cast<uint64_t>(DestWidth), Step = 2 * static_cast<uint64_t>(Src.Width());
+    const uint64_t Over2N = 2 * static_cast<uint64_t>(DestWidth),
+                   Step = 2 * static_cast<uint64_t>(Src.Width());
     for (int64_t X = DL; X < DR; X += RowPiece) {
         const int64_t Count = std::min(RowPiece, DR - X);
         uint64_t Column = static_cast<uint64_t>(Nearest(X - Dest.Left, DestWidth, Src.Width()));
-        uint64_t Rest = (2 * static_cast<uint64_t>(X - Dest.Left) + 1) * static_cast<uint64_t>(Src.Width()) - Column * Over2N;
+        uint64_t Rest = (2 * static_cast<uint64_t>(X - Dest.Left) + 1) * static_cast<uint64_t>(Src.Width()) -
+                        Column * Over2N;
         for (int64_t K = 0; K < Count; ++K) {
             Columns[static_cast<std::size_t>(K)] = static_cast<uint32_t>(Column);
             for (Rest += Step; Rest >= Over2N; Rest -= Over2N) ++Column;
         }
         for (int64_t Y = DT; Y < DB; ++Y) {
-            const uint32_t* SourceRow = From + (Src.Top + Nearest(Y - Dest.Top, DestHeight, Src.Height())) * Pitch + Src.Left;
-            for (int64_t K = 0; K < Count; ++K) Row[static_cast<std::size_t>(K)] = SourceRow[Columns[static_cast<std::size_t>(K)]];
+            const uint32_t* SourceRow =
+                From + (Src.Top + Nearest(Y - Dest.Top, DestHeight, Src.Height())) * Pitch + Src.Left;
+            for (int64_t K = 0; K < Count; ++K)
+                Row[static_cast<std::size_t>(K)] = SourceRow[Columns[static_cast<std::size_t>(K)]];
             CoverRow(FBits.data() + Y * FWidth + X, Row.data(), static_cast<int32_t>(Count), Scale);
         }
     }

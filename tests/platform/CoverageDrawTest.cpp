@@ -53,7 +53,9 @@ TEST_P(CoverageDraw, LaysTheCoverageOverTheTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pixels, CoverageDraw, testing::ValuesIn(CoverCases),
-                         [](const testing::TestParamInfo<TCoverCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TCoverCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // A source rectangle that leaves the picture draws nothing, as the blended draw's does.
 TEST(CoverageDrawBounds, DrawsNothingFromOutsideThePicture) {
