@@ -2,7 +2,7 @@
 #include "CommandLine.h"
 
 #include "platform/surfaces/RegularFile.h" // a scene file read once to see whether it names a font
-#include "scene/ShippedFont.h"             // the shipped Font.bmp, where kelvra-render and the library find it
+#include "scene/ShippedFont.h" // the shipped Font.bmp, where kelvra-render and the library find it
 
 #include <QCommandLineParser> // the options
 #include <QFile>              // file names in the system's encoding
@@ -160,8 +160,9 @@ TScene SceneOf(const TParser& Options, const TPlayOptions& Play) {
     if (Options.Parser.isSet(Options.Scene)) {
         const std::string File = FileName(Options.Parser.value(Options.Scene));
         const TFileBytes Bytes = ReadRegularFile(File, MaxSceneFileSize);
-        const bool NoFont = Play.FontFile.empty() && Bytes.Problem == TFileProblem::None &&
-                            NamesNoFont(File, {reinterpret_cast<const char*>(Bytes.Bytes.data()), Bytes.Bytes.size()});
+        const bool NoFont =
+            Play.FontFile.empty() && Bytes.Problem == TFileProblem::None &&
+            NamesNoFont(File, {reinterpret_cast<const char*>(Bytes.Bytes.data()), Bytes.Bytes.size()});
         // Only an installed strip is given in the scene's place: else the scene's own messages stand. A
         // scene of the user's that finds no strip in either place is told where both are, as kelvra-render
         // and the library tell it.

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
         long Frames = 0;
         const auto Start = std::chrono::steady_clock::now();
         for (; kelvra_show_ended(Show) == 0; ++Frames)
-            if (kelvra_show_draw(Show, Pixels.data(), Width, Height, Width * 4, KELVRA_FRAME_CHANGED_ONLY) < 0)
+            if (kelvra_show_draw(Show, Pixels.data(), Width, Height, Width * 4, KELVRA_FRAME_CHANGED_ONLY) <
+                0)
                 return 1;
         const std::chrono::duration<double, std::micro> Took = std::chrono::steady_clock::now() - Start;
         if (Run >= 0) std::printf("%.2f\n", Took.count() / double(Frames));

@@ -10,9 +10,9 @@
 
 #include <benchmark/benchmark.h> // the registry, the timed loop and main
 
-#include <algorithm>  // the smallest and largest of the repetitions
-#include <cstdio>     // the scene of --lines-scene on stdout
-#include <cstring>    // the option's name
+#include <algorithm> // the smallest and largest of the repetitions
+#include <cstdio>    // the scene of --lines-scene on stdout
+#include <cstring>   // the option's name
 #include <filesystem> // the café sign's folder, which its font is found from
 #include <fstream>    // the café sign's text, made transparent
 #include <iterator>   // the text read whole
@@ -98,7 +98,8 @@ void CopyFrame(benchmark::State& State) {
     const bool Bgra = State.range(0) != 0;
     for (auto _ : State) {
         const TRect Whole{0, 0, Scene.Width, Scene.Height};
-        kelvra::CopyRects(Back.Bits(), Scene.Width, std::span(&Whole, 1), Rgba.data(), Scene.Width * 4, Bgra, false);
+        kelvra::CopyRects(Back.Bits(), Scene.Width, std::span(&Whole, 1), Rgba.data(), Scene.Width * 4, Bgra,
+                          false);
         benchmark::DoNotOptimize(Rgba.data());
     }
     CountFrames(State, 1);
@@ -182,7 +183,10 @@ double Smallest(const std::vector<double>& V) { return *std::min_element(V.begin
 double Largest(const std::vector<double>& V) { return *std::max_element(V.begin(), V.end()); }
 
 BENCHMARK(ExporterFrame)->ArgName("copied")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibraryFrame)->ArgNames({"transparent", "changed"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryFrame)
+    ->ArgNames({"transparent", "changed"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyFrame)->ArgName("bgra")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LinesShow)
     ->ArgNames({"lines", "changed"})

@@ -42,7 +42,8 @@ std::string Utf8(const std::u32string& Text) {
         } else if (C < 0x800) {
             Bytes += char(0xC0 | C >> 6), Bytes += char(0x80 | (C & 0x3F));
         } else {
-            Bytes += char(0xE0 | C >> 12), Bytes += char(0x80 | (C >> 6 & 0x3F)), Bytes += char(0x80 | (C & 0x3F));
+            Bytes += char(0xE0 | C >> 12), Bytes += char(0x80 | (C >> 6 & 0x3F)),
+                Bytes += char(0x80 | (C & 0x3F));
         }
     }
     return Bytes;

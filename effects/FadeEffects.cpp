@@ -40,7 +40,6 @@ void DrawFadeOut(TKelvra& Effect, TDirectDrawSurface& Surface) {
     Effect.FinishThenStep(Effect.LastLetterDone(Done));
     for (size_t I = 0; I < Effect.FLetters.size(); ++I) {
         const int32_t Value = Effect.FLetters[I].Value;
-        if (Value < FadeDone)
-            Effect.DrawBlended(Surface, I, FadeDone - Value);
+        if (Value < FadeDone) Effect.DrawBlended(Surface, I, FadeDone - Value);
     }
 }

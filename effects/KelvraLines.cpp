@@ -68,7 +68,8 @@ void TKelvraLines::AddAt(int32_t Index, int32_t X, int32_t Y, const std::string&
 }
 
 void TKelvraLines::AddAt(int32_t Index, int32_t X, int32_t Y, const std::string& Text, uint8_t Effect,
-                         uint8_t NextEffect, const TLineTime& Time, std::shared_ptr<const TLinePlaces> Places) {
+                         uint8_t NextEffect, const TLineTime& Time,
+                         std::shared_ptr<const TLinePlaces> Places) {
     if (Index < -1 || Index > static_cast<int32_t>(FList.size()))
         Error("List index out of bounds (" + std::to_string(Index) + ")");
     const TEffectKind* Kind = FindEffectKind(Effect);
@@ -79,7 +80,8 @@ void TKelvraLines::AddAt(int32_t Index, int32_t X, int32_t Y, const std::string&
     // Every kind keeps its state in the letter records, and tests the last one for its end.
     if (Text.empty()) Error("A line needs at least one letter");
     if (FAtlas != bool(Places))
-        Error(FAtlas ? "A line of a font needs the places of its letters" : "A glyph strip's line has no places");
+        Error(FAtlas ? "A line of a font needs the places of its letters"
+                     : "A glyph strip's line has no places");
     if (Places && (Places->Text != Text || Places->Letters.size() != Text.size()))
         Error("A line's places do not match its letters");
 
@@ -117,7 +119,8 @@ void TKelvraLines::Update(TDirectDrawSurface& Surface) {
         if (Finished->FNextEffect == 0) continue;
         TLineTime Next;
         Next.Pace = Finished->FTime.NextPace;
-        AddAt(I, Finished->FX, Finished->FY, Finished->FText, Finished->FNextEffect, 0, Next, Finished->FPlaces);
+        AddAt(I, Finished->FX, Finished->FY, Finished->FText, Finished->FNextEffect, 0, Next,
+              Finished->FPlaces);
     }
 }
 

@@ -15,7 +15,8 @@ inline int32_t UniformBelow(std::mt19937& Engine, int32_t Range) {
     uint64_t Product = uint64_t(static_cast<uint32_t>(Engine())) * Span;
     if (static_cast<uint32_t>(Product) < Span) {
         const uint32_t Threshold = (0u - Span) % Span;
-        while (static_cast<uint32_t>(Product) < Threshold) Product = uint64_t(static_cast<uint32_t>(Engine())) * Span;
+        while (static_cast<uint32_t>(Product) < Threshold)
+            Product = uint64_t(static_cast<uint32_t>(Engine())) * Span;
     }
     return static_cast<int32_t>(Product >> 32);
 }

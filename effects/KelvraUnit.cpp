@@ -170,7 +170,8 @@ template <class TStart> void TKelvra::InitMove(TStart StartOf, int32_t Delta) {
     const int32_t Target = FY;
     for (size_t I = 0; I < FLetters.size(); ++I) {
         TLetterData& Letter = FLetters[I];
-        const int64_t Start = int64_t(Letter.Value) + StartOf(LetterTop(I), LetterHeight(I), FContext.AreaHeight);
+        const int64_t Start =
+            int64_t(Letter.Value) + StartOf(LetterTop(I), LetterHeight(I), FContext.AreaHeight);
         // A target behind the start, against the direction of travel, would be moved away from for ever:
         // the letter starts at rest on it, as a letter with no way to go does, and the line ends at once.
         const bool Behind = (Target - Start) * Delta < 0;

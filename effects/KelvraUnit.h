@@ -1,7 +1,7 @@
 // The text effect engine: the effect object, its eleven kinds, and the line manager that runs them.
 #pragma once
 
-#include "Ease.h"                          // how an effect given a number of frames spreads its steps
+#include "Ease.h"                       // how an effect given a number of frames spreads its steps
 #include "platform/surfaces/Surfaces.h" // surfaces, rectangles and the drawing component's device
 
 #include <cstdint>     // the engine's signed 32-bit pixels and 8-bit codes
@@ -295,12 +295,12 @@ enum class TLetterStart : uint8_t {
 
 // One row of the table of effect kinds: everything that tells one kind from another.
 struct TEffectKind {
-    uint8_t Code;      // its code in scripts and scenes
-    const char* Name;  // "typewriter", "fade in", ...: lower case, words apart, as scenes name it
-    TStepRoutine Step; // advances the letters; SetEffect installs it
-    TSkipRoutine Skip; // takes many steps at once, for an effect given a number of frames
+    uint8_t Code;        // its code in scripts and scenes
+    const char* Name;    // "typewriter", "fade in", ...: lower case, words apart, as scenes name it
+    TStepRoutine Step;   // advances the letters; SetEffect installs it
+    TSkipRoutine Skip;   // takes many steps at once, for an effect given a number of frames
     TStepsRoutine Steps; // counts the steps an effect needs, to spread them over its frames
-    TDrawRoutine Draw; // one frame; its class is TKelvraKind<Draw>
+    TDrawRoutine Draw;   // one frame; its class is TKelvraKind<Draw>
     std::unique_ptr<TKelvra> (*Make)(TDirectDraw* DDraw, const TKelvraContext& Context); // of that class
     TLetterStart Start; // where the letters stand before their first step
     bool EndsVisible;   // ends with the whole line shown; DrawSimple draws only these kinds
@@ -337,7 +337,8 @@ public:
     // The same with the line's time: its effects' paces, its hold or its until; and for a manager of an
     // atlas, the line's Places (whose Text is the line's), which a manager of a glyph strip takes none of.
     void AddAt(int32_t Index, int32_t X, int32_t Y, const std::string& Text, uint8_t Effect,
-               uint8_t NextEffect, const TLineTime& Time, std::shared_ptr<const TLinePlaces> Places = nullptr);
+               uint8_t NextEffect, const TLineTime& Time,
+               std::shared_ptr<const TLinePlaces> Places = nullptr);
     // One frame: draws every effect, then retires the finished ones that do not stay and starts their
     // successors.
     void Update(TDirectDrawSurface& Surface);

@@ -48,7 +48,8 @@ int64_t RandomSteps(const TLetterDataArray& Letters, const std::string& Text) {
     const int32_t Count = static_cast<int32_t>(Text.size());
     if (Letters.empty() || Letters[0].Delta >= Count) return 0;
     const TLetterData& State = Letters[0];
-    return std::max<int64_t>(1, int64_t(State.Delay) - State.Counter) + int64_t(Count - State.Delta - 1) * State.Delay;
+    return std::max<int64_t>(1, int64_t(State.Delay) - State.Counter) +
+           int64_t(Count - State.Delta - 1) * State.Delay;
 }
 
 namespace {

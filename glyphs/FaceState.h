@@ -21,4 +21,3 @@ struct TFontFace::TState {
     // A face of bitmaps only has no em: nothing of it scales.
     double Scale(double PixelSize) const { return Face->units_per_EM ? PixelSize / Face->units_per_EM : 0; }
 };
-

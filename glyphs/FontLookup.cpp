@@ -181,14 +181,17 @@ const TFontFace* TSystemFallback::Find(char32_t Character) {
         FcCharSet* Has = nullptr;
         FcChar8* File = nullptr;
         int Index = 0;
-        if (FcPatternGetCharSet(Font, FC_CHARSET, 0, &Has) != FcResultMatch || !FcCharSetHasChar(Has, FcChar32(Character)) ||
+        if (FcPatternGetCharSet(Font, FC_CHARSET, 0, &Has) != FcResultMatch ||
+            !FcCharSetHasChar(Has, FcChar32(Character)) ||
             FcPatternGetString(Font, FC_FILE, 0, &File) != FcResultMatch)
             continue;
         FcPatternGetInteger(Font, FC_INDEX, 0, &Index);
-        const std::string Key = std::string(reinterpret_cast<const char*>(File)) + ":" + std::to_string(Index);
+        const std::string Key =
+            std::string(reinterpret_cast<const char*>(File)) + ":" + std::to_string(Index);
         if (std::find(FFiles.begin(), FFiles.end(), Key) != FFiles.end()) continue;
         try {
-            auto Face = std::make_unique<TFontFace>(TFontFace::FromFile(reinterpret_cast<const char*>(File), Index));
+            auto Face =
+                std::make_unique<TFontFace>(TFontFace::FromFile(reinterpret_cast<const char*>(File), Index));
             if (!Face->HasGlyph(Character)) continue;
             FFiles.push_back(Key);
             FOpened.push_back(std::move(Face));

@@ -27,7 +27,9 @@ std::string Lower(std::string Text) {
 
 } // namespace
 
-void GiveFont(std::string Family, std::string File) { Given().push_back({std::move(Family), std::move(File)}); }
+void GiveFont(std::string Family, std::string File) {
+    Given().push_back({std::move(Family), std::move(File)});
+}
 
 void ForgetGivenFonts() { Given().clear(); }
 
@@ -45,7 +47,8 @@ TFontFace TFontFace::FromFamily(const std::string& Family) {
     });
     if (Found == Given().end()) {
         std::string Names;
-        for (const std::string& Name : InstalledFamilies()) Names += (Names.empty() ? "\"" : ", \"") + Name + "\"";
+        for (const std::string& Name : InstalledFamilies())
+            Names += (Names.empty() ? "\"" : ", \"") + Name + "\"";
         throw EFontError("no font was given for the family \"" + Family + "\"" +
                          (Names.empty() ? "; none was given at all" : "; the fonts given are " + Names));
     }

@@ -1,7 +1,7 @@
 // Fonts through FreeType: a face read from its file, its metrics, and the strip its glyphs are drawn into.
 #include "Glyphs.h"
 
-#include "FaceState.h" // the FreeType face behind a TFontFace
+#include "FaceState.h"                     // the FreeType face behind a TFontFace
 #include "platform/surfaces/RegularFile.h" // the bounded read: regular files only, never a FIFO or a device
 
 #include <ft2build.h> // FreeType's own include switch, before any of its headers
@@ -63,13 +63,13 @@ std::string Damage(FT_Face Face) {
     if (!FT_IS_SCALABLE(Face)) return "";
     const auto* Header = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(Face, FT_SFNT_HHEA));
     if (Header && Header->number_Of_HMetrics == 0)
-        return "its horizontal header (hhea) counts no advance widths, so every letter would be 0 pixels wide";
+        return "its horizontal header (hhea) counts no advance widths, so every letter would be 0 pixels "
+               "wide";
     const FT_Pos Ascent = AscentUnits(Face), Descent = DescentUnits(Face);
-    const std::string Metrics = "its ascent and descent, from the baseline up and down, are " + std::to_string(Ascent) + " and " +
-                                std::to_string(Descent) + " units of its " + std::to_string(Face->units_per_EM) +
-                                " to the em";
-    if (Ascent <= 0 || Descent < 0)
-        return Metrics + ", so its letters would stand outside their lines";
+    const std::string Metrics = "its ascent and descent, from the baseline up and down, are " +
+                                std::to_string(Ascent) + " and " + std::to_string(Descent) +
+                                " units of its " + std::to_string(Face->units_per_EM) + " to the em";
+    if (Ascent <= 0 || Descent < 0) return Metrics + ", so its letters would stand outside their lines";
     if (double(Ascent) + double(Descent) > MaxLineEms * Face->units_per_EM)
         return Metrics + ", so its letters would be drawn too small to see";
     if (FT_HAS_FIXED_SIZES(Face)) return "";
@@ -148,7 +148,7 @@ TFontFace TFontFace::FromFile(const std::string& File, int32_t FaceIndex) {
     if (FT_New_Memory_Face(State->Library, State->Bytes.data(), static_cast<FT_Long>(State->Bytes.size()),
                            FaceIndex, &State->Face) != 0 ||
         !(FT_IS_SCALABLE(State->Face) ? State->Face->units_per_EM != 0
-                                       : FT_HAS_FIXED_SIZES(State->Face) && FT_HAS_COLOR(State->Face)))
+                                      : FT_HAS_FIXED_SIZES(State->Face) && FT_HAS_COLOR(State->Face)))
         throw EFontError("\"" + File + "\" is not a font file FreeType can read");
     if (const std::string Cause = Damage(State->Face); !Cause.empty())
         throw EFontError("the font file \"" + File + "\" is damaged: " + Cause);
@@ -185,7 +185,8 @@ namespace {
 double StrikeMetric(FT_Face Face, bool Ascender) {
     FT_Select_Size(Face, 0);
     const double Em = std::max<FT_Pos>(1, Face->size->metrics.y_ppem);
-    return (Ascender ? double(Face->size->metrics.ascender) : -double(Face->size->metrics.descender)) / 64 / Em;
+    return (Ascender ? double(Face->size->metrics.ascender) : -double(Face->size->metrics.descender)) / 64 /
+           Em;
 }
 } // namespace
 
@@ -201,7 +202,8 @@ double TFontFace::Descent(double PixelSize) const {
 
 double TFontFace::PixelSizeForHeight(int32_t CellHeight) const {
     if (!FT_IS_SCALABLE(FState->Face))
-        return CellHeight / std::max(1e-6, StrikeMetric(FState->Face, true) + StrikeMetric(FState->Face, false));
+        return CellHeight /
+               std::max(1e-6, StrikeMetric(FState->Face, true) + StrikeMetric(FState->Face, false));
     const FT_Face F = FState->Face;
     return CellHeight * F->units_per_EM / std::max(1.0, double(AscentUnits(F) + DescentUnits(F)));
 }

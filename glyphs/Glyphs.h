@@ -112,7 +112,8 @@ private:
 };
 // The three (or fewer) of Installed nearest to Family by edit distance, ignoring case, nearest first; ties
 // in Installed's order. The work is bounded by the longest installed name, however long Family is.
-std::vector<std::string> NearestFamilies(const std::string& Family, const std::vector<std::string>& Installed);
+std::vector<std::string> NearestFamilies(const std::string& Family,
+                                         const std::vector<std::string>& Installed);
 
 // How glyphs sit in a strip's cells.
 struct TStripLayout {

@@ -8,8 +8,8 @@
 #include FT_GLYPH_H   // a glyph taken from its slot, for the stroker
 #include FT_STROKER_H // outlines drawn around the letters
 
-#include <raqm.h>      // shaping and bidi in one
 #include <linebreak.h> // the Unicode line-breaking rules
+#include <raqm.h>      // shaping and bidi in one
 #include <utf8proc.h>  // code points and grapheme clusters
 
 #include <algorithm> // std::max, std::min, std::upper_bound
@@ -34,8 +34,9 @@ std::vector<TCodePoint> Decode(std::string_view Utf8) {
     std::vector<TCodePoint> Points;
     for (std::size_t I = 0; I < Utf8.size();) {
         utf8proc_int32_t C = 0;
-        const utf8proc_ssize_t Length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(Utf8.data() + I),
-                                                         utf8proc_ssize_t(Utf8.size() - I), &C);
+        const utf8proc_ssize_t Length =
+            utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(Utf8.data() + I),
+                             utf8proc_ssize_t(Utf8.size() - I), &C);
         // Invalid bytes (the reader refuses them) are a blank each, so that every byte belongs to a letter.
         const std::size_t Step = Length > 0 ? std::size_t(Length) : 1;
         Points.push_back({Length > 0 ? char32_t(C) : U'\uFFFD', I, I + Step});
@@ -49,8 +50,8 @@ std::vector<std::size_t> GraphemeBounds(const std::vector<TCodePoint>& Points, s
     std::vector<std::size_t> Bounds;
     utf8proc_int32_t State = 0;
     for (std::size_t K = 0; K < Points.size(); ++K)
-        if (K == 0 || utf8proc_grapheme_break_stateful(utf8proc_int32_t(Points[K - 1].C), utf8proc_int32_t(Points[K].C),
-                                                       &State))
+        if (K == 0 || utf8proc_grapheme_break_stateful(utf8proc_int32_t(Points[K - 1].C),
+                                                       utf8proc_int32_t(Points[K].C), &State))
             Bounds.push_back(Points[K].Begin);
     Bounds.push_back(End);
     return Bounds;
@@ -70,7 +71,8 @@ uint32_t Over(uint32_t Top, uint32_t Under) {
     const uint32_t Left = 255 - (Top >> 24);
     uint32_t Pixel = 0;
     for (int Shift : {24, 16, 8, 0})
-        Pixel |= std::min<uint32_t>(255, (Top >> Shift & 0xFF) + ((Under >> Shift & 0xFF) * Left + 127) / 255) << Shift;
+        Pixel |= std::min<uint32_t>(255, (Top >> Shift & 0xFF) + ((Under >> Shift & 0xFF) * Left + 127) / 255)
+                 << Shift;
     return Pixel;
 }
 
@@ -104,7 +106,8 @@ public:
     TSetter(std::string_view Text, std::span<const TFontFace* const> Faces, const TTypeStyle& Style,
             TGlyphAtlas& Atlas, const TFallbackFinder& Fallback)
         : FText(Text), FStyle(Style), FAtlas(Atlas), FPoints(Decode(Text)),
-          FGraphemes(GraphemeBounds(FPoints, Text.size())), FFaces(Faces.begin(), Faces.end()), FFallback(Fallback) {
+          FGraphemes(GraphemeBounds(FPoints, Text.size())), FFaces(Faces.begin(), Faces.end()),
+          FFallback(Fallback) {
         const TFontFace& First = *FFaces.front();
         FPixelSize = First.PixelSizeForHeight(Style.Size);
         FAscent = std::lround(First.Ascent(FPixelSize));
@@ -144,7 +147,8 @@ private:
         } else {
             int Best = 0;
             for (int K = 0; K < Face->num_fixed_sizes; ++K) {
-                const FT_Pos Have = Face->available_sizes[K].y_ppem, Chosen = Face->available_sizes[Best].y_ppem;
+                const FT_Pos Have = Face->available_sizes[K].y_ppem,
+                             Chosen = Face->available_sizes[Best].y_ppem;
                 const FT_Pos Need = Fixed(FPixelSize);
                 if ((Chosen < Need && Have > Chosen) || (Have >= Need && Have < Chosen)) Best = K;
             }
@@ -162,8 +166,9 @@ private:
     // A font for every grapheme cluster: the first that has its first character, given or found.
     void ChooseFaces() {
         for (std::size_t G = 0; G + 1 < FGraphemes.size(); ++G) {
-            const TCodePoint& Lead = *std::lower_bound(FPoints.begin(), FPoints.end(), FGraphemes[G],
-                                                       [](const TCodePoint& P, std::size_t B) { return P.Begin < B; });
+            const TCodePoint& Lead =
+                *std::lower_bound(FPoints.begin(), FPoints.end(), FGraphemes[G],
+                                  [](const TCodePoint& P, std::size_t B) { return P.Begin < B; });
             FFaceOf.push_back(FaceFor(Lead));
         }
     }
@@ -187,7 +192,8 @@ private:
 
     // The grapheme cluster that byte B belongs to.
     std::size_t GraphemeOf(std::size_t B) const {
-        return std::size_t(std::upper_bound(FGraphemes.begin(), FGraphemes.end(), B) - FGraphemes.begin()) - 1;
+        return std::size_t(std::upper_bound(FGraphemes.begin(), FGraphemes.end(), B) - FGraphemes.begin()) -
+               1;
     }
 
     // The letters of the bytes Begin to End shaped as one row, in reading order, with their glyphs.
@@ -227,13 +233,15 @@ private:
         for (std::size_t K = 0; K < Count; ++K) {
             const raqm_glyph_t& G = Glyphs[K];
             const std::size_t Byte = Begin + G.cluster;
-            TRowLetter& Letter = *std::prev(std::upper_bound(Letters.begin(), Letters.end(), Byte,
-                                                             [](std::size_t B, const TRowLetter& L) { return B < L.Begin; }));
+            TRowLetter& Letter =
+                *std::prev(std::upper_bound(Letters.begin(), Letters.end(), Byte,
+                                            [](std::size_t B, const TRowLetter& L) { return B < L.Begin; }));
             if (!Letter.Placed) Letter.Pen = Pen;
             Letter.Placed = true;
             const FT_Pos Advance = Scaled(G.x_advance, G.ftface);
             Letter.Advance += Advance;
-            Letter.Glyphs.push_back({G.ftface, G.index, Pen + Scaled(G.x_offset, G.ftface), -Scaled(G.y_offset, G.ftface)});
+            Letter.Glyphs.push_back(
+                {G.ftface, G.index, Pen + Scaled(G.x_offset, G.ftface), -Scaled(G.y_offset, G.ftface)});
             Pen += Advance;
         }
         return Letters;
@@ -275,7 +283,8 @@ private:
         static std::once_flag Once;
         std::call_once(Once, init_linebreak);
         std::vector<char> Breaks(End - Begin);
-        set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(FText.data() + Begin), End - Begin, nullptr, Breaks.data());
+        set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(FText.data() + Begin), End - Begin, nullptr,
+                            Breaks.data());
         for (std::size_t I = 0; I < After.size(); ++I) After[I] = Breaks[I] == LINEBREAK_ALLOWBREAK;
         return After;
     }
@@ -327,10 +336,12 @@ private:
     };
 
     std::optional<TColourGlyph> LoadColour(const TPlacedGlyph& Glyph) const {
-        if (FT_IS_SCALABLE(Glyph.Face) || FT_Load_Glyph(Glyph.Face, Glyph.Index, FT_LOAD_COLOR) != 0) return std::nullopt;
+        if (FT_IS_SCALABLE(Glyph.Face) || FT_Load_Glyph(Glyph.Face, Glyph.Index, FT_LOAD_COLOR) != 0)
+            return std::nullopt;
         const FT_GlyphSlot Slot = Glyph.Face->glyph;
         const FT_Bitmap& Bitmap = Slot->bitmap;
-        if (Bitmap.pixel_mode != FT_PIXEL_MODE_BGRA || Bitmap.width == 0 || Bitmap.rows == 0) return std::nullopt;
+        if (Bitmap.pixel_mode != FT_PIXEL_MODE_BGRA || Bitmap.width == 0 || Bitmap.rows == 0)
+            return std::nullopt;
         // Scaled by the box filter: each target pixel the mean of the strike's pixels under it.
         const double Scale = FScales.at(Glyph.Face);
         TColourGlyph Colour;
@@ -341,17 +352,21 @@ private:
         Colour.Pixels.assign(std::size_t(Colour.Width) * Colour.Height, 0);
         for (int32_t Y = 0; Y < Colour.Height; ++Y)
             for (int32_t X = 0; X < Colour.Width; ++X) {
-                const unsigned X0 = unsigned(X * double(Bitmap.width) / Colour.Width), X1 = std::max(X0 + 1, unsigned((X + 1) * double(Bitmap.width) / Colour.Width));
-                const unsigned Y0 = unsigned(Y * double(Bitmap.rows) / Colour.Height), Y1 = std::max(Y0 + 1, unsigned((Y + 1) * double(Bitmap.rows) / Colour.Height));
+                const unsigned X0 = unsigned(X * double(Bitmap.width) / Colour.Width),
+                               X1 = std::max(X0 + 1, unsigned((X + 1) * double(Bitmap.width) / Colour.Width));
+                const unsigned Y0 = unsigned(Y * double(Bitmap.rows) / Colour.Height),
+                               Y1 = std::max(Y0 + 1, unsigned((Y + 1) * double(Bitmap.rows) / Colour.Height));
                 uint64_t Sum[4] = {0, 0, 0, 0};
                 for (unsigned V = Y0; V < Y1 && V < Bitmap.rows; ++V)
                     for (unsigned U = X0; U < X1 && U < Bitmap.width; ++U) {
-                        const unsigned char* P = Bitmap.buffer + std::ptrdiff_t(V) * Bitmap.pitch + 4 * U; // B, G, R, A
+                        const unsigned char* P =
+                            Bitmap.buffer + std::ptrdiff_t(V) * Bitmap.pitch + 4 * U; // B, G, R, A
                         for (int C = 0; C < 4; ++C) Sum[C] += P[C];
                     }
                 const uint64_t N = uint64_t(Y1 - Y0) * (X1 - X0);
                 const auto Mean = [&](int C) { return uint32_t((Sum[C] + N / 2) / N); };
-                Colour.Pixels[std::size_t(Y) * Colour.Width + X] = Mean(3) << 24 | Mean(2) << 16 | Mean(1) << 8 | Mean(0);
+                Colour.Pixels[std::size_t(Y) * Colour.Width + X] =
+                    Mean(3) << 24 | Mean(2) << 16 | Mean(1) << 8 | Mean(0);
             }
         return Colour;
     }
@@ -362,7 +377,8 @@ private:
     void Draw(const std::vector<TPlacedGlyph>& Glyphs, int64_t RowTop, TSetLetter& Letter) const {
         int64_t Left = INT64_MAX, Top = INT64_MAX, Right = INT64_MIN, Bottom = INT64_MIN;
         const auto Extend = [&](int64_t L, int64_t T, int64_t R, int64_t B) {
-            Left = std::min(Left, L), Top = std::min(Top, T), Right = std::max(Right, R), Bottom = std::max(Bottom, B);
+            Left = std::min(Left, L), Top = std::min(Top, T), Right = std::max(Right, R),
+            Bottom = std::max(Bottom, B);
         };
         std::vector<TColourGlyph> Colours;
         for (const TPlacedGlyph& Glyph : Glyphs) {
@@ -383,15 +399,19 @@ private:
         const int64_t Blur = FStyle.Shadow ? int64_t(std::ceil(FStyle.ShadowBlur)) : 0;
         Left -= Stroke, Top -= Stroke, Right += Stroke, Bottom += Stroke;
         if (FStyle.Shadow) {
-            Left = std::min(Left, Left + FStyle.ShadowX - Blur), Right = std::max(Right, Right + FStyle.ShadowX + Blur);
-            Top = std::min(Top, Top + FStyle.ShadowY - Blur), Bottom = std::max(Bottom, Bottom + FStyle.ShadowY + Blur);
+            Left = std::min(Left, Left + FStyle.ShadowX - Blur),
+            Right = std::max(Right, Right + FStyle.ShadowX + Blur);
+            Top = std::min(Top, Top + FStyle.ShadowY - Blur),
+            Bottom = std::max(Bottom, Bottom + FStyle.ShadowY + Blur);
         }
         const int32_t Width = int32_t(Right - Left), Height = int32_t(Bottom - Top);
         const std::vector<unsigned char> Coverage = Cover(Glyphs, Left, Bottom, Width, Height, 0);
         std::vector<uint32_t> Pixels(Coverage.size(), 0);
         if (Stroke > 0) {
-            const std::vector<unsigned char> Border = Cover(Glyphs, Left, Bottom, Width, Height, FStyle.Outline);
-            for (std::size_t I = 0; I < Pixels.size(); ++I) Pixels[I] = Premultiplied(FStyle.OutlineColour, Border[I]);
+            const std::vector<unsigned char> Border =
+                Cover(Glyphs, Left, Bottom, Width, Height, FStyle.Outline);
+            for (std::size_t I = 0; I < Pixels.size(); ++I)
+                Pixels[I] = Premultiplied(FStyle.OutlineColour, Border[I]);
         }
         for (int32_t Y = 0; Y < Height; ++Y) {
             const double T = std::clamp((double(Top + Y) + 0.5 - double(RowTop)) / FStyle.Size, 0.0, 1.0);
@@ -404,7 +424,8 @@ private:
         for (const TColourGlyph& Colour : Colours)
             for (int32_t Y = 0; Y < Colour.Height; ++Y)
                 for (int32_t X = 0; X < Colour.Width; ++X) {
-                    uint32_t& Under = Pixels[std::size_t(Colour.Top - Top + Y) * Width + std::size_t(Colour.Left - Left + X)];
+                    uint32_t& Under = Pixels[std::size_t(Colour.Top - Top + Y) * Width +
+                                             std::size_t(Colour.Left - Left + X)];
                     Under = Over(Colour.Pixels[std::size_t(Y) * Colour.Width + X], Under);
                 }
         if (FStyle.Shadow) Pixels = OverShadow(Pixels, Width, Height);
@@ -459,13 +480,15 @@ private:
 
     // Pixels laid over their shadow: their coverage moved by the shadow's offset, blurred by three box
     // blurs (near a Gaussian of the blur's width) and drawn in the shadow's colour and opacity.
-    std::vector<uint32_t> OverShadow(const std::vector<uint32_t>& Pixels, int32_t Width, int32_t Height) const {
+    std::vector<uint32_t> OverShadow(const std::vector<uint32_t>& Pixels, int32_t Width,
+                                     int32_t Height) const {
         std::vector<double> Alpha(Pixels.size(), 0);
         for (int32_t Y = 0; Y < Height; ++Y)
             for (int32_t X = 0; X < Width; ++X) {
                 const int32_t FromX = X - FStyle.ShadowX, FromY = Y - FStyle.ShadowY;
                 if (FromX >= 0 && FromX < Width && FromY >= 0 && FromY < Height)
-                    Alpha[std::size_t(Y) * Width + X] = (Pixels[std::size_t(FromY) * Width + FromX] >> 24) / 255.0;
+                    Alpha[std::size_t(Y) * Width + X] =
+                        (Pixels[std::size_t(FromY) * Width + FromX] >> 24) / 255.0;
             }
         const int32_t Radius = int32_t(std::lround(FStyle.ShadowBlur / 3));
         for (int Pass = 0; Pass < 3 && Radius > 0; ++Pass) {
@@ -483,14 +506,15 @@ private:
 
     // One pass of a box blur of Radius along Count lines of Length values, Step apart within a line and
     // Next apart between lines.
-    static void BoxBlur(std::vector<double>& Values, int32_t Length, int32_t Count, int32_t Radius, int32_t Step,
-                        int32_t Next) {
+    static void BoxBlur(std::vector<double>& Values, int32_t Length, int32_t Count, int32_t Radius,
+                        int32_t Step, int32_t Next) {
         std::vector<double> Line(static_cast<std::size_t>(Length));
         for (int32_t L = 0; L < Count; ++L) {
             double* First = Values.data() + std::ptrdiff_t(L) * Next;
             for (int32_t K = 0; K < Length; ++K) Line[std::size_t(K)] = First[std::ptrdiff_t(K) * Step];
             double Sum = 0;
-            for (int32_t K = -Radius; K <= Radius; ++K) Sum += K >= 0 && K < Length ? Line[std::size_t(K)] : 0;
+            for (int32_t K = -Radius; K <= Radius; ++K)
+                Sum += K >= 0 && K < Length ? Line[std::size_t(K)] : 0;
             for (int32_t K = 0; K < Length; ++K) {
                 First[std::ptrdiff_t(K) * Step] = Sum / (2 * Radius + 1);
                 const int32_t Out = K - Radius, In = K + Radius + 1;
@@ -502,7 +526,8 @@ private:
 
     // The glyph's outline at its place, in FreeType's y-up space; null for a glyph without one.
     static FT_Outline* Load(const TPlacedGlyph& Glyph) {
-        if (FT_Load_Glyph(Glyph.Face, Glyph.Index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return nullptr;
+        if (FT_Load_Glyph(Glyph.Face, Glyph.Index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+            return nullptr;
         FT_GlyphSlot Slot = Glyph.Face->glyph;
         if (Slot->format != FT_GLYPH_FORMAT_OUTLINE || Slot->outline.n_points == 0) return nullptr;
         FT_Outline_Translate(&Slot->outline, Glyph.X, -Glyph.Y);
@@ -538,8 +563,9 @@ TRect TGlyphAtlas::Place(int32_t Width, int32_t Height, std::vector<uint32_t> Pi
         FShelfHeight = FShelfRight = 0;
     }
     if (FShelfTop + std::max(FShelfHeight, Height) > AtlasSide)
-        throw EFontError("the scene's glyph pictures need more than the " + std::to_string(AtlasSide) + " × " +
-                         std::to_string(AtlasSide) + " pixels (" + std::to_string(int64_t(AtlasSide) * AtlasSide) +
+        throw EFontError("the scene's glyph pictures need more than the " + std::to_string(AtlasSide) +
+                         " × " + std::to_string(AtlasSide) + " pixels (" +
+                         std::to_string(int64_t(AtlasSide) * AtlasSide) +
                          ") of the glyph atlas; use a smaller size or fewer distinct letters");
     const TRect At{FShelfRight, FShelfTop, FShelfRight + Width, FShelfTop + Height};
     FShelfRight += Width;
@@ -558,7 +584,8 @@ TPixelImage TGlyphAtlas::Image() const {
     for (const TPicture& Picture : FPictures)
         for (int32_t Y = 0; Y < Picture.At.Height(); ++Y)
             std::copy_n(Picture.Pixels.begin() + std::ptrdiff_t(Y) * Picture.At.Width(), Picture.At.Width(),
-                        Image.Pixels.begin() + std::ptrdiff_t(Picture.At.Top + Y) * Image.Width + Picture.At.Left);
+                        Image.Pixels.begin() + std::ptrdiff_t(Picture.At.Top + Y) * Image.Width +
+                            Picture.At.Left);
     return Image;
 }
 

@@ -68,8 +68,8 @@ struct TSetLetter {
     double Baseline = 0;            // its row's baseline, from y
     double Advance = 0;             // the sum of its glyphs' advances
     int32_t Row = 0;
-    TRect Picture;              // in the atlas; empty for a blank
-    int32_t Left = 0, Top = 0;  // where the picture's top-left corner stands, from (x, y)
+    TRect Picture;             // in the atlas; empty for a blank
+    int32_t Left = 0, Top = 0; // where the picture's top-left corner stands, from (x, y)
 };
 
 struct TSetText {

@@ -2,28 +2,28 @@
 // and turns every exception into a status and a message, so that none crosses into the caller.
 #include "kelvra/kelvra.h"
 
-#include "BadArgument.h"        // the failures that are the caller's arguments
-#include "Canvas.h"             // the copy into the caller's pixels
+#include "BadArgument.h"                // the failures that are the caller's arguments
+#include "Canvas.h"                     // the copy into the caller's pixels
 #include "platform/surfaces/Surfaces.h" // a surface that cannot be made, which is memory run out
-#include "scene/Diagnostics.h"  // a character without a code, quoted as the reader quotes it
-#include "scene/HeadlessShow.h" // the show played without a window
-#include "scene/Scene.h"        // the scene reader
-#include "scene/ShippedFont.h"  // the shipped Font.bmp, found where the programs find it
+#include "scene/Diagnostics.h"          // a character without a code, quoted as the reader quotes it
+#include "scene/HeadlessShow.h"         // the show played without a window
+#include "scene/Scene.h"                // the scene reader
+#include "scene/ShippedFont.h"          // the shipped Font.bmp, found where the programs find it
 
 #include <dlfcn.h> // dladdr: the library's own file, which the installed Font.bmp is found from
 
-#include <algorithm>  // std::min and std::max of the box around the changes
-#include <cmath>      // std::isfinite of a rate
-#include <cstdio>     // std::snprintf of a rate in a message
-#include <cstring>    // std::memcpy of options of another size
-#include <exception>  // every exception is caught at the boundary
-#include <filesystem> // the folder a scene held as text is read as if from
-#include <memory>     // the show each handle owns
-#include <new>        // std::bad_alloc, reported by name
-#include <optional>   // the length, once counted
-#include <string>     // the thread's last message
+#include <algorithm>   // std::min and std::max of the box around the changes
+#include <cmath>       // std::isfinite of a rate
+#include <cstdio>      // std::snprintf of a rate in a message
+#include <cstring>     // std::memcpy of options of another size
+#include <exception>   // every exception is caught at the boundary
+#include <filesystem>  // the folder a scene held as text is read as if from
+#include <memory>      // the show each handle owns
+#include <new>         // std::bad_alloc, reported by name
+#include <optional>    // the length, once counted
+#include <string>      // the thread's last message
 #include <string_view> // the engine's message of a surface that cannot be made
-#include <utility>    // std::move of a scene
+#include <utility>     // std::move of a scene
 
 struct kelvra_show {
     // The scene as opened, which its length is counted from.
@@ -91,8 +91,9 @@ TFontRequest RequestOf(const kelvra_options& Options) {
     const std::string Colours = Text(Options.colors);
     if (Options.font_size == 0 && Colours.empty()) return Request;
     if (Request.Name.empty() || NamesGlyphStrip(Request))
-        throw EBadArgument(LibraryError + "a font's size and colours apply to a font that is a TrueType/OpenType "
-                                          "file or a family; a glyph strip's pixels carry their own size and colours");
+        throw EBadArgument(LibraryError +
+                           "a font's size and colours apply to a font that is a TrueType/OpenType "
+                           "file or a family; a glyph strip's pixels carry their own size and colours");
     if (Options.font_size != 0) {
         if (Options.font_size < MinFontSize || Options.font_size > MaxFontSize)
             throw EBadArgument(LibraryError + "bad font size " + std::to_string(Options.font_size) +
@@ -103,7 +104,8 @@ TFontRequest RequestOf(const kelvra_options& Options) {
     if (!Colours.empty()) {
         Request.Colours = ParseColours(Colours, true);
         if (!Request.Colours)
-            throw EBadArgument(LibraryError + "bad colours \"" + Colours + "\": expected #rrggbb or #rrggbb,#rrggbb");
+            throw EBadArgument(LibraryError + "bad colours \"" + Colours +
+                               "\": expected #rrggbb or #rrggbb,#rrggbb");
     }
     return Request;
 }
@@ -142,15 +144,17 @@ TScene SceneOf(const kelvra_options& Options) {
         UseFont(Scene, Request.Name.empty() ? TFontRequest{ShippedFont()} : Request);
         return Scene;
     }
-    const TFileBytes File = Options.scene_path ? ReadRegularFile(Options.scene_path, MaxSceneFileSize) : TFileBytes{};
+    const TFileBytes File =
+        Options.scene_path ? ReadRegularFile(Options.scene_path, MaxSceneFileSize) : TFileBytes{};
     const std::string FileName = Options.scene_path
                                      ? std::string(Options.scene_path)
                                      : (std::filesystem::path(Text(Options.base_dir)) / "<text>").string();
     if (Options.scene_path && File.Problem != TFileProblem::None)
         throw EFailed(FileName + ": error: cannot read the scene: " + File.Cause);
-    const std::string_view Toml = Options.scene_path
-                                      ? std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size())
-                                      : std::string_view(Options.scene_text);
+    const std::string_view Toml =
+        Options.scene_path
+            ? std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size())
+            : std::string_view(Options.scene_text);
     if (Request.Name.empty() && NamesNoFont(FileName, Toml)) Request = {ShippedFont()};
     return ReadSceneText(FileName, Toml, Request);
 }
@@ -169,8 +173,8 @@ kelvra_options Known(const kelvra_options* Given) {
         const auto* Bytes = reinterpret_cast<const unsigned char*>(Given);
         for (size_t K = sizeof(kelvra_options); K < Given->size; ++K)
             if (Bytes[K] != 0)
-                throw EBadArgument(LibraryError + "the options set a field this libkelvra " + kelvra_version() +
-                                   " does not know");
+                throw EBadArgument(LibraryError + "the options set a field this libkelvra " +
+                                   kelvra_version() + " does not know");
         std::memcpy(&Options, Given, sizeof(kelvra_options));
     }
     Options.size = sizeof(kelvra_options);
@@ -201,7 +205,8 @@ kelvra_options FontOptions(const char* Font, int Size, const char* Colours) {
     return Options;
 }
 
-kelvra_show* OpenFile(const char* Name, const char* ScenePath, const char* Font, int Size, const char* Colours) {
+kelvra_show* OpenFile(const char* Name, const char* ScenePath, const char* Font, int Size,
+                      const char* Colours) {
     if (!ScenePath) return Failed(KELVRA_BAD_ARGUMENT, Name, "the scene's path is null"), nullptr;
     kelvra_options Options = FontOptions(Font, Size, Colours);
     Options.scene_path = ScenePath;
@@ -226,12 +231,13 @@ uint8_t EffectCode(const std::string& Name, bool Optional) {
 int CheckFrame(const kelvra_show& Show, const uint8_t* Pixels, int Width, int Height, int Stride) {
     if (!Pixels) throw EBadArgument(LibraryError + "the frame's buffer is null");
     if (Width != Show.Show->Width() || Height != Show.Show->Height())
-        throw EBadArgument(LibraryError + "the frame is " + std::to_string(Width) + " × " + std::to_string(Height) +
-                           " pixels; the canvas is " + std::to_string(Show.Show->Width()) + " × " +
-                           std::to_string(Show.Show->Height()));
+        throw EBadArgument(LibraryError + "the frame is " + std::to_string(Width) + " × " +
+                           std::to_string(Height) + " pixels; the canvas is " +
+                           std::to_string(Show.Show->Width()) + " × " + std::to_string(Show.Show->Height()));
     if (Stride / 4 < Width)
-        throw EBadArgument(LibraryError + "a row of " + std::to_string(Width) + " pixels needs a stride of at least " +
-                           std::to_string(int64_t(Width) * 4) + " bytes, not " + std::to_string(Stride));
+        throw EBadArgument(LibraryError + "a row of " + std::to_string(Width) +
+                           " pixels needs a stride of at least " + std::to_string(int64_t(Width) * 4) +
+                           " bytes, not " + std::to_string(Stride));
     return 0;
 }
 
@@ -331,7 +337,8 @@ int kelvra_show_draw(kelvra_show* show, uint8_t* pixels, int width, int height, 
         Show.Frame();
         const TRect Whole{0, 0, Show.Width(), Show.Height()};
         kelvra::CopyRects(Show.Canvas().Bits(), Show.Width(),
-                          flags & KELVRA_FRAME_CHANGED_ONLY ? Show.Changed() : std::span<const TRect>(&Whole, 1),
+                          flags & KELVRA_FRAME_CHANGED_ONLY ? Show.Changed()
+                                                            : std::span<const TRect>(&Whole, 1),
                           pixels, stride, flags & KELVRA_FRAME_BGRA, Show.Transparent());
         return KELVRA_OK;
     });
@@ -366,7 +373,8 @@ const uint32_t* kelvra_show_canvas(const kelvra_show* show) {
 
 int kelvra_show_seek(kelvra_show* show, int64_t frame) {
     if (!show) return NullShow(__func__);
-    if (frame < 0) return Failed(KELVRA_BAD_ARGUMENT, __func__, "the frame is " + std::to_string(frame) + ", before 0");
+    if (frame < 0)
+        return Failed(KELVRA_BAD_ARGUMENT, __func__, "the frame is " + std::to_string(frame) + ", before 0");
     return Guarded<int>(__func__, [&] {
         show->Show->Seek(frame);
         return KELVRA_OK;
@@ -380,7 +388,8 @@ int64_t kelvra_show_position(const kelvra_show* show) {
 int64_t kelvra_show_length(kelvra_show* show) {
     if (!show) return NullShow(__func__);
     THeadlessShow& Show = *show->Show;
-    if (show->Length && show->LengthSeed == Show.Seed() && show->LengthRate == Show.Rate()) return *show->Length;
+    if (show->Length && show->LengthSeed == Show.Seed() && show->LengthRate == Show.Rate())
+        return *show->Length;
     return Guarded<int64_t>(__func__, [&]() -> int64_t {
         // Counted on a play of its own, opaque (a transparent show's plays end alike), from the start.
         THeadlessShow Counted(show->Scene, Show.Rate());
@@ -389,14 +398,17 @@ int64_t kelvra_show_length(kelvra_show* show) {
             show->Length = DefaultLength(Counted);
         } catch (const TEndless& Endless) {
             throw EFailed(show->Scene.FileName + ": error: stopped counting the show's frames at " +
-                          std::to_string(Endless.Counted) + ", a day after its last line starts, and it has not ended");
+                          std::to_string(Endless.Counted) +
+                          ", a day after its last line starts, and it has not ended");
         }
         show->LengthSeed = Show.Seed(), show->LengthRate = Show.Rate();
         return *show->Length;
     });
 }
 
-int kelvra_show_ended(const kelvra_show* show) { return show ? int(show->Show->Ended()) : NullShow(__func__); }
+int kelvra_show_ended(const kelvra_show* show) {
+    return show ? int(show->Show->Ended()) : NullShow(__func__);
+}
 
 int kelvra_show_add_line(kelvra_show* show, int x, int y, const char* utf8_text, const char* effect,
                          const char* then_effect) {

@@ -6,8 +6,8 @@
 
 #include <utf8proc.h> // a character's UTF-8 bytes
 
-#include <cstdio>   // std::snprintf of a code point
-#include <map> // the fonts of a scene, opened once each
+#include <cstdio> // std::snprintf of a code point
+#include <map>    // the fonts of a scene, opened once each
 
 std::string CharacterUtf8(char32_t CodePoint) {
     utf8proc_uint8_t Bytes[4];
@@ -45,7 +45,8 @@ namespace {
 // How many characters of Text come before byte Byte.
 std::size_t CharactersBefore(const std::string& Text, std::size_t Byte) {
     std::size_t Count = 0;
-    for (std::size_t I = 0; I < Byte && I < Text.size(); ++I) Count += (static_cast<unsigned char>(Text[I]) & 0xC0) != 0x80;
+    for (std::size_t I = 0; I < Byte && I < Text.size(); ++I)
+        Count += (static_cast<unsigned char>(Text[I]) & 0xC0) != 0x80;
     return Count;
 }
 
@@ -71,8 +72,10 @@ struct TOpened {
 
 TOpened Open(const TSceneTypeface& Typeface, const std::string& File, const std::string& FontName) {
     try {
-        TFontFace Face = Typeface.Family.empty() ? TFontFace::FromFile(File) : TFontFace::FromFamily(Typeface.Family);
-        std::string Name = Typeface.Family.empty() ? "the font file \"" + File + "\"" : "the font \"" + Face.Name() + "\"";
+        TFontFace Face =
+            Typeface.Family.empty() ? TFontFace::FromFile(File) : TFontFace::FromFamily(Typeface.Family);
+        std::string Name =
+            Typeface.Family.empty() ? "the font file \"" + File + "\"" : "the font \"" + Face.Name() + "\"";
         return {std::move(Face), std::move(Name)};
     } catch (const EFontError& Error) {
         throw ETypefaceProblem(Error.what(), ETypefaceProblem::Font, FontName);
@@ -86,16 +89,19 @@ std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
                         const TGlyphAtlas* From) {
     if (Typeface.Size < MinFontSize || Typeface.Size > MaxFontSize)
         throw ETypefaceProblem("the size is " + std::to_string(Typeface.Size) + "; a font's size is " +
-                                   std::to_string(MinFontSize) + " to " + std::to_string(MaxFontSize) + " pixels",
+                                   std::to_string(MinFontSize) + " to " + std::to_string(MaxFontSize) +
+                                   " pixels",
                                ETypefaceProblem::Size);
     // Each font once, the scene's first; a named font only when a line names it. Then each font's own
     // fallbacks, and the installed fonts for what none of those has.
     std::map<std::string, TOpened> Opened;
     std::map<std::string, std::vector<TFontFace>> Fallbacks;
-    const auto OpenWithFallbacks = [&](const std::string& Name, const TSceneTypeface& Font, const std::string& FontFile) {
+    const auto OpenWithFallbacks = [&](const std::string& Name, const TSceneTypeface& Font,
+                                       const std::string& FontFile) {
         Opened.emplace(Name, Open(Font, FontFile, Name));
         std::vector<TFontFace>& Faces = Fallbacks[Name];
-        for (const std::string& Family : Font.Fallback) Faces.push_back(Open(TSceneTypeface{Family}, "", Name).Face);
+        for (const std::string& Family : Font.Fallback)
+            Faces.push_back(Open(TSceneTypeface{Family}, "", Name).Face);
     };
     OpenWithFallbacks("", Typeface, File);
     for (const TSceneLine& Line : Lines)
@@ -134,8 +140,8 @@ std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
                                    CharacterName(Character, Missing.CodePoint) + ", nor has " + Face.Name,
                                L, CharactersBefore(Line.Source, Missing.Byte), Character, Missing.CodePoint);
         } catch (const EFontError& Error) {
-            throw ETypefaceProblem("at size " + std::to_string(Font.Size) + " " + Error.what(), ETypefaceProblem::Size,
-                                   Line.FontName);
+            throw ETypefaceProblem("at size " + std::to_string(Font.Size) + " " + Error.what(),
+                                   ETypefaceProblem::Size, Line.FontName);
         }
     }
     Typeface.Atlas = std::make_shared<const TPixelImage>(Atlas->Image());

@@ -42,7 +42,7 @@ public:
     enum TPart { Font, Size };
     ETypefaceProblem(const std::string& Cause, TPart Part, std::string FontName = "")
         : std::runtime_error(Cause), Part(Part), FontName(std::move(FontName)) {}
-    TPart Part;           // the font cannot be found or read, or its letters at this size do not fit the atlas
+    TPart Part; // the font cannot be found or read, or its letters at this size do not fit the atlas
     std::string FontName; // the [fonts.NAME] at fault, "" for the scene's [font]
 };
 

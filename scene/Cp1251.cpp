@@ -3,7 +3,7 @@
 
 #include <iconv.h> // the converter
 
-#include <cstdio>  // std::snprintf of the code point in the message
+#include <cstdio> // std::snprintf of the code point in the message
 #include <utility> // a character's bytes and code point as a pair
 #include <vector>  // the output buffer
 

@@ -1,7 +1,7 @@
 // The one headless show: its plays, its frames and the length of a show played by itself.
 #include "HeadlessShow.h"
 
-#include "Transparency.h"                      // a transparent show's two grounds and the frame solved from them
+#include "Transparency.h"                   // a transparent show's two grounds and the frame solved from them
 #include "platform/surfaces/DrawnChanges.h" // where a play's frame differs, from its draws
 
 #include <algorithm> // std::max of the closing second's frames
@@ -94,8 +94,7 @@ void THeadlessShow::Frame() {
         FChanged.assign(1, TRect{0, 0, Width(), Height()});
         FWhole = false;
     }
-    if (FWhite)
-        Unmix(FBlack->Back, FWhite->Back, FChanged, static_cast<uint32_t>(FForm), FSolved.Bits());
+    if (FWhite) Unmix(FBlack->Back, FWhite->Back, FChanged, static_cast<uint32_t>(FForm), FSolved.Bits());
     if (Failure) std::rethrow_exception(Failure);
 }
 

@@ -253,8 +253,8 @@ void UseFont(TScene& Scene, const std::string& FontFile);
 // character the font cannot draw (see the scene file format above).
 void UseFont(TScene& Scene, const TFontRequest& Font);
 // Loads the scene's own font, for a scene read with ReadSceneText or ReadBuiltInScene: checks its glyph
-// strip as UseFont(Scene, Scene.Font) does, or sets its lines in its [font] and [fonts.NAME]. Throws ESceneError as
-// UseFont does, and leaves Scene as it was.
+// strip as UseFont(Scene, Scene.Font) does, or sets its lines in its [font] and [fonts.NAME]. Throws
+// ESceneError as UseFont does, and leaves Scene as it was.
 void UseSceneFont(TScene& Scene);
 
 // The line manager for Scene's letters, as a show makes it: loaded from its glyph strip file, or given the
@@ -266,8 +266,8 @@ TKelvraLines MakeLines(TCustomDXDraw& DXDraw, const TScene& Scene);
 // Metrics, as the reader makes a scene's text: refused when it is empty, holds a control character, a
 // character no font can draw, or (with a glyph strip) more letters than a line's surface may take. With a
 // font, the text is set in the show's fonts (Line.Places) and Typeface holds the show's atlas: pictures new
-// to it are placed after its own, which stay where they lie, and it is made anew (returns true then). Throws ESceneError with the
-// reader's cause alone, without a place.
+// to it are placed after its own, which stay where they lie, and it is made anew (returns true then). Throws
+// ESceneError with the reader's cause alone, without a place.
 bool EncodeAddedText(TSceneLine& Line, const TScene& Scene, std::optional<TSceneTypeface>& Typeface,
                      const TKelvraContext& Metrics);
 
@@ -376,4 +376,3 @@ private:
     double FButtonRate;
     int64_t FFrame = 0;
 };
-

@@ -111,4 +111,3 @@ bool TShow::Ended() const {
 }
 
 bool TShow::AtRest() const { return (!FPlayer || FPlayer->AllStarted()) && FLines.AtRest(); }
-

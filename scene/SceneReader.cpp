@@ -14,8 +14,8 @@
 #include <cerrno>     // program_invocation_short_name, for messages that belong to no file
 #include <charconv>   // std::to_chars of times in messages
 #include <cmath>      // std::isfinite of a time; std::floor of one written whole
-#include <cstdlib>    // std::strtod, where a time is written without to_chars
 #include <cstdio>     // std::snprintf of a code point
+#include <cstdlib>    // std::strtod, where a time is written without to_chars
 #include <filesystem> // the font's path next to the scene file
 #include <limits>     // the 32-bit range of positions
 #include <map>        // where each named font is described
@@ -37,12 +37,12 @@ constexpr std::size_t MaxDotsOnALine = 256;
 
 constexpr std::array<std::string_view, 7> SceneKeys{"font",       "fonts",  "width", "height",
                                                     "background", "length", "line"};
-constexpr std::array<std::string_view, 12> LineKeys{"x",     "y",    "text",  "effect", "then", "at",
-                                                    "hold",  "until", "color", "font",  "align", "wrap"};
+constexpr std::array<std::string_view, 12> LineKeys{"x",    "y",     "text",  "effect", "then",  "at",
+                                                    "hold", "until", "color", "font",   "align", "wrap"};
 constexpr std::array<std::string_view, 3> EffectKeys{"name", "duration", "ease"};
-constexpr std::array<std::string_view, 11> FontKeys{"family",   "file",          "size",   "color",
-                                                    "line_height", "fallback",   "outline", "outline_color",
-                                                    "shadow",      "shadow_color", "shadow_blur"};
+constexpr std::array<std::string_view, 11> FontKeys{
+    "family",  "file",          "size",   "color",        "line_height", "fallback",
+    "outline", "outline_color", "shadow", "shadow_color", "shadow_blur"};
 // The widest an outline and a shadow's blur may be, and the farthest a shadow may fall, in pixels.
 constexpr double MaxOutline = 64, MaxShadowBlur = 64;
 constexpr int64_t MaxShadowOffset = 256;
@@ -417,7 +417,8 @@ public:
         } catch (const ETypefaceProblem& Problem) {
             if (!Problem.FontName.empty()) {
                 const TFontSpots& Spots = FNamedSpots.at(Problem.FontName);
-                FSource.Fail(Problem.Part == ETypefaceProblem::Font ? Spots.Name : Spots.Size, Problem.what());
+                FSource.Fail(Problem.Part == ETypefaceProblem::Font ? Spots.Name : Spots.Size,
+                             Problem.what());
             }
             if (FGiven) throw ESceneError(ProgramName() + ": error: " + Problem.what());
             FSource.Fail(Problem.Part == ETypefaceProblem::Font ? FFontNameSpot : FFontSizeSpot, Problem.what());
@@ -459,19 +460,24 @@ public:
             const bool PastX = Box->Left < 0 || Box->Right > Scene.Width;
             const bool PastY = Box->Top < 0 || Box->Bottom > Scene.Height;
             if (!PastX && !PastY) continue;
-            const std::string Area = std::to_string(Scene.Width) + " × " + std::to_string(Scene.Height) + " drawing area";
-            const std::string Where = ", at x " + std::to_string(Box->Left) + " to " + std::to_string(Box->Right - 1) +
-                                      " and y " + std::to_string(Box->Top) + " to " + std::to_string(Box->Bottom - 1) +
+            const std::string Area =
+                std::to_string(Scene.Width) + " × " + std::to_string(Scene.Height) + " drawing area";
+            const std::string Where = ", at x " + std::to_string(Box->Left) + " to " +
+                                      std::to_string(Box->Right - 1) + " and y " + std::to_string(Box->Top) +
+                                      " to " + std::to_string(Box->Bottom - 1) +
                                       ": every effect ends with its line at its x and y";
             if (BesideX || BesideY) {
                 Found.push_back(FSource.Warning(BesideX ? FPlaceSpots.at(I).X : FPlaceSpots.at(I).Y,
                                                 "the line ends wholly outside the " + Area + Where));
                 continue;
             }
-            const std::string Edge = Box->Left < 0 ? "left" : Box->Right > Scene.Width ? "right"
-                                     : Box->Top < 0 ? "top" : "bottom";
-            Found.push_back(FSource.Warning(PastX ? FPlaceSpots.at(I).X : FPlaceSpots.at(I).Y,
-                                            "the line runs past the " + Edge + " edge of the " + Area + Where));
+            const std::string Edge = Box->Left < 0              ? "left"
+                                     : Box->Right > Scene.Width ? "right"
+                                     : Box->Top < 0             ? "top"
+                                                                : "bottom";
+            Found.push_back(
+                FSource.Warning(PastX ? FPlaceSpots.at(I).X : FPlaceSpots.at(I).Y,
+                                "the line runs past the " + Edge + " edge of the " + Area + Where));
         }
         return Found;
     }
@@ -488,8 +494,8 @@ public:
             const TWideRect R{int64_t(Line.X) + Letter.Left, int64_t(Line.Y) + Letter.Top,
                               int64_t(Line.X) + Letter.Left + Letter.Picture.Width(),
                               int64_t(Line.Y) + Letter.Top + Letter.Picture.Height()};
-            Box = Box ? TWideRect{std::min(Box->Left, R.Left), std::min(Box->Top, R.Top), std::max(Box->Right, R.Right),
-                                  std::max(Box->Bottom, R.Bottom)}
+            Box = Box ? TWideRect{std::min(Box->Left, R.Left), std::min(Box->Top, R.Top),
+                                  std::max(Box->Right, R.Right), std::max(Box->Bottom, R.Bottom)}
                       : R;
         }
         return Box;
@@ -573,7 +579,8 @@ private:
         if (!Table) WrongType(Node, "\"fonts\" must hold tables of fonts, [fonts.NAME]");
         for (const auto& [Key, Font] : InFileOrder(*Table)) {
             const toml::table* Described = Font->as_table();
-            if (!Described) WrongType(*Font, "a named font must be a table, [fonts." + std::string(Key->str()) + "]");
+            if (!Described)
+                WrongType(*Font, "a named font must be a table, [fonts." + std::string(Key->str()) + "]");
             TFontSpots Spots{SpotOf(Font->source()), SpotOf(Font->source())};
             std::string File;
             TSceneTypeface Typeface = ReadTypeface(*Described, File, Spots, "the font " + Quoted(Key->str()));
@@ -585,13 +592,15 @@ private:
 
     // A font's table: family or file, size, colours, line height. A file goes to File, joined to the scene
     // file's folder; Spots take the places of its name and size.
-    TSceneTypeface ReadTypeface(const toml::table& Table, std::string& File, TFontSpots& Spots, const std::string& What) {
+    TSceneTypeface ReadTypeface(const toml::table& Table, std::string& File, TFontSpots& Spots,
+                                const std::string& What) {
         TSceneTypeface Typeface;
         const toml::key* Named = nullptr;
         for (const auto& [Key, Node] : InFileOrder(Table)) {
             const std::string_view Name = Key->str();
             if ((Name == "family" || Name == "file") && Named)
-                FSource.Fail(SpotOf(Key->source()), "\"family\" and \"file\" both name " + What + "; give one of them");
+                FSource.Fail(SpotOf(Key->source()),
+                             "\"family\" and \"file\" both name " + What + "; give one of them");
             if (Name == "family") {
                 Typeface.Family = NonEmptyString(Name, *Node);
                 Named = Key;
@@ -628,14 +637,16 @@ private:
                 Typeface.ShadowBlur = Pixels(Name, *Node, MaxShadowBlur);
                 continue;
             } else {
-                UnknownKey(*Key, FontKeys, " in " + What,
-                           "a font has family or file, size, color, line_height, fallback, outline, outline_color, "
-                           "shadow, shadow_color and shadow_blur");
+                UnknownKey(
+                    *Key, FontKeys, " in " + What,
+                    "a font has family or file, size, color, line_height, fallback, outline, outline_color, "
+                    "shadow, shadow_color and shadow_blur");
             }
             Spots.Name = SpotOf(Node->source());
         }
         if (!Named)
-            Fail(Table, What + " needs \"family\" (an installed font family) or \"file\" (a TrueType or OpenType font file)");
+            Fail(Table, What + " needs \"family\" (an installed font family) or \"file\" (a TrueType or "
+                               "OpenType font file)");
         return Typeface;
     }
 
@@ -649,7 +660,7 @@ private:
             const std::string_view Suggestion = Nearest(Name, Names);
             FSource.Fail(FLineFontSpots.at(I),
                          "no font is named " + Quoted(Name) +
-                             (Names.empty() ? "; a [fonts." + Name + "] table names one"
+                             (Names.empty()        ? "; a [fonts." + Name + "] table names one"
                               : Suggestion.empty() ? "; the named fonts are " + QuotedList(Names)
                                                    : "; did you mean " + Quoted(Suggestion) + "?"));
         }
@@ -674,7 +685,8 @@ private:
     // A width in pixels, 0 to Most.
     double Pixels(std::string_view Name, const toml::node& Node, double Most) const {
         if (!Node.is_number()) WrongType(Node, Quoted(Name) + " must be a number of pixels");
-        const double Value = Node.is_integer() ? double(Node.as_integer()->get()) : Node.as_floating_point()->get();
+        const double Value =
+            Node.is_integer() ? double(Node.as_integer()->get()) : Node.as_floating_point()->get();
         if (!(Value >= 0 && Value <= Most))
             Fail(Node, Quoted(Name) + " is " + Number(Value) + "; it is 0 to " + Number(Most) + " pixels");
         return Value;
@@ -703,24 +715,29 @@ private:
         }
         if (Value && Value->get().size() == 7) return 0xFF000000 | Colour(Node);
         if (!Value) WrongType(Node, "a shadow's colour must be a string \"#rrggbb\" or \"#rrggbbaa\"");
-        Fail(Node, "the colour " + Quoted(Value->get()) + " is not of the form #rrggbb or #rrggbbaa, as in \"#00000080\"");
+        Fail(Node, "the colour " + Quoted(Value->get()) +
+                       " is not of the form #rrggbb or #rrggbbaa, as in \"#00000080\"");
     }
 
     // A font's fallback: installed families, in the order they are asked for glyphs.
     std::vector<std::string> Families(const toml::node& Node) const {
         const toml::array* List = Node.as_array();
-        if (!List) WrongType(Node, "\"fallback\" must be an array of installed families, [\"Noto Sans CJK JP\", ...]");
+        if (!List)
+            WrongType(Node,
+                      "\"fallback\" must be an array of installed families, [\"Noto Sans CJK JP\", ...]");
         std::vector<std::string> Names;
         for (const toml::node& Family : *List) Names.push_back(NonEmptyString("fallback", Family));
         return Names;
     }
 
     double LineHeight(const toml::node& Node) const {
-        if (!Node.is_number()) WrongType(Node, "\"line_height\" must be a number, the rows apart in multiples of the size");
-        const double Value = Node.is_integer() ? double(Node.as_integer()->get()) : Node.as_floating_point()->get();
+        if (!Node.is_number())
+            WrongType(Node, "\"line_height\" must be a number, the rows apart in multiples of the size");
+        const double Value =
+            Node.is_integer() ? double(Node.as_integer()->get()) : Node.as_floating_point()->get();
         if (!(Value >= MinLineHeight && Value <= MaxLineHeight))
-            Fail(Node, "\"line_height\" is " + Number(Value) + "; rows stand " + Number(MinLineHeight) + " to " +
-                           Number(MaxLineHeight) + " times the size apart");
+            Fail(Node, "\"line_height\" is " + Number(Value) + "; rows stand " + Number(MinLineHeight) +
+                           " to " + Number(MaxLineHeight) + " times the size apart");
         return Value;
     }
 
@@ -742,7 +759,8 @@ private:
             WrongType(Node, "a colour must be a string \"#rrggbb\", and \"color\" one colour or an array of two");
         const std::optional<uint32_t> Parsed = ParseColour(Value->get());
         if (!Parsed)
-            Fail(Node, "the colour " + Quoted(Value->get()) + " is not of the form #rrggbb, as in \"#ffd080\"");
+            Fail(Node,
+                 "the colour " + Quoted(Value->get()) + " is not of the form #rrggbb, as in \"#ffd080\"");
         return *Parsed;
     }
 
@@ -847,8 +865,9 @@ private:
             else if (Name == "wrap")
                 Line.Wrap = Wrap(*Node);
             else
-                UnknownKey(*Key, LineKeys, " in a line",
-                           "a line has x, y, text, effect, then, at, hold, until, color, font, align and wrap");
+                UnknownKey(
+                    *Key, LineKeys, " in a line",
+                    "a line has x, y, text, effect, then, at, hold, until, color, font, align and wrap");
             Seen.push_back(Name);
         }
         for (const std::string_view Required : RequiredLineKeys)
@@ -895,8 +914,9 @@ private:
     // Refuses what only a font that is not a glyph strip can do.
     void NeedsFont(const toml::node& Node, std::string_view Key) const {
         if (FStrip)
-            Fail(Node, "a line's " + Quoted(Key) + " needs a TrueType or OpenType font (a [font] table): a glyph "
-                       "strip sets its letters in cells of one size, one row");
+            Fail(Node, "a line's " + Quoted(Key) +
+                           " needs a TrueType or OpenType font (a [font] table): a glyph "
+                           "strip sets its letters in cells of one size, one row");
     }
 
     std::string LineFont(const toml::node& Node) const {
@@ -1056,8 +1076,8 @@ private:
     bool FGiven = false;                 // the font was given in the scene's place
     bool FStrip = true;                  // the letters come from a glyph strip, in Windows-1251
     std::vector<TSourceSpot> FTextSpots; // where each line's text stands, for problems found with the font
-    std::vector<TSourceSpot> FLineFontSpots;            // where each line names its font, if it does
-    std::map<std::string, TFontSpots> FNamedSpots;      // where each [fonts.NAME] is named and sized
+    std::vector<TSourceSpot> FLineFontSpots;       // where each line names its font, if it does
+    std::map<std::string, TFontSpots> FNamedSpots; // where each [fonts.NAME] is named and sized
     std::vector<toml::source_region> FTextRegions; // the same, for finding a character in the text
     struct TPlaceSpots {
         TSourceSpot X, Y;
@@ -1095,9 +1115,9 @@ TScene ReadScene(const std::string& FileName, const TFontRequest& Font) {
     const TFileBytes File = ReadRegularFile(FileName, MaxSceneFileSize);
     if (File.Problem != TFileProblem::None)
         throw ESceneError(FileName + ": error: cannot read the scene: " + File.Cause);
-    return ReadSceneText(FileName,
-                         std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()),
-                         Font);
+    return ReadSceneText(
+        FileName, std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()),
+        Font);
 }
 
 TScene ReadSceneText(const std::string& FileName, std::string_view Text, const TFontRequest& Font) {
@@ -1164,11 +1184,14 @@ void UseStripTexts(TScene& Scene, const std::string& FontFile) {
             LineFailed(Scene, I, "a line's \"color\" needs a TrueType or OpenType font: the glyph strip " +
                                      Quoted(FontFile) + " draws its letters in its own pixels' colours");
         if (!Line.FontName.empty())
-            LineFailed(Scene, I, "the line's \"font\" needs a TrueType or OpenType font in the scene's place: the "
-                                 "glyph strip " + Quoted(FontFile) + " draws every line");
+            LineFailed(Scene, I,
+                       "the line's \"font\" needs a TrueType or OpenType font in the scene's place: the "
+                       "glyph strip " +
+                           Quoted(FontFile) + " draws every line");
         if (Line.Align != TAlign::Left || Line.Wrap != 0 || Line.Source.find('\n') != std::string::npos)
-            LineFailed(Scene, I, "the line's rows and alignment need a TrueType or OpenType font: the glyph strip " +
-                                     Quoted(FontFile) + " sets its letters in cells of one size, one row");
+            LineFailed(Scene, I,
+                       "the line's rows and alignment need a TrueType or OpenType font: the glyph strip " +
+                           Quoted(FontFile) + " sets its letters in cells of one size, one row");
     }
     try {
         EncodeCp1251(Scene.Lines);

@@ -24,14 +24,15 @@ std::string FindShippedFont(const std::string& DataDir, const std::string& Hint)
     std::error_code Ignored;
     for (const std::string& Font : {std::string(ShippedFontName), Installed})
         if (fs::exists(Font, Ignored)) return Font;
-    throw ESceneError(MessageSourceName() + ": error: no " + ShippedFontName + " in the working folder, nor " +
-                      Installed + "; " + Hint);
+    throw ESceneError(MessageSourceName() + ": error: no " + ShippedFontName +
+                      " in the working folder, nor " + Installed + "; " + Hint);
 }
 
 std::string ShippedFontOr(const std::string& DataDir) {
     const std::string Installed = (fs::path(DataDir) / ShippedFontName).string();
     std::error_code Ignored;
-    return !fs::exists(ShippedFontName, Ignored) && fs::exists(Installed, Ignored) ? Installed : ShippedFontName;
+    return !fs::exists(ShippedFontName, Ignored) && fs::exists(Installed, Ignored) ? Installed
+                                                                                   : ShippedFontName;
 }
 
 bool NamesNoFont(const std::string& FileName, std::string_view Text) {

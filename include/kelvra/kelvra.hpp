@@ -70,7 +70,8 @@ public:
         return Open(Options);
     }
     /// Opens a scene held as TOML text, as if read from a file in BaseDir ("" for the working directory).
-    static Show FromText(const std::string& Toml, const std::string& BaseDir = "", const std::string& Font = "") {
+    static Show FromText(const std::string& Toml, const std::string& BaseDir = "",
+                         const std::string& Font = "") {
         return FromText(Toml, BaseDir, FontOptions{Font, 0, ""});
     }
     static Show FromText(const std::string& Toml, const std::string& BaseDir, const FontOptions& Font) {
@@ -130,7 +131,8 @@ public:
 
     /// Starts a line by hand, as the window's buttons do: Text in UTF-8, Effect and Then effects' names as
     /// scene files give them (Then "" for none). On failure nothing is started.
-    void AddLine(int X, int Y, const std::string& Text, const std::string& Effect, const std::string& Then = "") {
+    void AddLine(int X, int Y, const std::string& Text, const std::string& Effect,
+                 const std::string& Then = "") {
         Check(kelvra_show_add_line(Handle(), X, Y, Text.c_str(), Effect.c_str(), Then.c_str()));
     }
     /// Ends every line running; timed lines still to come start when due.

@@ -20,14 +20,14 @@ struct TBmpLayout {
     int32_t Width = 0;
     int32_t Height = 0;
     bool RunLength = false;
-    bool TopDown = false;        // rows stored from the top, not from the bottom
-    uint32_t BitCount = 0;       // 1, 4, 8, 16, 24 or 32
-    uint32_t Compression = 0;    // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields
-    size_t PaletteStart = 0;     // where the colour table starts (depths up to 8)
-    uint32_t Colours = 0;        // entries in the colour table
-    uint32_t PaletteEntry = 4;   // bytes per entry: 3 after the OS/2 core header, else 4
-    uint32_t Masks[3] = {};      // red, green and blue masks of 16- and 32-bit pixels
-    size_t PixelStart = 0;       // where the pixel data starts
+    bool TopDown = false;      // rows stored from the top, not from the bottom
+    uint32_t BitCount = 0;     // 1, 4, 8, 16, 24 or 32
+    uint32_t Compression = 0;  // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields
+    size_t PaletteStart = 0;   // where the colour table starts (depths up to 8)
+    uint32_t Colours = 0;      // entries in the colour table
+    uint32_t PaletteEntry = 4; // bytes per entry: 3 after the OS/2 core header, else 4
+    uint32_t Masks[3] = {};    // red, green and blue masks of 16- and 32-bit pixels
+    size_t PixelStart = 0;     // where the pixel data starts
 };
 
 // Returns why the bytes are not a BMP that can be decoded safely, or an empty string when they are (and then

@@ -23,7 +23,8 @@ KELVRA_LOOP uint32_t Scaled(uint32_t P, uint32_t Strength) {
 // edge. s ≤ a, so no channel carries into the next.
 KELVRA_LOOP uint32_t Over(uint32_t P, uint32_t G) {
     const uint32_t Left = 256 - (P >> 24);
-    const uint32_t Ground = ((G & 0x00FF00FFu) * Left >> 8 & 0x00FF00FFu) | ((G & 0x0000FF00u) * Left >> 8 & 0x0000FF00u);
+    const uint32_t Ground =
+        ((G & 0x00FF00FFu) * Left >> 8 & 0x00FF00FFu) | ((G & 0x0000FF00u) * Left >> 8 & 0x0000FF00u);
     return (P >> 24) == 0 ? G : (P & 0x00FFFFFFu) + Ground;
 }
 
@@ -52,7 +53,8 @@ KELVRA_LOOP TGroup ScaledGroup(TGroup P, TGroup Pair) {
 // Over, a group at a time.
 KELVRA_LOOP TGroup OverGroup(TGroup P, TGroup G) {
     const TGroup A = P >> 24, Left = 256 - A;
-    const TGroup Ground = TimesHalves(G & 0x00FF00FFu, Left | Left << 16) | TimesHalves(G >> 8 & 0xFFu, Left) << 8;
+    const TGroup Ground = TimesHalves(G & 0x00FF00FFu, Left | Left << 16) | TimesHalves(G >> 8 & 0xFFu, Left)
+                                                                                << 8;
     return A == 0 ? G : (P & 0x00FFFFFFu) + Ground;
 }
 
@@ -78,7 +80,8 @@ KELVRA_LOOP TGroup CoverGroup(const uint32_t* D, const uint32_t* S, bool Whole, 
 // and inside its strokes. A row of a group or more ends with the group of its last pixels, worked out
 // before any pixel is written: where it overlaps the group before, both give the same pixels from the
 // same target. A shorter row goes a pixel at a time.
-KELVRA_LOOP void CoverRow(uint32_t* __restrict D, const uint32_t* __restrict S, int32_t Width, uint32_t Strength) {
+KELVRA_LOOP void CoverRow(uint32_t* __restrict D, const uint32_t* __restrict S, int32_t Width,
+                          uint32_t Strength) {
     const bool Whole = Strength >= 256;
     const TGroup Pair = TGroup{} + (Strength | Strength << 16);
     if (Width < RowGroup) {
@@ -129,8 +132,8 @@ KELVRA_CLONED void CoverGathered(const TGathered& G) {
     }
 }
 
-// Rows rows laid as CoverRow lays one, each Width pixels, the target's Pitch and the source's SourcePitch pixels apart: a
-// letter's rows in one call, rather than a call for each of its rows of some twenty pixels.
+// Rows rows laid as CoverRow lays one, each Width pixels, the target's Pitch and the source's SourcePitch
+// pixels apart: a letter's rows in one call, rather than a call for each of its rows of some twenty pixels.
 KELVRA_CLONED void CoverRows(uint32_t* __restrict D, int64_t Pitch, const uint32_t* __restrict S,
                              int64_t SourcePitch, int32_t Width, int64_t Rows, uint32_t Strength) {
     for (int64_t Y = 0; Y < Rows; ++Y, D += Pitch, S += SourcePitch) CoverRow(D, S, Width, Strength);
@@ -152,7 +155,8 @@ void TDirectDrawSurface::DrawCoverage(const TRect& Dest, const TRect& Src, const
           Strength,
           Dest,
           Src,
-          {static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR), static_cast<int32_t>(DB)},
+          {static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
+           static_cast<int32_t>(DB)},
           Source,
           Source->Version()});
     const uint32_t Scale = static_cast<uint32_t>(std::min(Strength, 256));
@@ -168,17 +172,19 @@ void TDirectDrawSurface::DrawCoverage(const TRect& Dest, const TRect& Src, const
     // the same in every row: found once for each piece of RowPiece pixels, by stepping the sampling's
     // numerator (2x + 1) × M over 2N rather than dividing for every pixel; each row then gathers them.
     std::array<uint32_t, RowPiece> Columns;
-    const uint64_t Over2N = 2 * static_cast<uint64_t>(DestWidth), Step = 2 * static_cast<uint64_t>(Src.Width());
+    const uint64_t Over2N = 2 * static_cast<uint64_t>(DestWidth),
+                   Step = 2 * static_cast<uint64_t>(Src.Width());
     for (int64_t X = DL; X < DR; X += RowPiece) {
         const int64_t Count = std::min(RowPiece, DR - X);
         uint64_t Column = static_cast<uint64_t>(Nearest(X - Dest.Left, DestWidth, Src.Width()));
-        uint64_t Rest = (2 * static_cast<uint64_t>(X - Dest.Left) + 1) * static_cast<uint64_t>(Src.Width()) - Column * Over2N;
+        uint64_t Rest = (2 * static_cast<uint64_t>(X - Dest.Left) + 1) * static_cast<uint64_t>(Src.Width()) -
+                        Column * Over2N;
         for (int64_t K = 0; K < Count; ++K) {
             Columns[static_cast<std::size_t>(K)] = static_cast<uint32_t>(Column);
             for (Rest += Step; Rest >= Over2N; Rest -= Over2N) ++Column;
         }
         CoverGathered({FBits.data() + DT * FWidth + X, FWidth, DT, DB, Dest.Top, DestHeight, Src.Height(),
-                       From + int64_t(Src.Top) * Pitch + Src.Left, Pitch, Columns.data(), static_cast<int32_t>(Count),
-                       Scale});
+                       From + int64_t(Src.Top) * Pitch + Src.Left, Pitch, Columns.data(),
+                       static_cast<int32_t>(Count), Scale});
     }
 }

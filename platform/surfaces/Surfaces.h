@@ -228,7 +228,8 @@ public:
     // Strength / 256 has scaled the whole pixel (256 or more: as it is; 0 or less: nothing). Src, which
     // must lie wholly inside Source, is stretched over Dest by nearest pixel when the sizes differ, and the
     // part on this surface is drawn. The colour key plays no part: a pixel of no coverage draws nothing.
-    void DrawCoverage(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source, int32_t Strength);
+    void DrawCoverage(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source,
+                      int32_t Strength);
 
     uint32_t Pixel(int32_t X, int32_t Y) const { return FBits[static_cast<size_t>(Y) * FWidth + X]; }
     // The mutable accessors cannot tell which pixels they touch: the whole surface counts as written.

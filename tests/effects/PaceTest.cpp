@@ -43,7 +43,9 @@ bool SameLetters(const TLetterDataArray& A, const TLetterDataArray& B) {
 
 class Pace : public testing::TestWithParam<TPaceCase> {
 protected:
-    std::unique_ptr<TKelvra> Make() { return Fixture.Make(GetParam().Code, GetParam().Text, 3, GetParam().Y); }
+    std::unique_ptr<TKelvra> Make() {
+        return Fixture.Make(GetParam().Code, GetParam().Text, 3, GetParam().Y);
+    }
     int64_t Steps() { return FindEffectKind(GetParam().Code)->Steps(Make()->FLetters, GetParam().Text); }
     // The typewriter ends in the frame of its last step, every other kind in the frame after it.
     int64_t EndFrame(int64_t LastStep) const { return GetParam().Code == 1 ? LastStep : LastStep + 1; }
@@ -96,13 +98,15 @@ TEST_P(Pace, FrameKOfNHasTakenTheEasedShareOfTheSteps) {
                 Paced->Draw(Fixture.Target);
                 Fixture.Lines->SetRandom(&StepPicks);
                 const int64_t Due = std::llround(double(S) * Eased(Ease, double(K) / double(N)));
-                for (; Taken < Due; ++Taken) Stepped->FStep(Stepped->FLetters, Stepped->FText, Stepped->FContext);
+                for (; Taken < Due; ++Taken)
+                    Stepped->FStep(Stepped->FLetters, Stepped->FText, Stepped->FContext);
                 if (Due == S && LastStepFrame == 0) LastStepFrame = K;
                 ASSERT_TRUE(SameLetters(Paced->FLetters, Stepped->FLetters)) << "frame " << K;
                 ASSERT_EQ(Paced->FActive, LastStepFrame == 0 || K < EndFrame(LastStepFrame)) << "frame " << K;
             }
             if (Ease == TEase::Linear) {
-                EXPECT_GE(LastStepFrame, N - N / (2 * S)) << "linear: the last step at most half a step early";
+                EXPECT_GE(LastStepFrame, N - N / (2 * S))
+                    << "linear: the last step at most half a step early";
             }
             EXPECT_EQ(Taken, S) << "every step is taken by the last frame";
             if (LastStepFrame == N) Paced->Draw(Fixture.Target);

@@ -11,8 +11,8 @@
 
 #include <algorithm> // std::max and std::min of a pixel's channels
 #include <cmath>     // std::lround
-#include <map>    // HarfBuzz's pen at each cluster
-#include <string> // texts
+#include <map>       // HarfBuzz's pen at each cluster
+#include <string>    // texts
 
 namespace {
 
@@ -87,7 +87,8 @@ TEST_P(ScriptSet, PutsEachLetterWhereHarfBuzzPutsItsFirstGlyph) {
         EXPECT_EQ(Letter.Begin, Next) << "the letters cover the text in reading order";
         Next = Letter.End;
         const auto Pen = Pens.find(Letter.Begin);
-        ASSERT_NE(Pen, Pens.end()) << "a letter starts where a cluster of HarfBuzz's starts, at " << Letter.Begin;
+        ASSERT_NE(Pen, Pens.end()) << "a letter starts where a cluster of HarfBuzz's starts, at "
+                                   << Letter.Begin;
         EXPECT_DOUBLE_EQ(Letter.PenX, Pen->second) << "the letter at byte " << Letter.Begin;
         // Inked letters have pictures at their pen, give or take their bearings.
         if (!Letter.Blank) {
@@ -98,7 +99,9 @@ TEST_P(ScriptSet, PutsEachLetterWhereHarfBuzzPutsItsFirstGlyph) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptSet, testing::ValuesIn(Scripts),
-                         [](const testing::TestParamInfo<TScript>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TScript>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // Kerning is there: "AV" set together is narrower than "A" and "V" set apart.
 TEST(Typeset, KernsAPairOfLetters) {
@@ -167,7 +170,8 @@ class Layout : public testing::TestWithParam<TLayoutCase> {};
 TEST_P(Layout, SetsRowsAlignedToX) {
     const TLayoutCase& Case = GetParam();
     const bool Cjk = static_cast<unsigned char>(Case.Text[0]) >= 0xE0;
-    const TFontFace Face = TFontFace::FromFile(Cjk ? "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc" : DejaVu);
+    const TFontFace Face =
+        TFontFace::FromFile(Cjk ? "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc" : DejaVu);
     const TFontFace* const Faces[] = {&Face};
     TGlyphAtlas Atlas;
     TTypeStyle Style;
@@ -189,7 +193,9 @@ TEST_P(Layout, SetsRowsAlignedToX) {
     EXPECT_EQ(Rows, Case.Rows);
     for (std::size_t R = 0; R < Rows.size(); ++R) {
         // Each row's inked advance stands with its left edge, its centre or its right edge at x.
-        const double At = Case.Align == TAlign::Left ? Left[R] : Case.Align == TAlign::Right ? Right[R] : (Left[R] + Right[R]) / 2;
+        const double At = Case.Align == TAlign::Left    ? Left[R]
+                          : Case.Align == TAlign::Right ? Right[R]
+                                                        : (Left[R] + Right[R]) / 2;
         EXPECT_NEAR(At, 0, 1) << "row " << R;
         if (Case.Wrap > 0 && R + 1 < Rows.size() && Rows[R].find(' ') != Rows[R].rfind(' ')) {
             EXPECT_LE(Right[R] - Left[R], Case.Wrap) << "row " << R;
@@ -198,7 +204,9 @@ TEST_P(Layout, SetsRowsAlignedToX) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Layout, testing::ValuesIn(Layouts),
-                         [](const testing::TestParamInfo<TLayoutCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TLayoutCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // A character no font has is refused at its byte; the fallback asked for it is used when it has one.
 TEST(Typeset, RefusesACharacterNoFontHasAndTakesItFromTheFallback) {
@@ -267,7 +275,8 @@ TEST(Typeset, FindsAMissingGlyphAmongTheInstalledFonts) {
     const std::string Text = "Tokyo 東京 नमस्ते";
     const TSetText Set = SetText(Text, Faces, {}, Atlas, [&](char32_t C) { return Installed.Find(C); });
     EXPECT_EQ(Set.Letters.size(), 13u) << "with न, म, स् and ते, as HarfBuzz clusters them";
-    for (const TSetLetter& Letter : Set.Letters) EXPECT_EQ(Letter.Blank, Text[Letter.Begin] == ' ') << Letter.Begin;
+    for (const TSetLetter& Letter : Set.Letters)
+        EXPECT_EQ(Letter.Blank, Text[Letter.Begin] == ' ') << Letter.Begin;
 }
 
 // An outline rings each letter in its colour, and a shadow lies under letter and ring, moved by its offset:
@@ -291,7 +300,8 @@ TEST(Typeset, DrawsAnOutlineAndAShadowWithEachLetter) {
     const TPixelImage Image = Atlas.Image();
     const auto At = [&](const TSetLetter& Letter, int32_t X, int32_t Y) {
         // X and Y from the line's origin, as the letter stands.
-        return Image.Pixels[std::size_t(Letter.Picture.Top + Y - Letter.Top) * Image.Width + Letter.Picture.Left + X - Letter.Left];
+        return Image.Pixels[std::size_t(Letter.Picture.Top + Y - Letter.Top) * Image.Width +
+                            Letter.Picture.Left + X - Letter.Left];
     };
     // The stem's middle row: white inside, blue just left of it, red to the right beyond the ring.
     const int32_t Row = Bare.Top + Bare.Picture.Height() / 2;

@@ -11,13 +11,13 @@
 
 #include <algorithm>  // std::fill of a buffer the caller draws over
 #include <cmath>      // std::nan, a rate that is no number
-#include <filesystem> // the strip copied into the scratch directory
-#include <fstream>    // scene files
 #include <cstddef>    // offsetof the options' fields
 #include <cstdlib>    // std::system, kelvra-render's run
+#include <filesystem> // the strip copied into the scratch directory
+#include <fstream>    // scene files
 #include <functional> // each case's call
-#include <sstream>    // a rate in kelvra-render's arguments
 #include <memory>     // shows freed however a test ends
+#include <sstream>    // a rate in kelvra-render's arguments
 #include <string>     // messages
 #include <utility>    // std::move of a scene
 #include <vector>     // frames
@@ -343,8 +343,9 @@ struct TBufferCase {
 
 // The next frame of Show, only what changed written into Target, which holds the frame before.
 std::vector<uint8_t> DrawChangedInto(kelvra_show* Show, TTarget& Target) {
-    EXPECT_EQ(kelvra_show_draw(Show, Target.Pixels.data(), Width, Height, Target.Stride, KELVRA_FRAME_CHANGED_ONLY),
-              0)
+    EXPECT_EQ(
+        kelvra_show_draw(Show, Target.Pixels.data(), Width, Height, Target.Stride, KELVRA_FRAME_CHANGED_ONLY),
+        0)
         << kelvra_last_error();
     return Target.Rows();
 }
@@ -358,7 +359,8 @@ const TBufferCase BufferCases[] = {
          std::fill(A.Pixels.begin(), A.Pixels.end(), uint8_t(0x77));
          return DrawInto(S, A);
      }},
-    {"ChangedOnlyIntoOneBuffer", [](kelvra_show* S, TTarget& A, TTarget&, int) { return DrawChangedInto(S, A); }},
+    {"ChangedOnlyIntoOneBuffer",
+     [](kelvra_show* S, TTarget& A, TTarget&, int) { return DrawChangedInto(S, A); }},
     {"ChangedOnlyAfterARepaintOfABufferDrawnOver",
      [](kelvra_show* S, TTarget& A, TTarget&, int I) {
          if (I % 7 == 3) {
@@ -443,39 +445,84 @@ struct TFontCase {
 constexpr TGlyphColours Blue{0x80C0FF, 0x2040FF}, Gold{0xFFD080, 0xFFD080};
 
 const TFontCase FontCases[] = {
-    {"Family", [] { return kelvra_show_open_file_font("two.toml", "DejaVu Sans Mono", 24, "#80c0ff,#2040ff"); },
-     "two.toml", {"DejaVu Sans Mono", 24, Blue}, nullptr},
-    {"FamilyThroughTheCallWithoutASize", [] { return kelvra_show_open_file("two.toml", "DejaVu Sans"); },
-     "two.toml", {"DejaVu Sans"}, nullptr},
-    {"FontFileForATextScene", [] { return kelvra_show_open_text_font(TwoLines, ".", DejaVuMono, 0, "#ffd080"); },
-     "two.toml", {DejaVuMono, DefaultFontSize, Gold}, nullptr},
-    {"StripInTheScenesPlace", [] { return kelvra_show_open_file("two.toml", "Font.bmp"); }, "two.toml",
-     {"Font.bmp"}, nullptr},
-    {"FamilyForTheBuiltInShow", [] { return kelvra_show_open_builtin_font("DejaVu Sans Mono", 20, nullptr); }, "",
-     {"DejaVu Sans Mono", 20}, nullptr},
-    {"UnknownFamily", [] { return kelvra_show_open_file("two.toml", "DejaVu Sanz Mono"); }, "", {},
+    {"Family",
+     [] { return kelvra_show_open_file_font("two.toml", "DejaVu Sans Mono", 24, "#80c0ff,#2040ff"); },
+     "two.toml",
+     {"DejaVu Sans Mono", 24, Blue},
+     nullptr},
+    {"FamilyThroughTheCallWithoutASize",
+     [] { return kelvra_show_open_file("two.toml", "DejaVu Sans"); },
+     "two.toml",
+     {"DejaVu Sans"},
+     nullptr},
+    {"FontFileForATextScene",
+     [] { return kelvra_show_open_text_font(TwoLines, ".", DejaVuMono, 0, "#ffd080"); },
+     "two.toml",
+     {DejaVuMono, DefaultFontSize, Gold},
+     nullptr},
+    {"StripInTheScenesPlace",
+     [] { return kelvra_show_open_file("two.toml", "Font.bmp"); },
+     "two.toml",
+     {"Font.bmp"},
+     nullptr},
+    {"FamilyForTheBuiltInShow",
+     [] { return kelvra_show_open_builtin_font("DejaVu Sans Mono", 20, nullptr); },
+     "",
+     {"DejaVu Sans Mono", 20},
+     nullptr},
+    {"UnknownFamily",
+     [] { return kelvra_show_open_file("two.toml", "DejaVu Sanz Mono"); },
+     "",
+     {},
      "kelvra: error: no installed font family is named \"DejaVu Sanz Mono\"; the nearest are \"DejaVu "
      "Sans Mono\"..."},
-    {"MissingFontFile", [] { return kelvra_show_open_builtin("none.ttf"); }, "", {},
+    {"MissingFontFile",
+     [] { return kelvra_show_open_builtin("none.ttf"); },
+     "",
+     {},
      "kelvra: error: cannot load the font file \"none.ttf\": no such file"},
-    {"SizeBelowTheSmallest", [] { return kelvra_show_open_file_font("two.toml", "DejaVu Sans Mono", 7, nullptr); },
-     "", {}, "kelvra: error: bad font size 7: expected a whole number from 8 to 512"},
-    {"SizeAboveTheLargest", [] { return kelvra_show_open_builtin_font("DejaVu Sans Mono", 513, ""); }, "", {},
+    {"SizeBelowTheSmallest",
+     [] { return kelvra_show_open_file_font("two.toml", "DejaVu Sans Mono", 7, nullptr); },
+     "",
+     {},
+     "kelvra: error: bad font size 7: expected a whole number from 8 to 512"},
+    {"SizeAboveTheLargest",
+     [] { return kelvra_show_open_builtin_font("DejaVu Sans Mono", 513, ""); },
+     "",
+     {},
      "kelvra: error: bad font size 513: expected a whole number from 8 to 512"},
-    {"NegativeSize", [] { return kelvra_show_open_text_font(TwoLines, ".", DejaVuMono, -32, nullptr); }, "", {},
+    {"NegativeSize",
+     [] { return kelvra_show_open_text_font(TwoLines, ".", DejaVuMono, -32, nullptr); },
+     "",
+     {},
      "kelvra: error: bad font size -32: expected a whole number from 8 to 512"},
-    {"SizeOfAStrip", [] { return kelvra_show_open_file_font("two.toml", "Font.bmp", 24, nullptr); }, "", {},
+    {"SizeOfAStrip",
+     [] { return kelvra_show_open_file_font("two.toml", "Font.bmp", 24, nullptr); },
+     "",
+     {},
      "kelvra: error: a font's size and colours apply to a font that is a TrueType/OpenType file or a family; "
      "a glyph strip's pixels carry their own size and colours"},
-    {"ColoursWithoutAFont", [] { return kelvra_show_open_file_font("two.toml", nullptr, 0, "#ffffff"); }, "", {},
+    {"ColoursWithoutAFont",
+     [] { return kelvra_show_open_file_font("two.toml", nullptr, 0, "#ffffff"); },
+     "",
+     {},
      "kelvra: error: a font's size and colours apply to a font that is a TrueType/OpenType file or a family; "
      "a glyph strip's pixels carry their own size and colours"},
-    {"ColourCutShort", [] { return kelvra_show_open_file_font("two.toml", "DejaVu Sans", 0, "#fff,#000"); }, "",
-     {}, "kelvra: error: bad colours \"#fff,#000\": expected #rrggbb or #rrggbb,#rrggbb"},
-    {"NullPathWithAFont", [] { return kelvra_show_open_file_font(nullptr, "DejaVu Sans", 24, nullptr); }, "", {},
+    {"ColourCutShort",
+     [] { return kelvra_show_open_file_font("two.toml", "DejaVu Sans", 0, "#fff,#000"); },
+     "",
+     {},
+     "kelvra: error: bad colours \"#fff,#000\": expected #rrggbb or #rrggbb,#rrggbb"},
+    {"NullPathWithAFont",
+     [] { return kelvra_show_open_file_font(nullptr, "DejaVu Sans", 24, nullptr); },
+     "",
+     {},
      "kelvra_show_open_file_font: error: the scene's path is null"},
-    {"NullTextWithAFont", [] { return kelvra_show_open_text_font(nullptr, ".", "DejaVu Sans", 24, nullptr); }, "",
-     {}, "kelvra_show_open_text_font: error: the scene's text is null"},
+    {"NullTextWithAFont",
+     [] { return kelvra_show_open_text_font(nullptr, ".", "DejaVu Sans", 24, nullptr); },
+     "",
+     {},
+     "kelvra_show_open_text_font: error: the scene's text is null"},
 };
 
 class CInterfaceFonts : public testing::TestWithParam<TFontCase> {};
@@ -667,7 +714,8 @@ kelvra_show* RateSetAfterAFewFrames(double Rate) {
 }
 
 const TRateCase RateCases[] = {
-    {"DefaultIs60", 60, [](double) {
+    {"DefaultIs60", 60,
+     [](double) {
          kelvra_show* Show = kelvra_show_open_file("two.toml", nullptr);
          kelvra_show_seed(Show, 77);
          return Show;
@@ -689,12 +737,13 @@ TEST_P(CInterfaceRate, CountsTheFramesAndTheLengthAsKelvraRenderDoesAtThatRate) 
     ASSERT_NE(Show, nullptr) << kelvra_last_error();
     const auto Expected = ExporterFrames(ReadScene("two.toml"), 77, ShowFrames, C.Rate);
     TTarget Target;
-    for (int I = 0; I < ShowFrames; ++I) ASSERT_EQ(DrawInto(Show.get(), Target), Expected[I]) << "frame " << I + 1;
+    for (int I = 0; I < ShowFrames; ++I)
+        ASSERT_EQ(DrawInto(Show.get(), Target), Expected[I]) << "frame " << I + 1;
 
     std::ostringstream Rate;
     Rate << C.Rate;
-    const std::string Command = std::string(RENDER_EXE) + " two.toml --seed 77 --rate " + Rate.str() +
-                                " -o frames/ 2> render.log";
+    const std::string Command =
+        std::string(RENDER_EXE) + " two.toml --seed 77 --rate " + Rate.str() + " -o frames/ 2> render.log";
     ASSERT_EQ(std::system(Command.c_str()), 0) << Command;
     const auto Written = std::distance(std::filesystem::directory_iterator("frames"), {});
     EXPECT_EQ(kelvra_show_length(Show.get()), Written) << kelvra_last_error();
@@ -760,7 +809,8 @@ TEST(CInterfaceOptions, OfAnOlderHeaderTakeTheDefaultsOfTheFieldsItLacks) {
     ASSERT_NE(Show, nullptr) << kelvra_last_error();
     const auto Expected = ExporterFrames(ReadScene("two.toml"), 77, ShowFrames, 60);
     TTarget Target;
-    for (int I = 0; I < ShowFrames; ++I) ASSERT_EQ(DrawInto(Show.get(), Target), Expected[I]) << "frame " << I + 1;
+    for (int I = 0; I < ShowFrames; ++I)
+        ASSERT_EQ(DrawInto(Show.get(), Target), Expected[I]) << "frame " << I + 1;
 }
 
 // A text added by hand to a show in a font of its own is drawn from that font, exactly as the same text
@@ -783,8 +833,9 @@ const TAddedTextCase AddedTextCases[] = {
 std::string MonoScene(const std::string& Text) {
     std::string Quoted;
     for (const char C : Text) Quoted += C == '"' ? std::string("\\\"") : std::string(1, C);
-    return std::string("[font]\nfile = \"") + DejaVuMono + "\"\nsize = 20\n[[line]]\nx = 12\ny = 30\ntext = \"" +
-           Quoted + "\"\neffect = \"typewriter\"\nthen = \"fade out\"\n";
+    return std::string("[font]\nfile = \"") + DejaVuMono +
+           "\"\nsize = 20\n[[line]]\nx = 12\ny = 30\ntext = \"" + Quoted +
+           "\"\neffect = \"typewriter\"\nthen = \"fade out\"\n";
 }
 
 class CInterfaceAddedText : public testing::TestWithParam<TAddedTextCase> {};
@@ -795,12 +846,14 @@ TEST_P(CInterfaceAddedText, IsDrawnFromTheShowsFontAsTheScenesOwnLine) {
     const TShowPtr Show = Owned(kelvra_show_open_text(MonoScene(C.SceneText).c_str(), ".", nullptr));
     ASSERT_NE(Show, nullptr) << kelvra_last_error();
     ASSERT_EQ(kelvra_show_clear(Show.get()), 0);
-    ASSERT_EQ(kelvra_show_add_line(Show.get(), 12, 30, C.Added, "typewriter", "fade out"), 0) << kelvra_last_error();
+    ASSERT_EQ(kelvra_show_add_line(Show.get(), 12, 30, C.Added, "typewriter", "fade out"), 0)
+        << kelvra_last_error();
     std::ofstream("added.toml") << MonoScene(C.Added);
     constexpr int Frames = 120;
     const auto Expected = ExporterFrames(ReadScene("added.toml"), Stage::DefaultSeed, Frames);
     TTarget Target;
-    for (int I = 0; I < Frames; ++I) ASSERT_EQ(DrawInto(Show.get(), Target), Expected[I]) << "frame " << I + 1;
+    for (int I = 0; I < Frames; ++I)
+        ASSERT_EQ(DrawInto(Show.get(), Target), Expected[I]) << "frame " << I + 1;
     EXPECT_GT(Lit(Expected[60]), 0) << "the letters show";
 }
 
@@ -811,8 +864,9 @@ INSTANTIATE_TEST_SUITE_P(Table, CInterfaceAddedText, testing::ValuesIn(AddedText
 // more characters than the strip's cells.
 TEST(CInterfaceAddedText, SetsLettersOfAnyWidthAndAnyNumberInTheShowsFont) {
     TShowFiles Files;
-    const std::string Narrow = "[font]\nfile = \"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\"\n[[line]]\n"
-                               "x = 0\ny = 0\ntext = \"iii\"\neffect = \"typewriter\"\n";
+    const std::string Narrow =
+        "[font]\nfile = \"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\"\n[[line]]\n"
+        "x = 0\ny = 0\ntext = \"iii\"\neffect = \"typewriter\"\n";
     const TShowPtr Show = Owned(kelvra_show_open_text(Narrow.c_str(), ".", nullptr));
     ASSERT_NE(Show, nullptr) << kelvra_last_error();
     const int Width = kelvra_show_width(Show.get()), Height = kelvra_show_height(Show.get());
@@ -829,7 +883,8 @@ TEST(CInterfaceAddedText, SetsLettersOfAnyWidthAndAnyNumberInTheShowsFont) {
         << kelvra_last_error();
     // The added lines draw: the rows of both show ink.
     // Seven frames: each line's first letter is typed, and the short line has not ended yet.
-    for (int Frame = 0; Frame < 7; ++Frame) ASSERT_EQ(kelvra_show_frame(Show.get(), Rgba.data(), Width, Height, Width * 4), 0);
+    for (int Frame = 0; Frame < 7; ++Frame)
+        ASSERT_EQ(kelvra_show_frame(Show.get(), Rgba.data(), Width, Height, Width * 4), 0);
     const auto Inked = [&](int Top, int Bottom) {
         for (int Y = Top; Y < Bottom; ++Y)
             for (int X = 0; X < 100; ++X)
@@ -846,13 +901,15 @@ TEST(CInterfaceAddedText, HoldsTheReadersBoundOnALinesLetters) {
     TShowFiles Files;
     const TShowPtr Show = Owned(kelvra_show_open_builtin(nullptr));
     ASSERT_NE(Show, nullptr) << kelvra_last_error();
-    EXPECT_EQ(kelvra_show_add_line(Show.get(), 0, 0, std::string(32768, 'a').c_str(), "typewriter", nullptr), 0)
+    EXPECT_EQ(kelvra_show_add_line(Show.get(), 0, 0, std::string(32768, 'a').c_str(), "typewriter", nullptr),
+              0)
         << kelvra_last_error();
     EXPECT_EQ(kelvra_show_add_line(Show.get(), 0, 0, std::string(32769, 'a').c_str(), "typewriter", nullptr),
               KELVRA_BAD_ARGUMENT);
-    EXPECT_EQ(std::string(kelvra_last_error()),
-              "kelvra: error: the text has 32769 letters; with letters of 16 × 32 pixels its line would take "
-              "16777728 pixels, more than the 16777216 a line may take (at most 32768 letters with this font)");
+    EXPECT_EQ(
+        std::string(kelvra_last_error()),
+        "kelvra: error: the text has 32769 letters; with letters of 16 × 32 pixels its line would take "
+        "16777728 pixels, more than the 16777216 a line may take (at most 32768 letters with this font)");
 }
 
 // A font given at opening applies alike to a scene given as text and to the same scene in a file: a text

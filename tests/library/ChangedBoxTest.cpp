@@ -32,8 +32,10 @@ struct TStep {
 
 const TStep Steps[] = {
     {"NextFrame", [](kelvra_show*) {}, false},
-    {"AfterSeekAhead", [](kelvra_show* Show) { kelvra_show_seek(Show, kelvra_show_position(Show) + 40); }, true},
-    {"AfterSeekBack", [](kelvra_show* Show) { kelvra_show_seek(Show, kelvra_show_position(Show) - 30); }, true},
+    {"AfterSeekAhead", [](kelvra_show* Show) { kelvra_show_seek(Show, kelvra_show_position(Show) + 40); },
+     true},
+    {"AfterSeekBack", [](kelvra_show* Show) { kelvra_show_seek(Show, kelvra_show_position(Show) - 30); },
+     true},
     {"AfterRepaint", [](kelvra_show* Show) { kelvra_show_repaint(Show); }, true},
     {"AfterStart", [](kelvra_show* Show) { kelvra_show_start(Show); }, true},
 };
@@ -51,8 +53,9 @@ TEST_P(ChangedBox, HoldsEveryChangedPixel) {
     for (int Frame = 1; Frame <= 1200; ++Frame) {
         const bool Stepped = Frame % 50 == 0;
         if (Stepped) Step.Before(Show.get());
-        ASSERT_EQ(kelvra_show_frame(Show.get(), reinterpret_cast<uint8_t*>(Now.data()), Width, Height, Width * 4),
-                  KELVRA_OK);
+        ASSERT_EQ(
+            kelvra_show_frame(Show.get(), reinterpret_cast<uint8_t*>(Now.data()), Width, Height, Width * 4),
+            KELVRA_OK);
         const TBox Box = BoxOf(Show.get());
         if (Frame == 1 || (Stepped && Step.Whole)) {
             EXPECT_EQ(Box.Left, 0) << "frame " << Frame;
@@ -65,8 +68,8 @@ TEST_P(ChangedBox, HoldsEveryChangedPixel) {
                     const std::size_t At = std::size_t(Y) * Width + X;
                     if (Now[At] == Before[At]) continue;
                     ASSERT_TRUE(X >= Box.Left && X < Box.Right && Y >= Box.Top && Y < Box.Bottom)
-                        << "frame " << Frame << ": pixel " << X << ", " << Y << " changed outside " << Box.Left << ", "
-                        << Box.Top << " to " << Box.Right << ", " << Box.Bottom;
+                        << "frame " << Frame << ": pixel " << X << ", " << Y << " changed outside "
+                        << Box.Left << ", " << Box.Top << " to " << Box.Right << ", " << Box.Bottom;
                 }
         }
         Before.swap(Now);

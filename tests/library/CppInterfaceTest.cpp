@@ -54,9 +54,17 @@ const TFailure Failures[] = {
      [](kelvra_show*) { kelvra_show_free(kelvra_show_open_file("none.toml", nullptr)); }},
     {"MissingFontOfTheBuiltInShow", [] { kelvra::Show::BuiltIn("none.bmp"); },
      [](kelvra_show*) { kelvra_show_free(kelvra_show_open_builtin("none.bmp")); }},
-    {"FontSizeOutOfRange", [] { kelvra::Show::FromFile("scene.toml", kelvra::FontOptions{"DejaVu Sans", 600, ""}); },
-     [](kelvra_show*) { kelvra_show_free(kelvra_show_open_file_font("scene.toml", "DejaVu Sans", 600, nullptr)); }},
-    {"UnknownFamily", [] { kelvra::Show::BuiltIn(kelvra::FontOptions{"No Such Family", 0, "#ffffff"}); },
+    {"FontSizeOutOfRange",
+     [] {
+         kelvra::Show::FromFile("scene.toml", kelvra::FontOptions{"DejaVu Sans", 600, ""});
+     },
+     [](kelvra_show*) {
+         kelvra_show_free(kelvra_show_open_file_font("scene.toml", "DejaVu Sans", 600, nullptr));
+     }},
+    {"UnknownFamily",
+     [] {
+         kelvra::Show::BuiltIn(kelvra::FontOptions{"No Such Family", 0, "#ffffff"});
+     },
      [](kelvra_show*) { kelvra_show_free(kelvra_show_open_builtin_font("No Such Family", 0, "#ffffff")); }},
     {"FrameOfAnotherSize",
      [] { kelvra::Show::FromFile("scene.toml").Frame(Pixels.data(), Width, Height - 1, Stride); },
@@ -73,7 +81,10 @@ const TFailure Failures[] = {
     {"SeekBeforeTheStart", [] { kelvra::Show::FromFile("scene.toml").Seek(-3); },
      [](kelvra_show* S) { kelvra_show_seek(S, -3); }},
     {"ChangedPixelsIntoAShortStride",
-     [] { kelvra::Show::FromFile("scene.toml").Frame(Pixels.data(), Width, Height, 8, kelvra::PixelOrder::BGRA, true); },
+     [] {
+         kelvra::Show::FromFile("scene.toml")
+             .Frame(Pixels.data(), Width, Height, 8, kelvra::PixelOrder::BGRA, true);
+     },
      [](kelvra_show* S) {
          kelvra_show_draw(S, Pixels.data(), Width, Height, 8, KELVRA_FRAME_BGRA | KELVRA_FRAME_CHANGED_ONLY);
      }},

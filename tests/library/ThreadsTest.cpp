@@ -29,9 +29,10 @@ constexpr int Frames = 120;
 
 const std::string FontScene = "[font]\nfamily = \"DejaVu Sans\"\nsize = 28\n[[line]]\nx = 5\ny = 5\n"
                               "text = \"Zürich\"\neffect = \"random reveal\"\nthen = \"random hide\"\n";
-const std::string TransparentScene = "background = \"transparent\"\n[[line]]\nx = 10\ny = 40\ntext = \"Эффект\"\n"
-                                     "effect = \"fade in\"\nthen = \"grow away\"\n[[line]]\nx = 60\ny = 90\n"
-                                     "text = \"drop\"\neffect = \"drop in\"\nat = 0.3\n";
+const std::string TransparentScene =
+    "background = \"transparent\"\n[[line]]\nx = 10\ny = 40\ntext = \"Эффект\"\n"
+    "effect = \"fade in\"\nthen = \"grow away\"\n[[line]]\nx = 60\ny = 90\n"
+    "text = \"drop\"\neffect = \"drop in\"\nat = 0.3\n";
 
 const TThreadShow Shows[] = {
     {"", nullptr, 1, "Случайно"},
@@ -62,7 +63,8 @@ uint64_t Play(const TThreadShow& S, std::string& Failure) {
     uint64_t Sum = 0xCBF29CE484222325u;
     bool Good = kelvra_show_add_line(Show, 20, 200, S.Added, "random reveal", "fade out") == 0;
     for (int I = 0; Good && I < Frames; ++I) {
-        Good = kelvra_show_draw(Show, Pixels.data(), Width, Height, Width * 4, I % 2 ? KELVRA_FRAME_BGRA : 0) == 0;
+        Good = kelvra_show_draw(Show, Pixels.data(), Width, Height, Width * 4,
+                                I % 2 ? KELVRA_FRAME_BGRA : 0) == 0;
         Add(Sum, Pixels);
         if (I == Frames * 3 / 4) Good = Good && kelvra_show_seek(Show, Frames / 2) == 0;
     }

@@ -1,4 +1,5 @@
-// The generated BMP files: every variant the decoder reads loads to its pixels, every broken one is refused by cause.
+// The generated BMP files: every variant the decoder reads loads to its pixels, every broken one is refused
+// by cause.
 #include "platform/surfaces/BmpCheck.h" // the check on its own: a refusal comes before the decoder reads or allocates anything
 #include "platform/surfaces/Surfaces.h" // the loader
 

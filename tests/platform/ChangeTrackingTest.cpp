@@ -10,8 +10,8 @@
 #include <array>      // a rectangle's edges, printable
 #include <cstdint>    // the largest height
 #include <functional> // the writes of a table row
-#include <span>       // the rectangles handed out
 #include <ostream>    // readable row names
+#include <span>       // the rectangles handed out
 #include <string>     // row names
 #include <tuple>      // a case and whether the surface keeps a log
 #include <vector>     // copies of a surface's pixels
@@ -46,7 +46,8 @@ std::vector<TEdges> AsList(const TChangedRects& Changed) {
 // Counts the pixels that differ between Before and Surface, and fails, naming the first, if any of them
 // lies outside every rectangle of Changed.
 template <class TRects>
-int32_t Differing(const std::vector<uint32_t>& Before, const TDirectDrawSurface& Surface, const TRects& Changed) {
+int32_t Differing(const std::vector<uint32_t>& Before, const TDirectDrawSurface& Surface,
+                  const TRects& Changed) {
     int32_t Count = 0, Outside = 0;
     for (int32_t Y = 0; Y < Surface.Height(); ++Y)
         for (int32_t X = 0; X < Surface.Width(); ++X) {

@@ -53,7 +53,9 @@ TEST_P(CoverageDraw, LaysTheCoverageOverTheTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pixels, CoverageDraw, testing::ValuesIn(CoverCases),
-                         [](const testing::TestParamInfo<TCoverCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TCoverCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // A source rectangle that leaves the picture draws nothing, as the blended draw's does.
 TEST(CoverageDrawBounds, DrawsNothingFromOutsideThePicture) {
@@ -77,7 +79,8 @@ uint32_t PlainBlend(uint32_t S, uint32_t D, uint32_t Strength) {
     const uint32_t A = Scaled >> 24;
     if (A == 0) return D;
     uint32_t Out = 0;
-    for (int Shift : {16, 8, 0}) Out |= ((Scaled >> Shift & 0xFF) + ((D >> Shift & 0xFF) * (256 - A) >> 8)) << Shift;
+    for (int Shift : {16, 8, 0})
+        Out |= ((Scaled >> Shift & 0xFF) + ((D >> Shift & 0xFF) * (256 - A) >> 8)) << Shift;
     return Out;
 }
 
@@ -132,12 +135,16 @@ TEST_P(CoverageDrawRow, EveryPixelIsThePlainBlend) {
         for (int32_t X = 0; X < Width + 6; ++X) {
             const uint32_t Old = Before[static_cast<size_t>(Y * (Width + 6) + X)];
             const bool Drawn = Y == 1 && X >= 3 && X < 3 + Width;
-            EXPECT_EQ(Target.Pixel(X, Y), Drawn ? PlainBlend(Pixels[static_cast<size_t>(X - 3)], Old, static_cast<uint32_t>(Case.Strength)) : Old)
+            EXPECT_EQ(Target.Pixel(X, Y), Drawn ? PlainBlend(Pixels[static_cast<size_t>(X - 3)], Old,
+                                                             static_cast<uint32_t>(Case.Strength))
+                                                : Old)
                 << X << ", " << Y;
         }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CoverageDrawRow, testing::ValuesIn(RowCases),
-                         [](const testing::TestParamInfo<TRowCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TRowCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 } // namespace

@@ -36,6 +36,8 @@ TEST_P(CharacterNames, AreThePictureAndTheCodePointOrTheCodePointOfAControl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, CharacterNames, testing::ValuesIn(NameCases),
-                         [](const testing::TestParamInfo<TNameCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<TNameCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 } // namespace

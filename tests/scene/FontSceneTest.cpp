@@ -71,7 +71,8 @@ struct TCell {
 TCell PictureOf(const TPixelImage& Atlas, const TRect& Picture) {
     TCell Result{Picture.Width(), Picture.Height(), {}};
     for (int32_t Y = Picture.Top; Y < Picture.Bottom; ++Y)
-        for (int32_t X = Picture.Left; X < Picture.Right; ++X) Result.Pixels.push_back(Atlas.Pixels[std::size_t(Y) * Atlas.Width + X]);
+        for (int32_t X = Picture.Left; X < Picture.Right; ++X)
+            Result.Pixels.push_back(Atlas.Pixels[std::size_t(Y) * Atlas.Width + X]);
     return Result;
 }
 
@@ -198,7 +199,8 @@ TEST_P(GoodFontScene, SetsEachLetterAndDrawsItThroughTheEngine) {
         const TCell Letter = PictureOf(Atlas, Letters[K].Picture);
         for (int32_t Y = 0; Y < Letter.Height; ++Y)
             for (int32_t X = 0; X < Letter.Width; ++X)
-                ASSERT_EQ(Back.Pixel(Probe.X + Letters[K].Left + X, Probe.Y + Letters[K].Top + Y), Letter.At(X, Y) & 0xFFFFFF)
+                ASSERT_EQ(Back.Pixel(Probe.X + Letters[K].Left + X, Probe.Y + Letters[K].Top + Y),
+                          Letter.At(X, Y) & 0xFFFFFF)
                     << "letter " << K << " at " << X << ", " << Y;
     }
     EXPECT_GT(Checked, 0);
@@ -210,11 +212,13 @@ INSTANTIATE_TEST_SUITE_P(Scenes, GoodFontScene, testing::ValuesIn(GoodScenes),
 TEST(FontScene, ALettersPictureStaysTheSameWhenTheSceneGainsLetters) {
     TScratchDir Scratch;
     WriteText("one.toml", "[font]\nfile = \"" + Mono + "\"\n" + Line("H"));
-    WriteText("more.toml", "[font]\nfile = \"" + Mono + "\"\n" + Line("ÉgjqpH|") + Line("H", 40) + Line("Hjq", 80));
+    WriteText("more.toml",
+              "[font]\nfile = \"" + Mono + "\"\n" + Line("ÉgjqpH|") + Line("H", 40) + Line("Hjq", 80));
     const TScene One = ReadScene("one.toml"), More = ReadScene("more.toml");
     const TLetterPlace& Alone = One.Lines[0].Places->Letters[0];
     const TLetterPlace& Among = More.Lines[2].Places->Letters[0];
-    EXPECT_EQ(PictureOf(*One.Typeface->Atlas, Alone.Picture).Pixels, PictureOf(*More.Typeface->Atlas, Among.Picture).Pixels);
+    EXPECT_EQ(PictureOf(*One.Typeface->Atlas, Alone.Picture).Pixels,
+              PictureOf(*More.Typeface->Atlas, Among.Picture).Pixels);
     EXPECT_EQ(Alone.Top, Among.Top);
 }
 
@@ -278,12 +282,13 @@ TEST(FontScene, PlaysFrameForFrameAsTheStripFontstripWritesForItsFont) {
     const TPixelImage Strip = RenderStrip(Face, FontLayout(Face, 32, Drawn), Cells);
 
     // Texts that Windows-1251 holds, so that the strip can show them.
-    WriteText("strip.toml", "font = \"Mono32.bmp\"\n"
-                            "[[line]]\nx = 8\ny = 8\ntext = \"Привет, Zurich!\"\neffect = \"typewriter\"\n"
-                            "[[line]]\nx = 8\ny = 60\ntext = \"Ёлка № 5 — «Ёж»\"\neffect = \"fade in\"\n"
-                            "then = \"fade out\"\nat = 0.1\n"
-                            "[[line]]\nx = 40\ny = 120\ntext = \"Добавить\"\neffect = \"drop in\"\nat = 0.2\n"
-                            "[[line]]\nx = 40\ny = 200\ntext = \"[Omega] {ъ}\"\neffect = \"grow in\"\nat = 0.3\n");
+    WriteText("strip.toml",
+              "font = \"Mono32.bmp\"\n"
+              "[[line]]\nx = 8\ny = 8\ntext = \"Привет, Zurich!\"\neffect = \"typewriter\"\n"
+              "[[line]]\nx = 8\ny = 60\ntext = \"Ёлка № 5 — «Ёж»\"\neffect = \"fade in\"\n"
+              "then = \"fade out\"\nat = 0.1\n"
+              "[[line]]\nx = 40\ny = 120\ntext = \"Добавить\"\neffect = \"drop in\"\nat = 0.2\n"
+              "[[line]]\nx = 40\ny = 200\ntext = \"[Omega] {ъ}\"\neffect = \"grow in\"\nat = 0.3\n");
     const TScene Scene = ReadScene("strip.toml");
     struct TPlayed {
         THeadlessDXDraw DXDraw{345};

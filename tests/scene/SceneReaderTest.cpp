@@ -593,8 +593,8 @@ TEST(SceneReader, ReadsTheBannerSceneOfTheReadme) {
 }
 
 // A line whose letters lie wholly or partly outside the drawing area once its effects have ended is
-// played, with a warning at its x or y. Every effect ends with the line at its x and y, so that is where it is judged,
-// with the font's letters of 16 × 32: "Hi" takes 32 × 32 pixels.
+// played, with a warning at its x or y. Every effect ends with the line at its x and y, so that is where it
+// is judged, with the font's letters of 16 × 32: "Hi" takes 32 × 32 pixels.
 struct TOutsideScene {
     const char* Name;
     std::string Lines;                 // after a first line inside the area

@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SceneTime, testing::ValuesIn(TimingCases),
 TEST(SceneTimeByHand, ALineAddedToAShowKeepsItsHoldAndUntil) {
     TScratchDir Scratch;
     WriteTestStrip(2, 2);
-    const TScene Scene = ReadSceneText("scene.toml", "[[line]]\nx = 0\ny = 0\ntext = 'a'\neffect = 1\nat = 100\n");
+    const TScene Scene =
+        ReadSceneText("scene.toml", "[[line]]\nx = 0\ny = 0\ntext = 'a'\neffect = 1\nat = 100\n");
     for (const double Rate : {60.0, 30.0}) {
         THeadlessShow Show(Scene, Rate);
         TSceneLine Held{10, 20, "Hi", 1, 0, {}};

@@ -1,7 +1,7 @@
 // Where a scene that names no font finds the shipped Font.bmp: the working folder first, then the data
 // folder installed beside the program or the library, and where it looked when it is in neither.
-#include "scene/Scene.h"       // the reader's error and the name its messages start with
 #include "scene/ShippedFont.h" // the places under test
+#include "scene/Scene.h"       // the reader's error and the name its messages start with
 
 #include "support/TestSupport.h" // the scratch directory
 
@@ -61,9 +61,10 @@ TEST_F(ShippedFont, InNeitherPlaceIsRefusedNamingBoth) {
         FindShippedFont(DataDir(), "give the show a font");
         ADD_FAILURE() << "nothing thrown";
     } catch (const ESceneError& Error) {
-        EXPECT_EQ(std::string(Error.what()), "kelvra: error: no Font.bmp in the working folder, nor " +
-                                                 (Scratch.Path() / "usr/share/kelvra-demo/Font.bmp").string() +
-                                                 "; give the show a font");
+        EXPECT_EQ(std::string(Error.what()),
+                  "kelvra: error: no Font.bmp in the working folder, nor " +
+                      (Scratch.Path() / "usr/share/kelvra-demo/Font.bmp").string() +
+                      "; give the show a font");
     }
 }
 

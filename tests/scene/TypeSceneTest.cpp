@@ -22,7 +22,8 @@ TScene Scene(const std::string& Toml) {
 }
 
 std::string Font(const std::string& File, const std::string& Colour, int32_t Size = 40) {
-    return "[font]\nfile = \"" + File + "\"\nsize = " + std::to_string(Size) + "\ncolor = \"" + Colour + "\"\n";
+    return "[font]\nfile = \"" + File + "\"\nsize = " + std::to_string(Size) + "\ncolor = \"" + Colour +
+           "\"\n";
 }
 
 // One show of a scene's line 0, frame after frame, over the scene's background.
@@ -45,7 +46,8 @@ struct TPlay {
         for (int32_t Y = 0; Y < Back.Height(); ++Y)
             for (int32_t X = 0; X < Back.Width(); ++X)
                 if (Back.Pixel(X, Y) != Played.Background)
-                    Box = {std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1), std::max(Box.Bottom, Y + 1)};
+                    Box = {std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1),
+                           std::max(Box.Bottom, Y + 1)};
         return Box.Empty() ? TRect{} : Box;
     }
 };
@@ -58,7 +60,8 @@ protected:
 // A Hebrew line is typed from the right: its first letter, the rightmost, shows first, and each letter
 // after it stands left of the one before.
 TEST_F(TypeScene, TypesARightToLeftLineFromTheRight) {
-    TPlay Play(Scene(Font(Hebrew, "#ffffff") + "[[line]]\nx = 100\ny = 40\ntext = \"שלום עולם\"\neffect = \"typewriter\"\n"));
+    TPlay Play(Scene(Font(Hebrew, "#ffffff") +
+                     "[[line]]\nx = 100\ny = 40\ntext = \"שלום עולם\"\neffect = \"typewriter\"\n"));
     const TLinePlaces& Places = *Play.Played.Lines[0].Places;
     int32_t Shown = 0, Left = INT32_MAX;
     for (int Frame = 0; Frame < 200 && Play.Lines.FCount > 0; ++Frame) {
@@ -87,7 +90,8 @@ TEST_F(TypeScene, TypesARightToLeftLineFromTheRight) {
 TEST_F(TypeScene, LeavesEdgesPartlyCoveredInTheLettersColourOverTransparency) {
     const TScene Transparent = Scene("background = \"transparent\"\n" + Font(DejaVu, "#ffd080") +
                                      "[[line]]\nx = 20\ny = 40\ntext = \"Sway\"\neffect = \"typewriter\"\n");
-    TPlay OverBlack(OverGround(Transparent, OverBlackGround)), OverWhite(OverGround(Transparent, OverWhiteGround));
+    TPlay OverBlack(OverGround(Transparent, OverBlackGround)),
+        OverWhite(OverGround(Transparent, OverWhiteGround));
     for (int Frame = 0; Frame < 100 && OverBlack.Lines.FCount > 0; ++Frame) {
         OverBlack.Frame();
         OverWhite.Frame();
@@ -126,7 +130,8 @@ TEST_F(TypeScene, DrawsBlackOnWhiteAndFadesThroughGrey) {
     for (int32_t Y = 0; Y < 345; ++Y)
         for (int32_t X = 0; X < 673; ++X) {
             const uint32_t P = Play.Back.Pixel(X, Y);
-            ASSERT_TRUE((P >> 16 & 0xFF) == (P & 0xFF) && (P >> 8 & 0xFF) == (P & 0xFF)) << "grey at " << X << ", " << Y;
+            ASSERT_TRUE((P >> 16 & 0xFF) == (P & 0xFF) && (P >> 8 & 0xFF) == (P & 0xFF))
+                << "grey at " << X << ", " << Y;
             Black += P == 0;
             Grey += P != 0 && P != 0xFFFFFF;
         }
@@ -139,8 +144,10 @@ TEST_F(TypeScene, DrawsBlackOnWhiteAndFadesThroughGrey) {
 TEST_F(TypeScene, PlaysEveryEffectOnLettersOfTheirOwnWidthsOnTwoRows) {
     for (const TEffectKind& Kind : AllEffectKinds()) {
         SCOPED_TRACE(Kind.Name);
-        TPlay Play(Scene(Font(DejaVu, "#ffffff", 30) + "[[line]]\nx = 336\ny = 60\nalign = \"center\"\ntext = \"Wide W\\nnarrow il\"\n"
-                                                      "effect = \"" + Kind.Name + "\"\n"));
+        TPlay Play(Scene(Font(DejaVu, "#ffffff", 30) +
+                         "[[line]]\nx = 336\ny = 60\nalign = \"center\"\ntext = \"Wide W\\nnarrow il\"\n"
+                         "effect = \"" +
+                         Kind.Name + "\"\n"));
         const TSceneLine& Line = Play.Played.Lines[0];
         for (int Frame = 0; Frame < 5000 && Play.Lines.FCount > 0; ++Frame) Play.Frame();
         EXPECT_EQ(Play.Lines.FCount, 0);
@@ -167,17 +174,20 @@ TEST_F(TypeScene, PlaysEveryEffectOnLettersOfTheirOwnWidthsOnTwoRows) {
 // A title and a subtitle in two families and sizes: each line's letters are set in its own font, and both
 // fonts' pictures lie in the scene's one atlas.
 TEST_F(TypeScene, SetsEachLineInTheFontItNames) {
-    const TScene Named = Scene(Font(DejaVu, "#ffffff", 48) +
-                               "[fonts.small]\nfamily = \"WenQuanYi Micro Hei\"\nsize = 20\ncolor = \"#80c0ff\"\n"
-                               "[[line]]\nx = 10\ny = 10\ntext = \"Title\"\neffect = \"typewriter\"\n"
-                               "[[line]]\nx = 10\ny = 80\ntext = \"Title 日本\"\neffect = \"typewriter\"\nfont = \"small\"\n");
+    const TScene Named =
+        Scene(Font(DejaVu, "#ffffff", 48) +
+              "[fonts.small]\nfamily = \"WenQuanYi Micro Hei\"\nsize = 20\ncolor = \"#80c0ff\"\n"
+              "[[line]]\nx = 10\ny = 10\ntext = \"Title\"\neffect = \"typewriter\"\n"
+              "[[line]]\nx = 10\ny = 80\ntext = \"Title 日本\"\neffect = \"typewriter\"\nfont = \"small\"\n");
     const TLetterPlace& Big = Named.Lines[0].Places->Letters[0];
     const TLetterPlace& Small = Named.Lines[1].Places->Letters[0];
     EXPECT_GT(Big.Picture.Height(), 2 * Small.Picture.Height()) << "the T of each size";
-    EXPECT_FALSE(Named.Lines[1].Places->Letters[6].Picture.Empty()) << "the subtitle's font has the ideographs";
+    EXPECT_FALSE(Named.Lines[1].Places->Letters[6].Picture.Empty())
+        << "the subtitle's font has the ideographs";
     const TPixelImage& Atlas = *Named.Typeface->Atlas;
-    EXPECT_EQ(Atlas.Pixels[std::size_t(Small.Picture.Top + Small.Picture.Height() / 2) * Atlas.Width + Small.Picture.Left +
-                           Small.Picture.Width() / 2] & 0xFFFFFF,
+    EXPECT_EQ(Atlas.Pixels[std::size_t(Small.Picture.Top + Small.Picture.Height() / 2) * Atlas.Width +
+                           Small.Picture.Left + Small.Picture.Width() / 2] &
+                  0xFFFFFF,
               0x80C0FFu)
         << "the subtitle's colour in the middle of its T";
 }

@@ -27,14 +27,14 @@ void MakeMedia(const std::filesystem::path& Path, const TMediaRecipe& Recipe);
 struct TStreamInfo {
     AVMediaType Type;
     AVCodecID Codec;
-    std::string Profile;        // the codec's profile name, "" when none
-    AVPixelFormat Format;       // of the decoded pictures (video)
-    int Width, Height;          // video
-    AVRational Rate;            // video: pictures a second
-    double Start = 0;           // seconds of the first packet, as the reader presents it
-    int64_t Pictures = 0;       // decoded pictures (video)
-    double Length = 0;          // video: to the last picture's end; sound: the decoded samples' time
-    int SampleRate = 0;         // sound
+    std::string Profile;             // the codec's profile name, "" when none
+    AVPixelFormat Format;            // of the decoded pictures (video)
+    int Width, Height;               // video
+    AVRational Rate;                 // video: pictures a second
+    double Start = 0;                // seconds of the first packet, as the reader presents it
+    int64_t Pictures = 0;            // decoded pictures (video)
+    double Length = 0;               // video: to the last picture's end; sound: the decoded samples' time
+    int SampleRate = 0;              // sound
     std::vector<float> Samples = {}; // sound: the first channel, decoded
 };
 

@@ -282,7 +282,8 @@ TEST_P(Video, EachPictureIsTheEnginesFrameAtItsExactTime) {
     int64_t K = 0, Lit = 0;
     double LeastOfPlanes = std::numeric_limits<double>::infinity(), LeastOfRgb = LeastOfPlanes;
     Stage.Play(
-        Stage::DefaultSeed, Frames, [&](int64_t Frame, const TDirectDrawSurface& Back, std::span<const TRect>) {
+        Stage::DefaultSeed, Frames,
+        [&](int64_t Frame, const TDirectDrawSurface& Back, std::span<const TRect>) {
             if (HasFatalFailure() || K >= Clock.Samples() || Clock.SampleFrame(K + 1) != Frame) return;
             ++K;
             ASSERT_TRUE(File.Next()) << "the file ends at picture " << K;

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", kelvra_last_error());
             return 1;
         }
-        std::printf("%08x %d\n", static_cast<unsigned>(Fnv1a(Pixels.data(), Pixels.size())), kelvra_show_ended(Show));
+        std::printf("%08x %d\n", static_cast<unsigned>(Fnv1a(Pixels.data(), Pixels.size())),
+                    kelvra_show_ended(Show));
     }
     kelvra_show_free(Show);
     return 0;

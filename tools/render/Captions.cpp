@@ -9,8 +9,8 @@
 #include <toml++/toml.h> // the style scene's tables, and the captions' scene written out
 
 #include <algorithm>   // std::clamp of the default size, std::min and std::max of the ink
-#include <climits>     // the ink's extent before any letter
 #include <cctype>      // digits of times
+#include <climits>     // the ink's extent before any letter
 #include <cmath>       // std::lround of places
 #include <cstdio>      // times in messages
 #include <optional>    // a time that is not one
@@ -383,7 +383,8 @@ int64_t Letters(const std::string& Text) {
 // The rows' measures from the measuring scene (see SceneText): each row's line, then each of its words'
 // lines when the cue is word-timed, in the cues' order.
 template <class TLine>
-std::vector<TRowMeasure> Measure(const std::vector<TCue>& Cues, const std::vector<TLine>& Lines, int32_t LetterWidth) {
+std::vector<TRowMeasure> Measure(const std::vector<TCue>& Cues, const std::vector<TLine>& Lines,
+                                 int32_t LetterWidth) {
     std::vector<TRowMeasure> Rows;
     std::size_t Next = 0;
     for (const TCue& Cue : Cues)
@@ -455,19 +456,22 @@ std::string SceneText(const std::vector<TCue>& Cues, const TStyleParts& Parts,
                 Lines.push_back(CaptionLine(Parts, 0, 0, Row, Cue.Start, Cue.End, "", false, Rate));
                 if (Cue.WordTimed)
                     for (const TCueWord& W : Words)
-                        Lines.push_back(CaptionLine(Parts, 0, 0, W.Text, Cue.Start, Cue.End, "", false, Rate));
+                        Lines.push_back(
+                            CaptionLine(Parts, 0, 0, W.Text, Cue.Start, Cue.End, "", false, Rate));
                 continue;
             }
             const TRowMeasure& Measured = Rows->at(RowIndex++);
             // The row's ink centred on the style's x.
-            const int64_t Pen = X - Measured.InkWidth / 2 - Measured.InkLeft, Top = Y - (Count - 1 - R) * RowHeight;
+            const int64_t Pen = X - Measured.InkWidth / 2 - Measured.InkLeft,
+                          Top = Y - (Count - 1 - R) * RowHeight;
             // Whole rows, or each word at its place in its row.
             std::vector<std::pair<int64_t, const TCueWord*>> Placed;
             const TCueWord Whole{Cue.Start, Row};
             if (!Cue.WordTimed)
                 Placed.push_back({Pen, &Whole});
             else
-                for (std::size_t W = 0; W < Words.size(); ++W) Placed.push_back({Pen + Measured.WordX.at(W), &Words[W]});
+                for (std::size_t W = 0; W < Words.size(); ++W)
+                    Placed.push_back({Pen + Measured.WordX.at(W), &Words[W]});
             for (std::size_t I = 0; I < Placed.size(); ++I) {
                 const auto& [At, Word] = Placed[I];
                 if (Parts.Shadow)

@@ -32,13 +32,15 @@ std::string ProgramFolder() {
 const TVideoModule& Module(const std::string& Output) {
     static std::string Failure;
     static const TVideoModule* const Table = [] {
-        for (const std::string& File : {ProgramFolder() + KELVRA_VIDEO_FROM_BIN, std::string(KELVRA_VIDEO_BUILT)}) {
+        for (const std::string& File :
+             {ProgramFolder() + KELVRA_VIDEO_FROM_BIN, std::string(KELVRA_VIDEO_BUILT)}) {
             void* Loaded = dlopen(File.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (!Loaded) {
                 if (Failure.empty()) Failure = dlerror();
                 continue;
             }
-            if (void* Entry = dlsym(Loaded, VideoModuleEntry)) return reinterpret_cast<TVideoModuleEntry*>(Entry)();
+            if (void* Entry = dlsym(Loaded, VideoModuleEntry))
+                return reinterpret_cast<TVideoModuleEntry*>(Entry)();
             Failure = dlerror();
         }
         return static_cast<const TVideoModule*>(nullptr);
@@ -55,7 +57,8 @@ std::unique_ptr<TFrameWriter> MakeMp4Writer(const std::string& Output, const Tim
 }
 
 std::unique_ptr<TFrameWriter> MakeWebMWriter(const std::string& Output, const Timing::TSampleClock& Clock,
-                                             double Fps, const TShowTiming& Show, const TVideoOptions& Video) {
+                                             double Fps, const TShowTiming& Show,
+                                             const TVideoOptions& Video) {
     return Module(Output).MakeWriter(TFormat::WebM, Output, Clock, Fps, Show, Video);
 }
 

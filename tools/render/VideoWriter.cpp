@@ -258,8 +258,8 @@ private:
     // encoding thread as a reference to it: the show draws the next sample while this one is encoded (and
     // its sound written after it). Converted straight, the picture last held the sample Pictures before:
     // it takes what changed in the samples between from the picture before, and converts what changed
-    // now from FPadded, which holds the sample whole; footage and swscale write it whole. A picture still referenced there (the encoder keeps none once it has taken
-    // it) is copied before it is written again.
+    // now from FPadded, which holds the sample whole; footage and swscale write it whole. A picture still
+    // referenced there (the encoder keeps none once it has taken it) is copied before it is written again.
     void AddSample(int64_t K, const TDirectDrawSurface& Back, std::span<const TRect> Changed) override {
         AVFrame& Picture = *FPictures[size_t(K) % Pictures];
         Check(av_frame_make_writable(&Picture), "cannot encode");
@@ -329,8 +329,8 @@ private:
     }
 
     // Y'CbCr of the pixels of R in FPadded into Frame, BT.601 in the studio range, each 2 × 2 block's
-    // chroma from the mean of its four pixels. Most frames change a letter's box or two: converting just those takes
-    // a hundredth of the time swscale took for the whole picture, a third of the writer's.
+    // chroma from the mean of its four pixels. Most frames change a letter's box or two: converting just
+    // those takes a hundredth of the time swscale took for the whole picture, a third of the writer's.
     void Convert(AVFrame& Frame, const TRect& R) {
         for (int32_t Y = R.Top; Y < R.Bottom; Y += 2)
             for (int32_t X = R.Left; X < R.Right; X += 2) {
@@ -377,8 +377,9 @@ private:
         if (What != "cannot encode") Fail(What + ": " + ErrorText(Result));
         const std::string Encode = What + " " + FFormat.Name + ": ";
         if (Result == AVERROR(ENOMEM) || MemoryShort(EncoderMemory(FWidth, FHeight)))
-            Fail(Encode + "out of memory: " + FFormat.Encoder + " cannot have what it needs for pictures of " +
-                 std::to_string(FWidth) + " × " + std::to_string(FHeight) + " pixels; a smaller canvas needs less");
+            Fail(Encode + "out of memory: " + FFormat.Encoder +
+                 " cannot have what it needs for pictures of " + std::to_string(FWidth) + " × " +
+                 std::to_string(FHeight) + " pixels; a smaller canvas needs less");
         Fail(Encode + ErrorText(Result));
     }
     [[noreturn]] void Fail(const std::string& Cause) const {

@@ -176,11 +176,10 @@ private:
         while (FEncoding.size() >= FramesInFlight) PutOldest();
         const TRect Rect = Picture.Rect;
         const bool Blend = Picture.Blend;
-        FEncoding.push_back({std::async(std::launch::async,
-                                        [Config = FConfig, Picture = std::move(Picture)] {
-                                            return Encode(Config, Picture);
-                                        }),
-                             Rect, Blend, Start});
+        FEncoding.push_back(
+            {std::async(std::launch::async,
+                        [Config = FConfig, Picture = std::move(Picture)] { return Encode(Config, Picture); }),
+             Rect, Blend, Start});
     }
 
     void PutOldest() {

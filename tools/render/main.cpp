@@ -302,7 +302,8 @@ std::string DefaultFont() {
 bool NamesNoFont(const std::string& FileName) {
     const TFileBytes File = ReadRegularFile(FileName, MaxSceneFileSize);
     if (File.Problem != TFileProblem::None) return false;
-    return ::NamesNoFont(FileName, std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()));
+    return ::NamesNoFont(
+        FileName, std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()));
 }
 
 // The scene to play, its font loaded once to see that it loads. Throws ESceneError.
