@@ -138,7 +138,8 @@ font)
     (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$demo" --scene cjk.toml) \
         2> "$work/err.txt" || status=$?
     [ "$status" = 2 ] || fail "a letter the font lacks ended with status $status, not 2"
-    [ "$(head -n 1 "$work/err.txt")" = "cjk.toml:6:12: error: no installed font has a glyph for the character \"$(printf '\uE000')\" (U+E000), nor has the font \"DejaVu Sans Mono\"" ] ||
+    # U+E000 as its UTF-8 bytes: printf's \u follows the locale, and a bare machine's is not UTF-8.
+    [ "$(head -n 1 "$work/err.txt")" = "cjk.toml:6:12: error: no installed font has a glyph for the character \"$(printf '\356\200\200')\" (U+E000), nor has the font \"DejaVu Sans Mono\"" ] ||
         fail "a letter the font lacks: $(cat "$work/err.txt")"
     echo "PASS: a scene in a font by family shows its first line, and a letter no font has is refused"
     ;;
