@@ -61,6 +61,18 @@ debootstrap --variant=minbase --include=git bookworm "$work/base" "$mirror" > "$
     { tail -n 20 "$work/debootstrap.log"; exit 1; }
 echo "Root made in $(($(date +%s) - started)) s; each run starts from a copy of it"
 
+# Certificates this machine's administrator added (/usr/local/share/ca-certificates: a network's own TLS
+# proxy, say) go into the root too, as the network the root reaches is this machine's: update-ca-certificates
+# takes them in when apt installs ca-certificates, and node, which reads only its own list, gets them
+# through NODE_EXTRA_CA_CERTS. A machine without such certificates adds nothing.
+extra_ca=""
+if compgen -G "/usr/local/share/ca-certificates/*.crt" > /dev/null; then
+    mkdir -p "$work/base/usr/local/share/ca-certificates" "$work/base/etc/ssl"
+    cp /usr/local/share/ca-certificates/*.crt "$work/base/usr/local/share/ca-certificates/"
+    cat /usr/local/share/ca-certificates/*.crt > "$work/base/etc/ssl/local-ca-certificates.pem"
+    extra_ca=/etc/ssl/local-ca-certificates.pem
+fi
+
 # A clone, not a copy of the folder: only what is committed, no build tree.
 commit=$(git -C "$tree" rev-parse HEAD)
 [ -z "$(git -C "$tree" status --porcelain)" ] || echo "Note: uncommitted changes are not part of the check"
@@ -96,6 +108,7 @@ in_root() {
     [ "$user" = root ] || home=/home/$user
     [ -z "$jobs" ] || vars+=(CMAKE_BUILD_PARALLEL_LEVEL="$jobs" OMP_NUM_THREADS="$jobs")
     [ -z "$x" ] || vars+=(DISPLAY="$x")
+    [ -z "$extra_ca" ] || vars+=(NODE_EXTRA_CA_CERTS="$extra_ca")
     unshare --mount --propagation private -- /bin/bash -euc '
         root=$1 x=$2
         shift 2
