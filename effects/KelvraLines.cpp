@@ -17,7 +17,7 @@ TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const std::string& FontFileNam
         Error("Cannot load file \"" + FontFileName + "\"");
     // Without a device (its set-up failed) there is nothing to make the font surface on.
     if (!*FDDraw) Error("Cannot create a TDirectDrawSurface");
-    FFontSurface = std::make_unique<TDirectDrawSurface>(**FDDraw);
+    FFontSurface = std::make_shared<TDirectDrawSurface>(**FDDraw);
     FFontSurface->LoadFromFile(FontFileName, Font);
     FContext.LetterWidth = FFontSurface->Width() / GlyphCells;
     FContext.LetterHeight = FFontSurface->Height();
@@ -28,7 +28,7 @@ TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const TPixelImage& Pictures, T
     FContext.AreaHeight = DXDraw.Height();
     FContext.Random = FStandardRandom.get();
     if (!*FDDraw) Error("Cannot create a TDirectDrawSurface");
-    FFontSurface = std::make_unique<TDirectDrawSurface>(**FDDraw);
+    FFontSurface = std::make_shared<TDirectDrawSurface>(**FDDraw);
     // An atlas's letters have sizes of their own, given with their lines: no metrics follow from it.
     if (FAtlas) {
         FFontSurface->LoadCoverage(Pictures);
@@ -42,7 +42,7 @@ TKelvraLines::TKelvraLines(TCustomDXDraw& DXDraw, const TPixelImage& Pictures, T
 void TKelvraLines::ReplaceStrip(const TPixelImage& Strip) {
     if (Strip.Width != FFontSurface->Width() || Strip.Height != FFontSurface->Height())
         Error("A glyph strip of another size cannot replace the one loaded");
-    auto Replaced = std::make_unique<TDirectDrawSurface>(**FDDraw);
+    auto Replaced = std::make_shared<TDirectDrawSurface>(**FDDraw);
     Replaced->LoadFromPixels(Strip);
     FFontSurface = std::move(Replaced);
 }
@@ -91,7 +91,7 @@ void TKelvraLines::AddAt(int32_t Index, int32_t X, int32_t Y, const std::string&
     NewEffect->SetY(Y);
     if (Places) NewEffect->SetPlaces(std::move(Places), FFontSurface.get());
     NewEffect->SetText(Text);
-    NewEffect->Prepare(*FFontSurface);
+    NewEffect->Prepare(FFontSurface);
     NewEffect->SetEffect(Effect);
     NewEffect->SetNextEffect(NextEffect);
     NewEffect->SetTime(Time);

@@ -120,6 +120,11 @@ void TKelvra::Prepare(const TDirectDrawSurface& FontSurface) {
     SetActive(true);
 }
 
+void TKelvra::Prepare(std::shared_ptr<const TDirectDrawSurface> Strip) {
+    Prepare(*Strip);
+    if (!FPlaces) FStrip = std::move(Strip);
+}
+
 void TKelvra::SetEffect(uint8_t Code) {
     FEffect = Code;
     // A code without a kind is stored all the same, and the step routine stays as it was.
@@ -199,6 +204,14 @@ TRect TKelvra::Cell(size_t I) const {
     return TWideRect{LetterLeft(I), 0, LetterLeft(I + 1), FContext.LetterHeight}.ToRect();
 }
 
+TKelvra::TLetterSource TKelvra::Source(size_t I) const {
+    const int32_t Glyph = static_cast<unsigned char>(FText[I]) - FirstGlyph;
+    // Bytes below 33 and 255 have no cell of the strip: their prepared cells, blank or cut, are drawn.
+    if (!FStrip || Glyph < 0 || Glyph >= GlyphCells) return {FSurface.get(), Cell(I)};
+    const int32_t LetterWidth = FContext.LetterWidth;
+    return {FStrip.get(), {Glyph * LetterWidth, 0, (Glyph + 1) * LetterWidth, FContext.LetterHeight}};
+}
+
 TWideRect TKelvra::Home(size_t I) const {
     if (FPlaces) {
         const TLetterPlace& Place = FPlaces->Letters[I];
@@ -215,7 +228,10 @@ constexpr int32_t FullStrength = 256;
 } // namespace
 
 void TKelvra::DrawLetter(TDirectDrawSurface& Surface, size_t I, int32_t Top) const {
-    if (!FPlaces) return Surface.Draw(Clamped(FX + LetterLeft(I)), Top, Cell(I), FSurface.get(), true);
+    if (!FPlaces) {
+        const TLetterSource From = Source(I);
+        return Surface.Draw(Clamped(FX + LetterLeft(I)), Top, From.Cell, From.Surface, true);
+    }
     TWideRect Dest = Home(I);
     Dest.Top += int64_t(Top) - FY;
     Dest.Bottom += int64_t(Top) - FY;
@@ -223,12 +239,18 @@ void TKelvra::DrawLetter(TDirectDrawSurface& Surface, size_t I, int32_t Top) con
 }
 
 void TKelvra::DrawScaled(TDirectDrawSurface& Surface, size_t I, const TWideRect& Dest) const {
-    if (!FPlaces) return Surface.StretchDraw(Dest.ToRect(), Cell(I), FSurface.get(), true);
+    if (!FPlaces) {
+        const TLetterSource From = Source(I);
+        return Surface.StretchDraw(Dest.ToRect(), From.Cell, From.Surface, true);
+    }
     Surface.DrawCoverage(Dest.ToRect(), FPlaces->Letters[I].Picture, FAtlas, FullStrength);
 }
 
 void TKelvra::DrawBlended(TDirectDrawSurface& Surface, size_t I, int32_t Alpha) const {
-    if (!FPlaces) return Surface.DrawAlpha(Home(I).ToRect(), Cell(I), FSurface.get(), true, Alpha);
+    if (!FPlaces) {
+        const TLetterSource From = Source(I);
+        return Surface.DrawAlpha(Home(I).ToRect(), From.Cell, From.Surface, true, Alpha);
+    }
     // The fades' end, 250, is full strength for a font's letter: its coverage is its edge, not a blend.
     Surface.DrawCoverage(Home(I).ToRect(), FPlaces->Letters[I].Picture, FAtlas, Alpha * FullStrength / 250);
 }

@@ -134,6 +134,9 @@ public:
     void SetY(int32_t Y) { FY = Y; }
     void SetText(const std::string& Text);
     void Prepare(const TDirectDrawSurface& FontSurface);
+    // The same, and the line's letters are then drawn from Strip's cells themselves, where a cell lies
+    // wholly on it: one small picture that every line of a show reads, rather than a surface a line.
+    void Prepare(std::shared_ptr<const TDirectDrawSurface> Strip);
     void SetEffect(uint8_t Code);
     void SetNextEffect(uint8_t Code) { FNextEffect = Code; }
     // Counts the steps the letters need, for a pace that is not plain.
@@ -170,6 +173,9 @@ public:
     // A line set from a font: its letters' places and the atlas of their pictures; null for a glyph strip.
     std::shared_ptr<const TLinePlaces> FPlaces;
     const TDirectDrawSurface* FAtlas = nullptr;
+    // The glyph strip the line was prepared from, when it draws its letters from there; null when it
+    // draws them from FSurface.
+    std::shared_ptr<const TDirectDrawSurface> FStrip;
 
     TSkipRoutine FSkip = nullptr;
     TLineTime FTime;
@@ -188,6 +194,13 @@ public:
     // What the kinds' draw routines build on.
     // Cell I of FSurface, the prepared glyph of letter I (a glyph strip's line).
     TRect Cell(size_t I) const;
+    // Where a glyph strip's letter I is drawn from: its cell in FStrip when the line keeps the strip and
+    // the cell lies wholly on it (the same pixels as its copy in FSurface), else its cell of FSurface.
+    struct TLetterSource {
+        const TDirectDrawSurface* Surface;
+        TRect Cell;
+    };
+    TLetterSource Source(size_t I) const;
     // Where letter I stands on the target at full size.
     TWideRect Home(size_t I) const;
     // Draws letter I at full size and strength at its own column, the line's top edge being Top: a glyph
@@ -372,7 +385,8 @@ public:
 
 private:
     TDirectDraw* const* FDDraw; // where the drawing component keeps its current device
-    std::unique_ptr<TDirectDrawSurface> FFontSurface; // the glyph strip, or the atlas
+    // The glyph strip, or the atlas; a strip replaced lives on in the lines that draw from it.
+    std::shared_ptr<TDirectDrawSurface> FFontSurface;
     bool FAtlas = false;
     std::unique_ptr<TRandomGenerator> FStandardRandom;
     TKelvraContext FContext;
