@@ -34,6 +34,12 @@ int64_t Nearest(int64_t I, int64_t N, int64_t M) {
 
 void TDirectDrawSurface::DrawAlpha(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source,
                                    bool Transparent, int32_t Alpha) {
+    const TPass Pass = BeginDraw(Source);
+    BlendedDraw(Dest, Src, Source, Transparent, Alpha, Whole(), Pass);
+}
+
+void TDirectDrawSurface::BlendedDraw(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source,
+                                     bool Transparent, int32_t Alpha, const TRect& Bounds, TPass Pass) {
     if (Alpha <= 0 || !Source || !Source->HasPixels() || !HasPixels()) return;
     if (Dest.Empty() || Src.Empty()) return;
     // Unlike the point draw, the source rectangle is not clipped: one that leaves the source draws nothing.
@@ -41,8 +47,8 @@ void TDirectDrawSurface::DrawAlpha(const TRect& Dest, const TRect& Src, const TD
 
     // 64 bits, so that far-off destinations cannot overflow while they are clipped.
     const int64_t DestWidth = int64_t(Dest.Right) - Dest.Left, DestHeight = int64_t(Dest.Bottom) - Dest.Top;
-    int64_t DL = std::max<int64_t>(Dest.Left, 0), DT = std::max<int64_t>(Dest.Top, 0);
-    int64_t DR = std::min<int64_t>(Dest.Right, FWidth), DB = std::min<int64_t>(Dest.Bottom, FHeight);
+    int64_t DL = std::max<int64_t>(Dest.Left, Bounds.Left), DT = std::max<int64_t>(Dest.Top, Bounds.Top);
+    int64_t DR = std::min<int64_t>(Dest.Right, Bounds.Right), DB = std::min<int64_t>(Dest.Bottom, Bounds.Bottom);
     if (DR <= DL || DB <= DT) return;
     const bool OneToOne = DestWidth == Src.Width() && DestHeight == Src.Height();
     // One to one, rows of the colour key alone above and below the source's pixels would draw nothing.
@@ -56,15 +62,17 @@ void TDirectDrawSurface::DrawAlpha(const TRect& Dest, const TRect& Src, const TD
         DT += Ink.Top - ST;
     }
 
-    Drew({TDrawRecord::TKind::Alpha,
-          Transparent,
-          Alpha,
-          Dest,
-          Src,
-          {static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
-           static_cast<int32_t>(DB)},
-          Source,
-          Source->Version()});
+    if (Pass != TPass::Again)
+        Drew({TDrawRecord::TKind::Alpha,
+              Transparent,
+              Alpha,
+              Dest,
+              Src,
+              {static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
+               static_cast<int32_t>(DB)},
+              Source,
+              Source->Version()});
+    if (Pass == TPass::Kept) return;
     const int32_t SourcePitch = Source->Width();
     std::vector<uint32_t> Aside;
     const uint32_t* From = SourcePixels(Source->Bits(), FBits.data(), FBits.size(), Aside);

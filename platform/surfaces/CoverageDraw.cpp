@@ -143,22 +143,31 @@ KELVRA_CLONED void CoverRows(uint32_t* __restrict D, int64_t Pitch, const uint32
 
 void TDirectDrawSurface::DrawCoverage(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source,
                                       int32_t Strength) {
+    const TPass Pass = BeginDraw(Source);
+    CoverageDraw(Dest, Src, Source, Strength, Whole(), Pass);
+}
+
+void TDirectDrawSurface::CoverageDraw(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source,
+                                      int32_t Strength, const TRect& Bounds, TPass Pass) {
     if (Strength <= 0 || !Source || !Source->HasPixels() || !HasPixels()) return;
     if (Dest.Empty() || Src.Empty()) return;
     if (Src.Left < 0 || Src.Top < 0 || Src.Right > Source->Width() || Src.Bottom > Source->Height()) return;
     const int64_t DestWidth = int64_t(Dest.Right) - Dest.Left, DestHeight = int64_t(Dest.Bottom) - Dest.Top;
-    const int64_t DL = std::max<int64_t>(Dest.Left, 0), DT = std::max<int64_t>(Dest.Top, 0);
-    const int64_t DR = std::min<int64_t>(Dest.Right, FWidth), DB = std::min<int64_t>(Dest.Bottom, FHeight);
+    const int64_t DL = std::max<int64_t>(Dest.Left, Bounds.Left), DT = std::max<int64_t>(Dest.Top, Bounds.Top);
+    const int64_t DR = std::min<int64_t>(Dest.Right, Bounds.Right),
+                  DB = std::min<int64_t>(Dest.Bottom, Bounds.Bottom);
     if (DR <= DL || DB <= DT) return;
-    Drew({TDrawRecord::TKind::Cover,
-          false,
-          Strength,
-          Dest,
-          Src,
-          {static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
-           static_cast<int32_t>(DB)},
-          Source,
-          Source->Version()});
+    if (Pass != TPass::Again)
+        Drew({TDrawRecord::TKind::Cover,
+              false,
+              Strength,
+              Dest,
+              Src,
+              {static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
+               static_cast<int32_t>(DB)},
+              Source,
+              Source->Version()});
+    if (Pass == TPass::Kept) return;
     const uint32_t Scale = static_cast<uint32_t>(std::min(Strength, 256));
     std::vector<uint32_t> Aside;
     const uint32_t* From = SourcePixels(Source->Bits(), FBits.data(), FBits.size(), Aside);

@@ -37,7 +37,8 @@ int64_t FirstSampling(int64_t K, int64_t SW, int64_t DW) {
     return static_cast<int64_t>(LeastOdd / 2);
 }
 
-// One axis, as offsets within the destination rectangle: the span from Lo that lands on the target and
+// One axis, as offsets within the destination rectangle: the span from Lo that lands on the target's span
+// [TargetLo, TargetHi) and
 // samples inside the source's span [SourceLo, SourceHi), the source coordinate sampled at Lo, and the
 // exact stepping from there.
 struct TAxisClip {
@@ -46,14 +47,14 @@ struct TAxisClip {
     TStretchAxis Axis;
 };
 
-std::optional<TAxisClip> ClipAxis(int64_t DestLo, int64_t DestHi, int64_t SrcLo, int64_t SrcHi,
-                                  int64_t TargetSize, int64_t SourceLo, int64_t SourceHi) {
+std::optional<TAxisClip> ClipAxis(int64_t DestLo, int64_t DestHi, int64_t SrcLo, int64_t SrcHi, int64_t TargetLo,
+                                  int64_t TargetHi, int64_t SourceLo, int64_t SourceHi) {
     const int64_t DW = DestHi - DestLo, SW = SrcHi - SrcLo;
     // The part of the source rectangle that lies in the source's span, as offsets from SrcLo.
     const int64_t InLo = std::max<int64_t>(0, SourceLo - SrcLo), InHi = std::min(SW, SourceHi - SrcLo);
     if (InHi <= InLo) return std::nullopt;
-    const int64_t Lo = std::max(FirstSampling(InLo, SW, DW), -DestLo);
-    const int64_t Hi = std::min(FirstSampling(InHi, SW, DW), TargetSize - DestLo);
+    const int64_t Lo = std::max(FirstSampling(InLo, SW, DW), TargetLo - DestLo);
+    const int64_t Hi = std::min(FirstSampling(InHi, SW, DW), TargetHi - DestLo);
     if (Hi <= Lo) return std::nullopt;
     const TWide Num = TWide(2 * Lo + 1) * SW, Den = TWide(2) * DW;
     const TStretchAxis Axis{static_cast<int64_t>(Remainder(Num, Den)), SW / DW, 2 * (SW % DW), 2 * DW,
@@ -67,8 +68,15 @@ KELVRA_CLONED void Stretch(const TStretch& B, bool Transparent) { BlitStretch(B,
 
 void TDirectDrawSurface::StretchDraw(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source,
                                      bool Transparent) {
+    const TPass Pass = BeginDraw(Source);
+    ScaledDraw(Dest, Src, Source, Transparent, Whole(), Pass);
+}
+
+void TDirectDrawSurface::ScaledDraw(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source,
+                                    bool Transparent, const TRect& Bounds, TPass Pass) {
     if (!Source || !Source->HasPixels() || !HasPixels() || Dest.Empty() || Src.Empty()) return;
-    const auto X = ClipAxis(Dest.Left, Dest.Right, Src.Left, Src.Right, FWidth, 0, Source->Width());
+    const auto X =
+        ClipAxis(Dest.Left, Dest.Right, Src.Left, Src.Right, Bounds.Left, Bounds.Right, 0, Source->Width());
     if (!X) return;
     // Destination rows that sample source rows of the colour key alone, above and below the source's
     // pixels, would draw nothing: only the inked rows count as the source's, as seen from the columns of
@@ -80,19 +88,22 @@ void TDirectDrawSurface::StretchDraw(const TRect& Dest, const TRect& Src, const 
                                std::min(Src.Right, Source->Width()), std::min(Src.Bottom, Source->Height())});
         if (Rows.Empty()) return;
     }
-    const auto Y = ClipAxis(Dest.Top, Dest.Bottom, Src.Top, Src.Bottom, FHeight, Rows.Top, Rows.Bottom);
+    const auto Y =
+        ClipAxis(Dest.Top, Dest.Bottom, Src.Top, Src.Bottom, Bounds.Top, Bounds.Bottom, Rows.Top, Rows.Bottom);
     if (!Y) return;
     // The clipped spans, where the draw may write.
     const int32_t Left = static_cast<int32_t>(Dest.Left + X->Lo),
                   Top = static_cast<int32_t>(Dest.Top + Y->Lo);
-    Drew({TDrawRecord::TKind::Stretch,
-          Transparent,
-          0,
-          Dest,
-          Src,
-          {Left, Top, Left + X->Axis.Count, Top + Y->Axis.Count},
-          Source,
-          Source->Version()});
+    if (Pass != TPass::Again)
+        Drew({TDrawRecord::TKind::Stretch,
+              Transparent,
+              0,
+              Dest,
+              Src,
+              {Left, Top, Left + X->Axis.Count, Top + Y->Axis.Count},
+              Source,
+              Source->Version()});
+    if (Pass == TPass::Kept) return;
     std::vector<uint32_t> Aside;
     const uint32_t* From = SourcePixels(Source->Bits(), FBits.data(), FBits.size(), Aside);
     Stretch({FBits.data() + static_cast<size_t>(Top) * FWidth + Left, FWidth,

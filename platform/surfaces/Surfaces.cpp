@@ -145,8 +145,9 @@ TDirectDrawSurface::TDirectDrawSurface(TDirectDraw& DDraw) : FDDraw(&DDraw), FVe
 }
 
 TDirectDrawSurface::TDirectDrawSurface(TDirectDrawSurface&& Other) noexcept
-    : FDDraw(Other.FDDraw), FWidth(Other.FWidth), FHeight(Other.FHeight), FBits(std::move(Other.FBits)),
-      FBands(Other.FBands), FCleanValue(Other.FCleanValue), FDirty(Other.FDirty), FChanged(Other.FChanged) {
+    : FDDraw((Other.BeforeChange(), Other.FDDraw)), FWidth(Other.FWidth), FHeight(Other.FHeight),
+      FBits(std::move(Other.FBits)), FBands(Other.FBands), FCleanValue(Other.FCleanValue), FDirty(Other.FDirty),
+      FChanged(Other.FChanged) {
     Renew();
     if (FDDraw) FDDraw->Register(this);
     Other.FWidth = Other.FHeight = 0;
@@ -156,6 +157,8 @@ TDirectDrawSurface::TDirectDrawSurface(TDirectDrawSurface&& Other) noexcept
 
 TDirectDrawSurface& TDirectDrawSurface::operator=(TDirectDrawSurface&& Other) noexcept {
     if (this == &Other) return *this;
+    BeforeChange();
+    Other.BeforeChange();
     if (FDDraw) FDDraw->Unregister(this);
     FDDraw = Other.FDDraw;
     if (FDDraw) FDDraw->Register(this);
@@ -175,10 +178,16 @@ TDirectDrawSurface& TDirectDrawSurface::operator=(TDirectDrawSurface&& Other) no
 }
 
 TDirectDrawSurface::~TDirectDrawSurface() {
+    // A kept frame of this surface goes with it unwritten; one that reads it is written first.
+    if (FReader) FReader->SettleFrame();
+    ReleaseSources();
     if (FDDraw) FDDraw->Unregister(this);
 }
 
 void TDirectDrawSurface::Detach() {
+    if (FReader) FReader->SettleFrame();
+    FKept = false;
+    ReleaseSources();
     FDDraw = nullptr;
     FWidth = FHeight = 0;
     FBits = {};
@@ -186,6 +195,7 @@ void TDirectDrawSurface::Detach() {
 }
 
 void TDirectDrawSurface::SetSize(int32_t Width, int32_t Height) {
+    BeforeChange();
     FBits = {};
     FWidth = FHeight = 0;
     ForgetWrites();
@@ -202,17 +212,28 @@ void TDirectDrawSurface::SetSize(int32_t Width, int32_t Height) {
 }
 
 void TDirectDrawSurface::Fill(uint32_t Pixel) {
+    BeforeChange();
     if (FBits.empty()) return;
     // Outside its dirty rectangle every band holds FCleanValue already: a refill writes only those.
     const bool Refill = Pixel == FCleanValue;
     // Narrower still where the log tells every write since the last fill: only the rectangles of its
     // draws, the letters themselves, where a dirty rectangle is the box around a line, or around two.
     const bool ByDraws = Refill && RefillByDraws();
-    if (ByDraws)
+    // A kept fill notes what it would write, and writes it when its frame is settled.
+    const bool Keep = FKeepFrames && FLog;
+    if (Keep) {
+        FVersionBefore = FVersion;
+        FKeptByDraws = ByDraws;
+        if (ByDraws) FKeptRefill.swap(FLog->Draws);
+    } else if (ByDraws) {
         for (const TDrawRecord& Draw : FLog->Draws) RefillArea(FBits.data(), FWidth, Draw.Written, Pixel);
+    }
     for (int32_t B = 0; B < FBands.Count(); ++B) {
         const TRect Area = Refill ? FDirty[B] : BandBounds(B);
-        if (!ByDraws) FillArea(FBits.data(), FWidth, Area, Pixel);
+        if (Keep)
+            FKeptFill[B] = ByDraws ? TRect{} : Area;
+        else if (!ByDraws)
+            FillArea(FBits.data(), FWidth, Area, Pixel);
         FChanged[B] = Union(FChanged[B], Area);
         FDirty[B] = {};
     }
@@ -222,6 +243,114 @@ void TDirectDrawSurface::Fill(uint32_t Pixel) {
         FLog->Described = true;
         FLog->Fill = Pixel;
         FLog->Draws.clear();
+    }
+    FKept = Keep;
+}
+
+void TDirectDrawSurface::KeepFrames(bool Keep) {
+    if (!Keep) SettleFrame();
+    FKeepFrames = Keep;
+}
+
+void TDirectDrawSurface::BeforeChange() {
+    if (FReader) FReader->SettleFrame();
+    SettleFrame();
+}
+
+void TDirectDrawSurface::ReleaseSources() {
+    for (const TDirectDrawSurface* Source : FKeptSources)
+        if (Source->FReader == this) Source->FReader = nullptr;
+    FKeptSources.clear();
+}
+
+TDirectDrawSurface::TPass TDirectDrawSurface::BeginDraw(const TDirectDrawSurface* Source) {
+    // A kept frame that reads this surface is written before the draw changes it.
+    if (FReader) FReader->SettleFrame();
+    if (!FKept) return TPass::Now;
+    // A source that is the surface itself, or whose own pixels wait, would be read as it is now only if
+    // read now.
+    if (!Source || Source == this || Source->FKept) {
+        SettleFrame();
+        return TPass::Now;
+    }
+    if (Source->FReader != this) {
+        if (Source->FReader) Source->FReader->SettleFrame();
+        Source->FReader = this;
+        FKeptSources.push_back(Source);
+    }
+    return TPass::Kept;
+}
+
+void TDirectDrawSurface::SettleFrame() {
+    if (!FKept) return;
+    FKept = false;
+    ReleaseSources();
+    if (FKeptByDraws)
+        for (const TDrawRecord& Draw : FKeptRefill) RefillArea(FBits.data(), FWidth, Draw.Written, FCleanValue);
+    else
+        for (const TRect& Area : FKeptFill) FillArea(FBits.data(), FWidth, Area, FCleanValue);
+    for (const TDrawRecord& Draw : FLog->Draws) Redraw(Draw, Whole());
+}
+
+namespace {
+
+// Rows of a piece of the index of the rectangles to settle: about a letter's height.
+constexpr int32_t SettlePiece = 32;
+
+bool Overlap(const TRect& A, const TRect& B) {
+    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
+TRect Intersection(const TRect& A, const TRect& B) {
+    return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
+            std::min(A.Bottom, B.Bottom)};
+}
+
+} // namespace
+
+void TDirectDrawSurface::SettleFrame(std::span<const TRect> Redrawn) {
+    if (!FKept) return;
+    FKept = false;
+    ReleaseSources();
+    for (const TRect& Area : Redrawn) FillArea(FBits.data(), FWidth, Area, FCleanValue);
+    // The rectangles by pieces of rows, each listed in every piece it reaches (starts and items, as a
+    // sparse matrix's rows), so that a draw looks only at those near it.
+    const int32_t Pieces = CeilDiv(FHeight, SettlePiece);
+    std::vector<uint32_t>& Starts = FSettleStarts;
+    std::vector<uint32_t>& Items = FSettleItems;
+    Starts.assign(static_cast<size_t>(Pieces) + 1, 0);
+    for (const TRect& Area : Redrawn)
+        for (int32_t P = Area.Top / SettlePiece; P <= (Area.Bottom - 1) / SettlePiece; ++P) ++Starts[P + 1];
+    for (int32_t P = 0; P < Pieces; ++P) Starts[P + 1] += Starts[P];
+    Items.resize(Starts[Pieces]);
+    FSettleFree.assign(Starts.begin(), Starts.end() - 1);
+    for (uint32_t I = 0; I < Redrawn.size(); ++I)
+        for (int32_t P = Redrawn[I].Top / SettlePiece; P <= (Redrawn[I].Bottom - 1) / SettlePiece; ++P)
+            Items[FSettleFree[P]++] = I;
+    // Each draw, in order, into each rectangle it reaches, once: where the piece is the first both reach.
+    for (const TDrawRecord& Draw : FLog->Draws) {
+        const TRect& W = Draw.Written;
+        for (int32_t P = W.Top / SettlePiece; P <= (W.Bottom - 1) / SettlePiece; ++P)
+            for (uint32_t K = Starts[P]; K < Starts[P + 1]; ++K) {
+                const TRect& Area = Redrawn[Items[K]];
+                if (Overlap(Area, W) && std::max(Area.Top, W.Top) / SettlePiece == P)
+                    Redraw(Draw, Intersection(Area, W));
+            }
+    }
+}
+
+void TDirectDrawSurface::Redraw(const TDrawRecord& Record, const TRect& Bounds) {
+    switch (Record.Kind) {
+    case TDrawRecord::TKind::Point:
+        return PointDraw(Record.Dest.Left, Record.Dest.Top, Record.Src, Record.Source, Record.Transparent, Bounds,
+                         TPass::Again);
+    case TDrawRecord::TKind::Stretch:
+        return ScaledDraw(Record.Dest, Record.Src, Record.Source, Record.Transparent, Bounds, TPass::Again);
+    case TDrawRecord::TKind::Alpha:
+        return BlendedDraw(Record.Dest, Record.Src, Record.Source, Record.Transparent, Record.Alpha, Bounds,
+                           TPass::Again);
+    case TDrawRecord::TKind::Cover:
+        return CoverageDraw(Record.Dest, Record.Src, Record.Source, Record.Alpha, Bounds, TPass::Again);
     }
 }
 
@@ -250,6 +379,7 @@ TChangedRects TDirectDrawSurface::TakeChanged() {
 TRect TDirectDrawSurface::BandBounds(int32_t B) const { return {0, FBands.Top(B), FWidth, FBands.Bottom(B)}; }
 
 void TDirectDrawSurface::SetDrawLog(TDrawLog* Log) {
+    SettleFrame();
     FLog = Log;
     Undescribed();
 }
@@ -288,6 +418,7 @@ void TDirectDrawSurface::Wrote(const TRect& R) {
 }
 
 void TDirectDrawSurface::WroteAll() {
+    BeforeChange();
     Renew();
     Undescribed();
     for (int32_t B = 0; B < FBands.Count(); ++B) FDirty[B] = FChanged[B] = BandBounds(B);
@@ -319,6 +450,7 @@ void TDirectDrawSurface::MapInk() const {
 
 TRows TDirectDrawSurface::InkedRows(const TRect& Area) const {
     if (Area.Empty()) return {};
+    Settled();
     if (FInkVersion != FVersion) MapInk();
     if (FInkPieces == 0) return {Area.Top, Area.Bottom};
     // Piece by piece, the first and the last inked row of its column within Area's rows.
@@ -336,6 +468,12 @@ TRows TDirectDrawSurface::InkedRows(const TRect& Area) const {
 
 void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDirectDrawSurface* Source,
                               bool Transparent) {
+    const TPass Pass = BeginDraw(Source);
+    PointDraw(X, Y, Src, Source, Transparent, Whole(), Pass);
+}
+
+void TDirectDrawSurface::PointDraw(int32_t X, int32_t Y, const TRect& Src, const TDirectDrawSurface* Source,
+                                   bool Transparent, const TRect& Bounds, TPass Pass) {
     if (!Source || !Source->HasPixels() || !HasPixels()) return;
     // Work in 64 bits so that far-off positions cannot overflow while they are clipped.
     int64_t SL = Src.Left, ST = Src.Top, SR = Src.Right, SB = Src.Bottom;
@@ -352,10 +490,10 @@ void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDir
     ClipLow(ST, DT, 0);
     ClipHigh(SR, DR, Source->Width());
     ClipHigh(SB, DB, Source->Height());
-    ClipLow(DL, SL, 0);
-    ClipLow(DT, ST, 0);
-    ClipHigh(DR, SR, Width());
-    ClipHigh(DB, SB, Height());
+    ClipLow(DL, SL, Bounds.Left);
+    ClipLow(DT, ST, Bounds.Top);
+    ClipHigh(DR, SR, Bounds.Right);
+    ClipHigh(DB, SB, Bounds.Bottom);
     if (DR <= DL || DB <= DT) return;
     if (Transparent) {
         const TRows Ink = Source->InkedRows({static_cast<int32_t>(SL), static_cast<int32_t>(ST),
@@ -367,15 +505,17 @@ void TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TRect& Src, const TDir
         SB = Ink.Bottom;
     }
 
-    Drew({TDrawRecord::TKind::Point,
-          Transparent,
-          0,
-          {X, Y, X, Y},
-          Src,
-          {static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
-           static_cast<int32_t>(DB)},
-          Source,
-          Source->Version()});
+    if (Pass != TPass::Again)
+        Drew({TDrawRecord::TKind::Point,
+              Transparent,
+              0,
+              {X, Y, X, Y},
+              Src,
+              {static_cast<int32_t>(DL), static_cast<int32_t>(DT), static_cast<int32_t>(DR),
+               static_cast<int32_t>(DB)},
+              Source,
+              Source->Version()});
+    if (Pass == TPass::Kept) return;
     std::vector<uint32_t> Aside;
     const uint32_t* From = SourcePixels(Source->Bits(), FBits.data(), FBits.size(), Aside);
     Copy({FBits.data() + DT * FWidth + DL, FWidth, From + ST * Source->Width() + SL, Source->Width(),

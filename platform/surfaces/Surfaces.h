@@ -185,6 +185,26 @@ public:
     TChangedRects TakeChanged();
     // Keeps Log up to date with this surface's fills and draws from the next fill on; null stops it.
     void SetDrawLog(TDrawLog* Log);
+
+    // Frames kept for later, on a surface with a draw log: from each fill on, the fill and the draws
+    // after it are told to the log as ever but their pixels are not written until SettleFrame, so that
+    // a frame much like the one before need only be written where it differs. Any other use of the
+    // surface first writes what is kept, as the draws would have written it (reading its pixels, writing
+    // them another way, a draw from a source that is itself kept or is the surface); and so does a
+    // change of a source a kept draw reads, before it changes, as a kept draw reads its source when the
+    // frame is settled.
+    void KeepFrames(bool Keep);
+    // Whether a fill and its draws are kept, their pixels not yet written.
+    bool FrameKept() const { return FKept; }
+    // The version the surface had just before the kept frame's fill: the pixels it still holds.
+    uint64_t VersionBeforeFrame() const { return FVersionBefore; }
+    // Writes the kept frame whole, as the fill and the draws would have written it.
+    void SettleFrame();
+    // Writes the kept frame in Redrawn alone (rectangles on the surface, no two overlapping): the fill
+    // there, and every draw clipped to each of them, in the order of the draws. The caller knows that
+    // every other pixel holds already what the frame would leave there: the draws that write it are
+    // those, alike and in the same order, of the frame the surface holds, over the same fill.
+    void SettleFrame(std::span<const TRect> Redrawn);
     // Changes with every write, and no two surfaces' pixels ever had the same: a draw from a source of
     // the same version read the same pixels. Taken from the surface's device (0 once it has none, and
     // with it no pixels), so that surfaces of different devices never touch the same memory to write.
@@ -231,13 +251,19 @@ public:
     void DrawCoverage(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source,
                       int32_t Strength);
 
-    uint32_t Pixel(int32_t X, int32_t Y) const { return FBits[static_cast<size_t>(Y) * FWidth + X]; }
+    uint32_t Pixel(int32_t X, int32_t Y) const {
+        Settled();
+        return FBits[static_cast<size_t>(Y) * FWidth + X];
+    }
     // The mutable accessors cannot tell which pixels they touch: the whole surface counts as written.
     void SetPixel(int32_t X, int32_t Y, uint32_t Value) {
         WroteAll();
         FBits[static_cast<size_t>(Y) * FWidth + X] = Value;
     }
-    const uint32_t* Bits() const { return FBits.data(); }
+    const uint32_t* Bits() const {
+        Settled();
+        return FBits.data();
+    }
     uint32_t* Bits() {
         WroteAll();
         return FBits.data();
@@ -245,6 +271,32 @@ public:
 
 private:
     friend class TDirectDraw;
+    // How a draw goes: told to the log and written now, told and kept for its frame's settling, or written
+    // again (clipped) as it was told.
+    enum class TPass : uint8_t { Now, Kept, Again };
+    // The pass of a draw from Source about to be made: Kept within a kept frame where it can be, else Now,
+    // the kept frame settled first; and whoever keeps a draw from this surface settles before it changes.
+    TPass BeginDraw(const TDirectDrawSurface* Source);
+    // The draws' own work, clipped to Bounds (on the surface) rather than to the whole surface.
+    void PointDraw(int32_t X, int32_t Y, const TRect& Src, const TDirectDrawSurface* Source, bool Transparent,
+                   const TRect& Bounds, TPass Pass);
+    void ScaledDraw(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source, bool Transparent,
+                    const TRect& Bounds, TPass Pass);
+    void BlendedDraw(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source, bool Transparent,
+                     int32_t Alpha, const TRect& Bounds, TPass Pass);
+    void CoverageDraw(const TRect& Dest, const TRect& Src, const TDirectDrawSurface* Source, int32_t Strength,
+                      const TRect& Bounds, TPass Pass);
+    // Writes the draw of Record again, clipped to Bounds.
+    void Redraw(const TDrawRecord& Record, const TRect& Bounds);
+    TRect Whole() const { return {0, 0, FWidth, FHeight}; }
+    // Before this surface changes: the kept frame of a surface that reads it is settled, and so is its own.
+    void BeforeChange();
+    // A kept frame written before its pixels are read.
+    void Settled() const {
+        if (FKept) const_cast<TDirectDrawSurface*>(this)->SettleFrame();
+    }
+    // The sources of the kept draws no longer wait for this surface.
+    void ReleaseSources();
     void Detach();
     // Band B's rows across the whole width.
     TRect BandBounds(int32_t B) const;
@@ -284,6 +336,22 @@ private:
     mutable std::vector<uint64_t> FInk;
     mutable int32_t FInkPieces = 0; // a row's pieces; 0 when the map could not be had
     mutable uint64_t FInkVersion = 0;
+
+    // Kept frames: whether fills are kept, whether one is (with its draws), the version before it, and
+    // how its fill is written when it is settled whole: by the draws of the frame before (FKeptRefill),
+    // else the rectangles FKeptFill, as the fill would have written them.
+    bool FKeepFrames = false;
+    bool FKept = false;
+    bool FKeptByDraws = false;
+    uint64_t FVersionBefore = 0;
+    std::array<TRect, SurfaceBands> FKeptFill{};
+    std::vector<TDrawRecord> FKeptRefill;
+    // The sources the kept draws read, each told that this surface waits for it (FReader), so that a
+    // change to one settles the frame first. A source has one such reader at a time.
+    std::vector<const TDirectDrawSurface*> FKeptSources;
+    mutable TDirectDrawSurface* FReader = nullptr;
+    // Room for SettleFrame's index of the rectangles it writes, kept from frame to frame.
+    std::vector<uint32_t> FSettleStarts, FSettleItems, FSettleFree;
 };
 
 // Reads a file for LoadFromFile: a regular file only, through one descriptor opened without blocking,
