@@ -266,6 +266,32 @@ TEST(Typeset, SetsColourEmojiScaledToTheSize) {
     EXPECT_GT(Coloured, 50) << "drawn in its own colours";
 }
 
+// A colour glyph of a COLR font is its layers, each in its palette colour, painted in order; a layer in the
+// text's own colour (palette index 0xFFFF) takes the line's colour. The small font's "A" is a red square
+// under a green one, its "B" a square in the text's colour under a blue one.
+TEST(Typeset, DrawsColourLayersInTheirPaletteColours) {
+    const TFontFace Face = TFontFace::FromFile(KELVRA_COLOUR_FONT);
+    const TFontFace* const Faces[] = {&Face};
+    TGlyphAtlas Atlas;
+    TTypeStyle Style;
+    Style.Size = 40;
+    Style.Colours = {0xFFFF00, 0xFFFF00};
+    const TSetText Set = SetText("AB", Faces, Style, Atlas);
+    ASSERT_EQ(Set.Letters.size(), 2u);
+    const TPixelImage Image = Atlas.Image();
+    const auto At = [&](const TSetLetter& Letter, double X, double Y) {
+        // X and Y across the letter's picture, from 0 to 1.
+        const TRect& P = Letter.Picture;
+        return Image.Pixels[std::size_t(P.Top + int32_t(Y * P.Height())) * Image.Width + P.Left +
+                            int32_t(X * P.Width())];
+    };
+    EXPECT_EQ(At(Set.Letters[0], 0.5, 0.5), 0xFF00FF00u) << "the inner square, green";
+    EXPECT_EQ(At(Set.Letters[0], 0.1, 0.1), 0xFFFF0000u) << "the outer square, red";
+    EXPECT_EQ(At(Set.Letters[1], 0.5, 0.5), 0xFF0000FFu) << "the inner square, blue";
+    EXPECT_EQ(At(Set.Letters[1], 0.1, 0.1), 0xFFFFFF00u) << "the outer square, in the line's yellow";
+    EXPECT_EQ(Set.Letters[1].PenX, Set.Letters[0].Advance) << "placed as the outlines are";
+}
+
 // The installed fonts give what the text's font lacks, as a desktop finds them.
 TEST(Typeset, FindsAMissingGlyphAmongTheInstalledFonts) {
     const TFontFace Face = TFontFace::FromFile(DejaVu);
