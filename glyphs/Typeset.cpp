@@ -19,6 +19,7 @@
 #include <memory>    // the raqm object's owner
 #include <mutex>     // libunibreak's tables are made once
 #include <optional>  // a colour glyph's picture, when it has one
+#include <utility>   // the ranges of the conjunct rule's consonants
 
 namespace {
 
@@ -47,13 +48,58 @@ std::vector<TCodePoint> Decode(std::string_view Utf8) {
     return Points;
 }
 
+// The conjunct rule of Unicode 15.1's grapheme clusters (GB9c), which utf8proc's tables predate: in
+// Devanagari, Bengali, Gujarati, Oriya, Telugu and Malayalam a consonant, a virama (with marks or a ZWJ
+// about it) and a consonant are one cluster. The consonants and viramas are those scripts' Consonant and
+// Virama of Indic_Syllabic_Category, as the rule's own property is derived.
+constexpr std::pair<char32_t, char32_t> ConjunctConsonants[] = {
+    {0x0915, 0x0939}, {0x0958, 0x095F}, {0x0978, 0x097F}, {0x0995, 0x09A8}, {0x09AA, 0x09B0},
+    {0x09B2, 0x09B2}, {0x09B6, 0x09B9}, {0x09DC, 0x09DD}, {0x09DF, 0x09DF}, {0x09F0, 0x09F1},
+    {0x0A95, 0x0AA8}, {0x0AAA, 0x0AB0}, {0x0AB2, 0x0AB3}, {0x0AB5, 0x0AB9}, {0x0AF9, 0x0AF9},
+    {0x0B15, 0x0B28}, {0x0B2A, 0x0B30}, {0x0B32, 0x0B33}, {0x0B35, 0x0B39}, {0x0B5C, 0x0B5D},
+    {0x0B5F, 0x0B5F}, {0x0B71, 0x0B71}, {0x0C15, 0x0C28}, {0x0C2A, 0x0C39}, {0x0C58, 0x0C5A},
+    {0x0D15, 0x0D3A},
+};
+constexpr char32_t ConjunctLinkers[] = {0x094D, 0x09CD, 0x0ACD, 0x0B4D, 0x0C4D, 0x0D4D};
+
+bool IsConjunctConsonant(char32_t C) {
+    const auto* Range = std::upper_bound(std::begin(ConjunctConsonants), std::end(ConjunctConsonants), C,
+                                         [](char32_t X, const auto& R) { return X < R.first; });
+    return Range != std::begin(ConjunctConsonants) && C <= std::prev(Range)->second;
+}
+
+bool IsConjunctLinker(char32_t C) {
+    return std::find(std::begin(ConjunctLinkers), std::end(ConjunctLinkers), C) != std::end(ConjunctLinkers);
+}
+
+// The rule's Extend: a ZWJ, or a combining mark of a class above 0 (a nukta, an accent).
+bool IsConjunctExtend(char32_t C) {
+    return C == 0x200D || utf8proc_get_property(utf8proc_int32_t(C))->combining_class != 0;
+}
+
+// Whether the consonant at K follows a consonant and a run of linkers and extends, one linker at least:
+// GB9c keeps it in one cluster with them.
+bool JoinsConjunct(const std::vector<TCodePoint>& Points, std::size_t K) {
+    if (!IsConjunctConsonant(Points[K].C)) return false;
+    bool Linked = false;
+    for (std::size_t J = K; J-- > 0;) {
+        const char32_t C = Points[J].C;
+        if (IsConjunctLinker(C))
+            Linked = true;
+        else if (!IsConjunctExtend(C))
+            return Linked && IsConjunctConsonant(C);
+    }
+    return false;
+}
+
 // The bytes at which grapheme clusters start, and the end.
 std::vector<std::size_t> GraphemeBounds(const std::vector<TCodePoint>& Points, std::size_t End) {
     std::vector<std::size_t> Bounds;
     utf8proc_int32_t State = 0;
     for (std::size_t K = 0; K < Points.size(); ++K)
-        if (K == 0 || utf8proc_grapheme_break_stateful(utf8proc_int32_t(Points[K - 1].C),
-                                                       utf8proc_int32_t(Points[K].C), &State))
+        if (K == 0 || (utf8proc_grapheme_break_stateful(utf8proc_int32_t(Points[K - 1].C),
+                                                        utf8proc_int32_t(Points[K].C), &State) &&
+                       !JoinsConjunct(Points, K)))
             Bounds.push_back(Points[K].Begin);
     Bounds.push_back(End);
     return Bounds;
