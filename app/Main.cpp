@@ -24,12 +24,21 @@
 #include <iostream>  // a failed reload's message and a reloaded scene's warnings on stderr
 #include <optional>  // the rate of a self-playing show, none for one the buttons walk
 #include <utility>   // std::exchange of the pending "Создать"
+#include <vector>    // the files a watch watches
 
 Q_LOGGING_CATEGORY(lcScene, "kelvra.scene", QtWarningMsg)
 
 const QString TForm1::Title = QStringLiteral("Kelvra: эффекты текста");
 
 namespace {
+
+// What a watch on Scene watches: the scene file and every font file its letters are drawn from.
+std::vector<std::string> WatchedFiles(const TScene& Scene) {
+    std::vector<std::string> Files{Scene.FileName, Scene.Font};
+    Files.insert(Files.end(), Scene.FontFiles.begin(), Scene.FontFiles.end());
+    std::erase(Files, std::string());
+    return Files;
+}
 
 const QString WaitMessage =
     QStringLiteral("Дождитель окончания отрисовки всех строк или нажмите \"Очистить\"!");
@@ -379,7 +388,7 @@ void TForm1::WatchScene() {
     MakeStatusText();
     FWatch = std::make_unique<TSceneWatch>();
     FWatch->OnChange = [this] { Guarded([this] { ReloadScene(); }); };
-    FWatch->Watch({FScene.FileName, FScene.Font});
+    FWatch->Watch(WatchedFiles(FScene));
 }
 
 bool TForm1::LoopDue() const { return FPlay.Loop && Player() && Show->Ended(); }
@@ -405,8 +414,8 @@ void TForm1::ReloadScene() {
         DXDraw->SetArea(FScene.Width, FScene.Height, FScene.Background);
         Arrange();
     }
-    // The new scene may name another font.
-    FWatch->Watch({FScene.FileName, FScene.Font});
+    // The new scene may name other fonts.
+    FWatch->Watch(WatchedFiles(FScene));
     // From its beginning: the buttons walk from line 0, and once something has been created (always in a
     // self-playing show), the next frame presses "Создать" with the new scene.
     LineIndex = 0;

@@ -199,6 +199,20 @@ TEST_F(TypeScene, PlaysEveryEffectOnLettersOfTheirOwnWidthsOnTwoRows) {
     }
 }
 
+// The scene names every font file its letters are drawn from, each once, as a watch on it needs them: its
+// font's, a named font's found by family, and a fallback family's, as fontconfig found them.
+TEST_F(TypeScene, NamesEveryFontFileItsLettersAreDrawnFrom) {
+    const TScene Named =
+        Scene(Font(DejaVu, "#ffffff") + "fallback = [\"WenQuanYi Micro Hei\"]\n" +
+              "[fonts.mono]\nfamily = \"DejaVu Sans Mono\"\n[fonts.again]\nfile = \"" + DejaVu + "\"\n" +
+              "[[line]]\nx = 10\ny = 10\ntext = \"Title 日本\"\neffect = \"typewriter\"\n"
+              "[[line]]\nx = 10\ny = 80\ntext = \"mono\"\neffect = \"typewriter\"\nfont = \"mono\"\n"
+              "[[line]]\nx = 10\ny = 150\ntext = \"again\"\neffect = \"typewriter\"\nfont = \"again\"\n");
+    const std::string Folder = KELVRA_DEJAVU_DIR;
+    EXPECT_EQ(Named.FontFiles, (std::vector<std::string>{DejaVu, Folder + "/DejaVuSansMono.ttf",
+                                                         "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"}));
+}
+
 // A title and a subtitle in two families and sizes: each line's letters are set in its own font, and both
 // fonts' pictures lie in the scene's one atlas.
 TEST_F(TypeScene, SetsEachLineInTheFontItNames) {
