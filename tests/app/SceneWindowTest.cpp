@@ -648,6 +648,26 @@ INSTANTIATE_TEST_SUITE_P(Fonts, WatchedFont, testing::ValuesIn(FontSaves),
                              return std::string(Info.param.Name);
                          });
 
+// A save that names a font file not there yet does not load; once the file is made, the scene loads.
+TEST_F(WatchedScene, AFontFileMadeAfterTheSaveThatNamesItLoadsTheScene) {
+    const std::string Fonts = "/usr/share/fonts/truetype/dejavu/";
+    StartWatching(SceneText("one"), SelfPlaying());
+    std::string Text = SceneText("two");
+    Text.insert(Text.find("effect"), "font = 'title'\n");
+    testing::internal::CaptureStderr();
+    SaveByRenaming("[font]\nfile = 'My.ttf'\n[fonts.title]\nfile = 'Title.ttf'\n" + Text);
+    const bool Shown = QTest::qWaitFor([&] { return !Form->StatusText->text().isEmpty(); }, 5000);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(Shown) << "My.ttf is missing";
+    std::filesystem::copy_file(Fonts + "DejaVuSans.ttf", "My.ttf");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->StatusText->text().contains("Title.ttf"); }, 5000))
+        << Form->StatusText->text().toStdString();
+    std::filesystem::copy_file(Fonts + "DejaVuSansMono.ttf", "Title.ttf");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Scene().Typeface.has_value(); }, 5000));
+    EXPECT_TRUE(Form->StatusText->text().isEmpty());
+    EXPECT_EQ(Form->Scene().Lines.at(0).FontName, "title");
+}
+
 // --rate: the frame timer paces at it whatever the screen says, and a self-playing show counts its times
 // in its frames.
 TEST_F(SceneWindow, AFixedRatePacesTheFramesAndCountsTheTimes) {
