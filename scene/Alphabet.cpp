@@ -157,5 +157,7 @@ std::vector<std::string> LayOutLines(TSceneTypeface& Typeface, const std::string
     for (const auto& [Name, Font] : Opened) Add(Font.Face);
     for (const auto& [Name, Faces] : Fallbacks)
         for (const TFontFace& Face : Faces) Add(Face);
+    for (const std::string& Found : Installed.Files())
+        if (std::find(Files.begin(), Files.end(), Found) == Files.end()) Files.push_back(Found);
     return Files;
 }

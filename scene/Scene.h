@@ -142,8 +142,9 @@ struct TScene {
     // font is loaded). A watch on the scene watches this file.
     std::string Font;
     // Every font file its letters are drawn from, each once: Font first, then with a Typeface the files of
-    // the [fonts.NAME] its lines name and of the fallback families its fonts name. Empty until the font is
-    // loaded. A watch on the scene watches these.
+    // the [fonts.NAME] its lines name, of the fallback families its fonts name and of the installed fonts
+    // found for characters none of those has. Empty until the font is loaded. A watch on the scene watches
+    // these.
     std::vector<std::string> FontFiles = {};
     // The drawing area: its size in pixels and the colour each frame is cleared to (0x00RRGGBB).
     int32_t Width = DefaultCanvasWidth;

@@ -200,7 +200,8 @@ TEST_F(TypeScene, PlaysEveryEffectOnLettersOfTheirOwnWidthsOnTwoRows) {
 }
 
 // The scene names every font file its letters are drawn from, each once, as a watch on it needs them: its
-// font's, a named font's found by family, and a fallback family's, as fontconfig found them.
+// font's, a named font's found by family, a fallback family's, as fontconfig found them, and an installed
+// font's found for a character no font of the scene has.
 TEST_F(TypeScene, NamesEveryFontFileItsLettersAreDrawnFrom) {
     const TScene Named =
         Scene(Font(DejaVu, "#ffffff") + "fallback = [\"WenQuanYi Micro Hei\"]\n" +
@@ -209,8 +210,11 @@ TEST_F(TypeScene, NamesEveryFontFileItsLettersAreDrawnFrom) {
               "[[line]]\nx = 10\ny = 80\ntext = \"mono\"\neffect = \"typewriter\"\nfont = \"mono\"\n"
               "[[line]]\nx = 10\ny = 150\ntext = \"again\"\neffect = \"typewriter\"\nfont = \"again\"\n");
     const std::string Folder = KELVRA_DEJAVU_DIR;
-    EXPECT_EQ(Named.FontFiles, (std::vector<std::string>{DejaVu, Folder + "/DejaVuSansMono.ttf",
-                                                         "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"}));
+    const std::string Cjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    EXPECT_EQ(Named.FontFiles, (std::vector<std::string>{DejaVu, Folder + "/DejaVuSansMono.ttf", Cjk}));
+    const TScene Found =
+        Scene(Font(DejaVu, "#ffffff") + "[[line]]\nx = 10\ny = 10\ntext = \"Title 日本\"\neffect = 1\n");
+    EXPECT_EQ(Found.FontFiles, (std::vector<std::string>{DejaVu, Cjk}));
 }
 
 // A title and a subtitle in two families and sizes: each line's letters are set in its own font, and both
