@@ -659,10 +659,15 @@ TEST_F(WatchedScene, AFontFileMadeAfterTheSaveThatNamesItLoadsTheScene) {
     const bool Shown = QTest::qWaitFor([&] { return !Form->StatusText->text().isEmpty(); }, 5000);
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(Shown) << "My.ttf is missing";
-    std::filesystem::copy_file(Fonts + "DejaVuSans.ttf", "My.ttf");
+    // Each made whole under another name and renamed into place, as a save is.
+    const auto Make = [&](const std::string& From, const std::string& To) {
+        std::filesystem::copy_file(Fonts + From, To + ".new");
+        std::filesystem::rename(To + ".new", To);
+    };
+    Make("DejaVuSans.ttf", "My.ttf");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->StatusText->text().contains("Title.ttf"); }, 5000))
         << Form->StatusText->text().toStdString();
-    std::filesystem::copy_file(Fonts + "DejaVuSansMono.ttf", "Title.ttf");
+    Make("DejaVuSansMono.ttf", "Title.ttf");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Scene().Typeface.has_value(); }, 5000));
     EXPECT_TRUE(Form->StatusText->text().isEmpty());
     EXPECT_EQ(Form->Scene().Lines.at(0).FontName, "title");
