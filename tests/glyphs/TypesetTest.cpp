@@ -122,6 +122,8 @@ const TLettersCase LetterCuts[] = {
     {"ConjunctWithZwj", "क्\u200Dष", {"क्\u200Dष"}},
     {"ConjunctWithNukta", "ज\u093C्य", {"ज\u093C्य"}},
     {"TeluguConjunct", "స్త్రీ", {"స్త్రీ"}},
+    // A ZWNJ asks for the consonants apart: the rule does not join across it.
+    {"ZwnjKeepsTheConsonantsApart", "क्\u200Cष", {"क्\u200C", "ष"}},
     // A virama before a blank or a Latin letter links nothing; Latin letters stay one each.
     {"MixedWithLatin", "ok स्ते ok", {"o", "k", " ", "स्ते", " ", "o", "k"}},
     {"ViramaBeforeLatin", "स्a", {"स्", "a"}},
