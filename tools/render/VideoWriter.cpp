@@ -44,8 +44,10 @@ struct TVideoFormat {
     const char* QualityOption;
     const char* SoundEncoder; // for a sound the container does not take as it is
     const TQuality Quality;
-    // The encoder's threads: one and a half a core the run may use (x264's own choice), up to this many.
+    // The encoder's threads: one and a half a core the run may use (x264's own choice), or with OnePerCore
+    // one a core, up to this many.
     int MaxThreads;
+    bool OnePerCore = false;
 };
 
 // H.264: constant quality 18 at x264's "superfast" speed keeps every picture of the built-in show above
@@ -66,7 +68,8 @@ const TVideoFormat Mp4{"mp4",
                        6};
 // VP9 in libvpx's real-time mode, constant quality, the picture cut into as many columns of tiles as its
 // width allows (a tile is 256 pixels wide at least) and each row of tiles shared among the threads:
-// libvpx's memory hardly grows with its threads.
+// libvpx's memory hardly grows with its threads. One thread a core, as FFmpeg gives it: with one and a half
+// (seven on four cores) the rows waited on each other, and 1080p was written a fifth slower.
 const TVideoFormat WebM{"webm",
                         "libvpx-vp9",
                         "WebM",
@@ -82,7 +85,8 @@ const TVideoFormat WebM{"webm",
                         "crf",
                         "libopus",
                         {0, 63, 24, "libvpx's constant quality level: 0 best, 63 worst"},
-                        16};
+                        16,
+                        true};
 // ProRes as editors take it: 4444 (profile 4) with a 16-bit alpha plane, or 422 HQ (profile 3); each at
 // its profile's own data rate, or at a fixed quantiser.
 const TVideoFormat Mov{
@@ -185,8 +189,9 @@ private:
         FEncoder->color_primaries = Bt709 ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
         FEncoder->color_trc = Bt709 ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
         FEncoder->bit_rate = 0;
-        // One and a half threads a core the program may run on, up to the format's most.
-        FEncoder->thread_count = std::min(UsableCores() * 3 / 2 + 1, FFormat.MaxThreads);
+        // One and a half threads a core the program may run on (or one), up to the format's most.
+        const int Cores = UsableCores();
+        FEncoder->thread_count = std::min(FFormat.OnePerCore ? Cores : Cores * 3 / 2 + 1, FFormat.MaxThreads);
         for (const auto& [Name, Value] : FFormat.Options)
             Check(av_opt_set(FEncoder->priv_data, Name, Value, 0), "cannot encode");
         if (&FFormat == &Mov)
