@@ -87,8 +87,9 @@ TDrawnChanges::~TDrawnChanges() {
 }
 
 std::span<const TRect> TDrawnChanges::Take() {
-    // More draws than a frame adds or drops between two others.
-    constexpr size_t LookAhead = 16;
+    // More draws than a frame adds or drops between two others: ten lines of 30 letters that end together
+    // drop 300, and 16 left most of the draws after them without their counterparts.
+    constexpr size_t LookAhead = 64;
     const TChangedRects Changed = FSurface.TakeChanged();
     FParts.clear();
     const bool Told = FLog.Described && FTaken.Described && FLog.Fill == FTaken.Fill;
