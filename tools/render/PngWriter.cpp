@@ -76,8 +76,9 @@ public:
         if (!FCompressor) throw std::bad_alloc();
     }
 
-    // The frame as a PNG file's bytes: the signature, the header, one chunk of image data, the end.
-    TBytes Encode(const TPixels& Pixels) {
+    // The frame as a PNG file's bytes: the signature, the header, one chunk of image data, the end; in Out,
+    // whose room is taken again.
+    TBytes Encode(const TPixels& Pixels, TBytes Out) {
         for (int32_t Y = 0; Y < FHeight; ++Y) {
             unsigned char* To = FRows.data() + static_cast<size_t>(Y) * FRowBytes;
             *To++ = 0;
@@ -99,7 +100,7 @@ public:
         }
         static constexpr unsigned char Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
         const size_t Bound = libdeflate_zlib_compress_bound(FCompressor.get(), FRows.size());
-        TBytes Out(Signature, Signature + sizeof Signature);
+        Out.assign(Signature, Signature + sizeof Signature);
         Out.reserve(sizeof Signature + 25 + 12 + Bound + 12);
 
         size_t Start = Out.size();
@@ -137,8 +138,16 @@ private:
 // and its encoded bytes, so that more threads would hold more frames (4.4 GB at 4096 × 4096 on 15 cores).
 size_t Threads() { return std::min(static_cast<size_t>(UsableCores()), FramesInFlight); }
 
-// Threads that encode the frames handed to them, each frame's bytes to its future. Dropped, it lets the
-// threads finish the frame each is on and forgets the rest.
+// A frame encoded: its file's bytes, and its pixels back, to be taken again for a frame to come with the
+// bytes' room. A frame at 4096 × 3176 is 52 MB: the C library maps so large a block anew for each
+// allocation, and the kernel then gives it page by page, which took a sixth of the time of every frame.
+struct TEncoded {
+    TBytes Bytes;
+    std::unique_ptr<TPixels> Pixels;
+};
+
+// Threads that encode the frames handed to them, each frame to its future. Dropped, it lets the threads
+// finish the frame each is on and forgets the rest.
 class TEncoders {
 public:
     TEncoders(size_t Count, int32_t Width, int32_t Height, bool Alpha)
@@ -150,23 +159,26 @@ public:
         FWork.notify_all();
     }
 
-    std::future<TBytes> Encode(std::shared_ptr<const TPixels> Pixels) {
+    // Pixels into a file's bytes, written in Room.
+    std::future<TEncoded> Encode(std::unique_ptr<TPixels> Pixels, TBytes Room) {
         // A thread makes its compressor with its first frame: one that cannot be had fails that frame.
-        TTask Task([this, Pixels = std::move(Pixels)](std::optional<TPngEncoder>& Encoder) {
+        TTask Task([this, Pixels = std::move(Pixels),
+                    Room = std::move(Room)](std::optional<TPngEncoder>& Encoder) mutable {
             if (!Encoder) Encoder.emplace(FWidth, FHeight, FAlpha);
-            return Encoder->Encode(*Pixels);
+            TBytes Bytes = Encoder->Encode(*Pixels, std::move(Room));
+            return TEncoded{std::move(Bytes), std::move(Pixels)};
         });
-        std::future<TBytes> Bytes = Task.get_future();
+        std::future<TEncoded> Encoded = Task.get_future();
         {
             const std::lock_guard Lock(FMutex);
             FWaiting.push_back(std::move(Task));
         }
         FWork.notify_one();
-        return Bytes;
+        return Encoded;
     }
 
 private:
-    using TTask = std::packaged_task<TBytes(std::optional<TPngEncoder>&)>;
+    using TTask = std::packaged_task<TEncoded(std::optional<TPngEncoder>&)>;
 
     void Run(const std::stop_token& Stop) {
         std::optional<TPngEncoder> Encoder;
@@ -231,16 +243,20 @@ public:
 private:
     // The frame goes to a thread whole: the surface is drawn over while it is encoded.
     void AddSample(int64_t, const TDirectDrawSurface& Back, std::span<const TRect>) override {
-        auto Pixels =
-            std::make_shared<TPixels>(Back.Bits(), Back.Bits() + TPixels::size_type(Width()) * Height());
-        FEncoding.push_back(FEncoders.Encode(std::move(Pixels)));
+        std::unique_ptr<TPixels> Pixels =
+            FSpare.empty() ? std::make_unique<TPixels>() : std::move(FSpare.back().Pixels);
+        TBytes Room = FSpare.empty() ? TBytes() : std::move(FSpare.back().Bytes);
+        if (!FSpare.empty()) FSpare.pop_back();
+        Pixels->assign(Back.Bits(), Back.Bits() + TPixels::size_type(Width()) * Height());
+        FEncoding.push_back(FEncoders.Encode(std::move(Pixels), std::move(Room)));
         if (FEncoding.size() >= FramesInFlight) WriteOldest();
     }
 
-    // The oldest frame, K, once encoded, into its own file.
+    // The oldest frame, K, once encoded, into its own file; its pixels and bytes are then kept for another.
     void WriteOldest() {
-        const TBytes Bytes = FEncoding.front().get();
+        FSpare.push_back(FEncoding.front().get());
         FEncoding.pop_front();
+        const TBytes& Bytes = FSpare.back().Bytes;
         const int64_t K = ++FWritten;
         const std::string File = FTemporary.filePath(QString::fromStdString(FrameName(K))).toStdString();
         const int Fd = open(File.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -319,7 +335,9 @@ private:
     TEncoders FEncoders;
     int FDigits;      // of every frame number, so that the names sort in order
     int64_t FWritten = 0;
-    std::deque<std::future<TBytes>> FEncoding;
+    std::deque<std::future<TEncoded>> FEncoding;
+    // Frames written, whose pixels and bytes' room the next frames take.
+    std::vector<TEncoded> FSpare;
 };
 
 } // namespace
