@@ -465,7 +465,7 @@ const TFailureCase FailureCases[] = {
     {"NoOutput", {"scene.toml"}, 2, "kelvra-render: error: no output: name one with -o (see --help)"},
     {"UnknownFormat", {"-o", "show.avi"}, 2,
      "kelvra-render: error: cannot tell the format of \"show.avi\": name an animated WebP (NAME.webp), a GIF "
-     "(NAME.gif), a video (NAME.mp4 or NAME.webm) or a folder of PNG frames (NAME/)"},
+     "(NAME.gif), a video (NAME.mp4, NAME.webm or NAME.mov) or a folder of PNG frames (NAME/)"},
     {"UnknownOption", {"-o", "show.webp", "--speed", "2"}, 2, "kelvra-render: error: Unknown option 'speed'."},
     {"TwoScenes", {"scene.toml", "scene.toml", "-o", "show.webp"}, 2, "kelvra-render: error: one scene at most"},
     {"RateOfZero", {"-o", "show.webp", "--rate", "0"}, 2,
