@@ -40,7 +40,8 @@ bool BareWord(const std::string& Word) {
            Word.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == std::string::npos;
 }
 
-// The tables a key may stand in, each a scene whose one gap (@) takes a key and its value.
+// The tables a key may stand in, each a scene whose one gap (@) takes a key and its value: the scene's,
+// a line's (before and after its effect), an effect's, a font's, and a line set in a font.
 const std::string Line = "[[line]]\nx = 0\ny = 0\ntext = \"Hi\"\n";
 const std::vector<std::string> Tables = {
     "@\n" + Line + "effect = \"typewriter\"\n",
@@ -48,6 +49,7 @@ const std::vector<std::string> Tables = {
     Line + "effect = \"typewriter\"\n@\n",
     Line + "effect = { name = \"typewriter\", @ }\n",
     "[font]\nfamily = \"DejaVu Sans\"\n@\n" + Line + "effect = \"typewriter\"\n",
+    "[font]\nfamily = \"DejaVu Sans\"\n" + Line + "effect = \"typewriter\"\n@\n",
 };
 
 // What the reader says of the scene Table with Entry in its gap: "" when it reads it.
@@ -71,9 +73,16 @@ bool ReaderKey(const std::string& Word) {
     return false;
 }
 
-// A value known by name: an ease's, or one of TOML's own (true, inf, ...).
+// A string the reader knows by name: an effect's, an ease's, an alignment's or a background's.
+bool ReaderName(const std::string& Name) {
+    const std::string Quoted = " = \"" + Name + "\"";
+    return Reading(Tables[1], "effect" + Quoted).empty() || Reading(Tables[3], "ease" + Quoted).empty() ||
+           Reading(Tables[5], "align" + Quoted).empty() || Reading(Tables[0], "background" + Quoted).empty();
+}
+
+// A value known by name: a string the reader knows, or one of TOML's own (true, inf, ...).
 bool ReaderValue(const std::string& Word) {
-    if (Reading(Tables[3], "ease = \"" + Word + "\"").empty()) return true;
+    if (ReaderName(Word)) return true;
     try {
         return toml::parse("v = " + Word).contains("v");
     } catch (const toml::parse_error&) {
@@ -88,6 +97,10 @@ TEST(SceneDictionary, TellsAKeyFromAWordTheReaderDoesNotKnow) {
     EXPECT_FALSE(ReaderKey("blur"));
     EXPECT_FALSE(ReaderValue("blur"));
     EXPECT_TRUE(ReaderValue("ease-out"));
+    EXPECT_TRUE(ReaderName("random hide"));
+    EXPECT_TRUE(ReaderName("center"));
+    EXPECT_TRUE(ReaderName("transparent"));
+    EXPECT_FALSE(ReaderName("middle"));
     EXPECT_TRUE(ReaderValue("inf"));
 }
 
@@ -97,6 +110,17 @@ TEST(SceneDictionary, BareWordsAreKeysOrValuesOfTheReader) {
     for (const std::string& Word : DictionaryWords()) {
         if (!BareWord(Word)) continue;
         EXPECT_TRUE(ReaderKey(Word) || ReaderValue(Word)) << "\"" << Word << "\" is no key the reader knows";
+    }
+}
+
+// Every quoted word in small letters ("fade in", "left") is a name the reader knows.
+TEST(SceneDictionary, QuotedWordsAreNamesTheReaderKnows) {
+    for (const std::string& Word : DictionaryWords()) {
+        const std::string Inner = Word.size() > 2 ? Word.substr(1, Word.size() - 2) : "";
+        if (Word.front() != '"' || Word.back() != '"' || Inner.empty() ||
+            Inner.find_first_not_of("abcdefghijklmnopqrstuvwxyz -") != std::string::npos)
+            continue;
+        EXPECT_TRUE(ReaderName(Inner)) << Word << " is no name the reader knows";
     }
 }
 
