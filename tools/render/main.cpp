@@ -467,7 +467,7 @@ int main(int argc, char** argv) {
         }
         Render(Options);
     } catch (const TUsageError& Error) {
-        std::fprintf(stderr, "kelvra-render: error: %s\nTry 'kelvra-render --help' for more.\n",
+        std::fprintf(stderr, "kelvra-render: error: %s\nTry 'kelvra-render --help' for more information.\n",
                      Error.Message.c_str());
         return ExitUsage;
     } catch (const ESceneError& Error) {
