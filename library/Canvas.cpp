@@ -30,8 +30,8 @@ KELVRA_LOOP void CopyRow(const uint32_t* Source, uint8_t* Target, int32_t Width)
 // Every row of every rectangle in one call, built for AVX2 and for the baseline as the draws are: eight
 // pixels to an instruction where the machine has it.
 template <uint32_t (*Convert)(uint32_t)>
-KELVRA_CLONED void CopyAll(const uint32_t* Canvas, int32_t Width, std::span<const TRect> Rects, uint8_t* Pixels,
-                           int32_t Stride) {
+KELVRA_CLONED void CopyAll(const uint32_t* Canvas, int32_t Width, std::span<const TRect> Rects,
+                           uint8_t* Pixels, int32_t Stride) {
     for (const TRect& R : Rects)
         for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
             CopyRow<Convert>(Canvas + size_t(Y) * size_t(Width) + R.Left,

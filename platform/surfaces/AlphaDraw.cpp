@@ -48,7 +48,8 @@ void TDirectDrawSurface::BlendedDraw(const TRect& Dest, const TRect& Src, const 
     // 64 bits, so that far-off destinations cannot overflow while they are clipped.
     const int64_t DestWidth = int64_t(Dest.Right) - Dest.Left, DestHeight = int64_t(Dest.Bottom) - Dest.Top;
     int64_t DL = std::max<int64_t>(Dest.Left, Bounds.Left), DT = std::max<int64_t>(Dest.Top, Bounds.Top);
-    int64_t DR = std::min<int64_t>(Dest.Right, Bounds.Right), DB = std::min<int64_t>(Dest.Bottom, Bounds.Bottom);
+    int64_t DR = std::min<int64_t>(Dest.Right, Bounds.Right),
+            DB = std::min<int64_t>(Dest.Bottom, Bounds.Bottom);
     if (DR <= DL || DB <= DT) return;
     const bool OneToOne = DestWidth == Src.Width() && DestHeight == Src.Height();
     // One to one, rows of the colour key alone above and below the source's pixels would draw nothing.

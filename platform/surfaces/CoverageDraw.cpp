@@ -161,7 +161,8 @@ void TDirectDrawSurface::CoverageDraw(const TRect& Dest, const TRect& Src, const
     if (Dest.Empty() || Src.Empty()) return;
     if (Src.Left < 0 || Src.Top < 0 || Src.Right > Source->Width() || Src.Bottom > Source->Height()) return;
     const int64_t DestWidth = int64_t(Dest.Right) - Dest.Left, DestHeight = int64_t(Dest.Bottom) - Dest.Top;
-    const int64_t DL = std::max<int64_t>(Dest.Left, Bounds.Left), DT = std::max<int64_t>(Dest.Top, Bounds.Top);
+    const int64_t DL = std::max<int64_t>(Dest.Left, Bounds.Left),
+                  DT = std::max<int64_t>(Dest.Top, Bounds.Top);
     const int64_t DR = std::min<int64_t>(Dest.Right, Bounds.Right),
                   DB = std::min<int64_t>(Dest.Bottom, Bounds.Bottom);
     if (DR <= DL || DB <= DT) return;

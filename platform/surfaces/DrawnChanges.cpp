@@ -40,7 +40,8 @@ void Disjoint(std::span<const TRect> Parts, std::vector<TRect>& Out, TDisjointRo
     }
     std::sort(Edges.begin(), Edges.end());
     Edges.erase(std::unique(Edges.begin(), Edges.end()), Edges.end());
-    std::sort(Order.begin(), Order.end(), [&](uint32_t A, uint32_t B) { return Parts[A].Top < Parts[B].Top; });
+    std::sort(Order.begin(), Order.end(),
+              [&](uint32_t A, uint32_t B) { return Parts[A].Top < Parts[B].Top; });
     // Open holds the rectangles of the band before, by their spans in order: a span that goes on alike in
     // the next band makes its rectangle taller rather than a new one.
     std::vector<uint32_t>& Active = Room.Active;
@@ -61,7 +62,8 @@ void Disjoint(std::span<const TRect> Parts, std::vector<TRect>& Out, TDisjointRo
         size_t Before = 0;
         for (size_t K = 0; K < Spans.size();) {
             int32_t Left = Spans[K].first, Right = Spans[K].second;
-            for (++K; K < Spans.size() && Spans[K].first <= Right; ++K) Right = std::max(Right, Spans[K].second);
+            for (++K; K < Spans.size() && Spans[K].first <= Right; ++K)
+                Right = std::max(Right, Spans[K].second);
             while (Before < Open.size() && Out[Open[Before]].Left < Left) ++Before;
             if (Before < Open.size() && Out[Open[Before]].Left == Left && Out[Open[Before]].Right == Right &&
                 Out[Open[Before]].Bottom == Top) {

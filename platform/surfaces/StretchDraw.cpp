@@ -47,8 +47,8 @@ struct TAxisClip {
     TStretchAxis Axis;
 };
 
-std::optional<TAxisClip> ClipAxis(int64_t DestLo, int64_t DestHi, int64_t SrcLo, int64_t SrcHi, int64_t TargetLo,
-                                  int64_t TargetHi, int64_t SourceLo, int64_t SourceHi) {
+std::optional<TAxisClip> ClipAxis(int64_t DestLo, int64_t DestHi, int64_t SrcLo, int64_t SrcHi,
+                                  int64_t TargetLo, int64_t TargetHi, int64_t SourceLo, int64_t SourceHi) {
     const int64_t DW = DestHi - DestLo, SW = SrcHi - SrcLo;
     // The part of the source rectangle that lies in the source's span, as offsets from SrcLo.
     const int64_t InLo = std::max<int64_t>(0, SourceLo - SrcLo), InHi = std::min(SW, SourceHi - SrcLo);
@@ -88,8 +88,8 @@ void TDirectDrawSurface::ScaledDraw(const TRect& Dest, const TRect& Src, const T
                                std::min(Src.Right, Source->Width()), std::min(Src.Bottom, Source->Height())});
         if (Rows.Empty()) return;
     }
-    const auto Y =
-        ClipAxis(Dest.Top, Dest.Bottom, Src.Top, Src.Bottom, Bounds.Top, Bounds.Bottom, Rows.Top, Rows.Bottom);
+    const auto Y = ClipAxis(Dest.Top, Dest.Bottom, Src.Top, Src.Bottom, Bounds.Top, Bounds.Bottom, Rows.Top,
+                            Rows.Bottom);
     if (!Y) return;
     // The clipped spans, where the draw may write.
     const int32_t Left = static_cast<int32_t>(Dest.Left + X->Lo),

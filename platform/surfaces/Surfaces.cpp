@@ -146,8 +146,8 @@ TDirectDrawSurface::TDirectDrawSurface(TDirectDraw& DDraw) : FDDraw(&DDraw), FVe
 
 TDirectDrawSurface::TDirectDrawSurface(TDirectDrawSurface&& Other) noexcept
     : FDDraw((Other.BeforeChange(), Other.FDDraw)), FWidth(Other.FWidth), FHeight(Other.FHeight),
-      FBits(std::move(Other.FBits)), FBands(Other.FBands), FCleanValue(Other.FCleanValue), FDirty(Other.FDirty),
-      FChanged(Other.FChanged) {
+      FBits(std::move(Other.FBits)), FBands(Other.FBands), FCleanValue(Other.FCleanValue),
+      FDirty(Other.FDirty), FChanged(Other.FChanged) {
     Renew();
     if (FDDraw) FDDraw->Register(this);
     Other.FWidth = Other.FHeight = 0;
@@ -286,7 +286,8 @@ void TDirectDrawSurface::SettleFrame() {
     FKept = false;
     ReleaseSources();
     if (FKeptByDraws)
-        for (const TDrawRecord& Draw : FKeptRefill) RefillArea(FBits.data(), FWidth, Draw.Written, FCleanValue);
+        for (const TDrawRecord& Draw : FKeptRefill)
+            RefillArea(FBits.data(), FWidth, Draw.Written, FCleanValue);
     else
         for (const TRect& Area : FKeptFill) FillArea(FBits.data(), FWidth, Area, FCleanValue);
     for (const TDrawRecord& Draw : FLog->Draws) Redraw(Draw, Whole());
@@ -342,8 +343,8 @@ void TDirectDrawSurface::SettleFrame(std::span<const TRect> Redrawn) {
 void TDirectDrawSurface::Redraw(const TDrawRecord& Record, const TRect& Bounds) {
     switch (Record.Kind) {
     case TDrawRecord::TKind::Point:
-        return PointDraw(Record.Dest.Left, Record.Dest.Top, Record.Src, Record.Source, Record.Transparent, Bounds,
-                         TPass::Again);
+        return PointDraw(Record.Dest.Left, Record.Dest.Top, Record.Src, Record.Source, Record.Transparent,
+                         Bounds, TPass::Again);
     case TDrawRecord::TKind::Stretch:
         return ScaledDraw(Record.Dest, Record.Src, Record.Source, Record.Transparent, Bounds, TPass::Again);
     case TDrawRecord::TKind::Alpha:

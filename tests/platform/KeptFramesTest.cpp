@@ -30,7 +30,8 @@ void Paint(TDirectDrawSurface& Source, uint32_t Seed) {
 
 // One side of a comparison: a target on a device of its own, and the sources its frames draw from.
 struct TSide {
-    explicit TSide(bool Keep) : Back(Device), Source(std::make_unique<TDirectDrawSurface>(Device)), Cover(Device) {
+    explicit TSide(bool Keep)
+        : Back(Device), Source(std::make_unique<TDirectDrawSurface>(Device)), Cover(Device) {
         Back.SetSize(Width, Height);
         Paint(*Source, 0);
         TPixelImage Picture{4, 4, std::vector<uint32_t>(16, 0x80402010u)};
@@ -50,13 +51,14 @@ struct TSide {
 // coming and going, overlapping each other.
 void Letters(TSide& S, int32_t Frame) {
     const TDirectDrawSurface* Source = S.Source.get();
-    S.Back.Draw(2, 2, {0, 0, 8, 6}, Source, true);                       // at rest
-    S.Back.Draw(4 + Frame % 7, 3, {0, 0, 8, 6}, Source, true);           // moving over the one at rest
+    S.Back.Draw(2, 2, {0, 0, 8, 6}, Source, true);             // at rest
+    S.Back.Draw(4 + Frame % 7, 3, {0, 0, 8, 6}, Source, true); // moving over the one at rest
     S.Back.StretchDraw({10 - Frame % 5, 8, 18 + Frame % 5, 16 + Frame % 3}, {1, 0, 7, 6}, Source, true);
     S.Back.DrawAlpha({20, 4, 28, 10}, {0, 0, 8, 6}, Source, true, 40 * (Frame % 6) + 10);
     S.Back.DrawAlpha({22, 6, 34, 15}, {0, 0, 8, 6}, Source, true, 128); // scaled and blended, at rest
     if (Frame % 4 < 2) S.Back.Draw(30, 14, {0, 0, 8, 6}, Source, false);
-    S.Back.DrawCoverage({26 + Frame % 3, 12, 32 + Frame % 3, 18}, {0, 0, 4, 4}, &S.Cover, 256 - 30 * (Frame % 5));
+    S.Back.DrawCoverage({26 + Frame % 3, 12, 32 + Frame % 3, 18}, {0, 0, 4, 4}, &S.Cover,
+                        256 - 30 * (Frame % 5));
     S.Back.StretchDraw({-3, 18, 7, 30}, {0, 0, 8, 6}, Source, true); // cut by the surface's edge
     S.Back.DrawAlpha({4, 26 + Frame % 4, 16, 40}, {0, 0, 8, 6}, Source, true, 25 * (Frame % 9) + 20);
     S.Back.StretchDraw({30, 58, 45, 76 + Frame % 2}, {0, 0, 8, 6}, Source, true);
@@ -159,7 +161,8 @@ TEST_P(KeptFrames, HoldThePixelsOfTheDrawsWrittenAtOnce) {
                 bool Inside = false;
                 for (const TRect& R : Changed)
                     Inside = Inside || (X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom);
-                ASSERT_TRUE(Inside) << "frame " << Frame << ": pixel " << X << ", " << Y << " changed outside";
+                ASSERT_TRUE(Inside) << "frame " << Frame << ": pixel " << X << ", " << Y
+                                    << " changed outside";
             }
         Before.assign(Shown.Bits(), Shown.Bits() + Width * Height);
     }
@@ -196,7 +199,9 @@ TEST_P(DisjointParts, CoverEveryPixelOfThePartsOnce) {
     Disjoint(Parts, Out, Room);
     for (int32_t Y = -1; Y < 50; ++Y)
         for (int32_t X = -1; X < 50; ++X) {
-            const auto In = [&](const TRect& R) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; };
+            const auto In = [&](const TRect& R) {
+                return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
+            };
             bool Covered = false;
             for (const TRect& R : Parts) Covered = Covered || In(R);
             int32_t Times = 0;

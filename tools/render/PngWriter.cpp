@@ -140,7 +140,7 @@ size_t Threads() { return std::min(static_cast<size_t>(UsableCores()), FramesInF
 
 // A frame encoded: its file's bytes, and its pixels back, to be taken again for a frame to come with the
 // bytes' room. A frame at 4096 × 3176 is 52 MB: the C library maps so large a block anew for each
-// allocation, and the kernel then gives it page by page, which took a sixth of the time of every frame.
+// allocation, and the kernel then gives it page by page, which took two fifths of the time at that size.
 struct TEncoded {
     TBytes Bytes;
     std::unique_ptr<TPixels> Pixels;
