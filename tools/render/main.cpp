@@ -20,8 +20,6 @@
 
 #include <toml++/toml.h> // whether a scene gives its canvas's size
 
-#include <malloc.h> // mallopt: large blocks kept in the heap
-
 #include <chrono>      // the seconds the run took, in the summary
 #include <climits>     // the largest seed and frame count
 #include <cmath>       // std::llround of the footage's frames at the rate
@@ -453,13 +451,6 @@ void Render(const TOptions& Options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A large canvas's pictures are tens of megabytes, which the encoders allocate afresh for every
-    // picture (libwebp's lossless encoder some 200 MB at 4096 × 3176). The C library maps every block
-    // above 32 MB anew and the kernel then gives it page by page: at that size a WebP spent 40 % of its
-    // time there. Kept in the heap, the blocks are taken again: that WebP was written 28 % faster, its
-    // peak memory a fifth larger.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     // Only the contact sheet's labels need Qt Gui's fonts, and with them a platform plugin, which on some
     // systems has something to say on stderr: the animations are made with Qt Core alone.
     auto App = std::make_unique<QCoreApplication>(argc, argv);
