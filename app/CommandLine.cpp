@@ -66,7 +66,7 @@ struct TParser {
                        "canvas alone, scaled to fit, without buttons or pointer. "
                        "Esc or Q ends it. Needs --scene; takes --loop.")};
     QCommandLineOption Watch{QStringLiteral("watch"),
-                             QStringLiteral("Reloads the scene file and its font when they change, and "
+                             QStringLiteral("Reloads the scene file and its fonts when they change, and "
                                             "plays the scene again from its beginning. Needs --scene.")};
 
     TParser() {

@@ -1,6 +1,7 @@
 // The demonstration window: its layout and its handlers.
 #include "Main.h"
 
+#include "platform/surfaces/RegularFile.h"     // a scene file read again for the fonts it names
 #include "platform/widgets/DXDrawAccessible.h" // what a screen reader reads of the drawing area
 #include "scene/Cp1251.h"                      // the lines' texts in UTF-8 for assistive technology
 
@@ -24,12 +25,41 @@
 #include <iostream>  // a failed reload's message and a reloaded scene's warnings on stderr
 #include <optional>  // the rate of a self-playing show, none for one the buttons walk
 #include <utility>   // std::exchange of the pending "Создать"
+#include <vector>    // the files a watch watches
 
 Q_LOGGING_CATEGORY(lcScene, "kelvra.scene", QtWarningMsg)
 
 const QString TForm1::Title = QStringLiteral("Kelvra: эффекты текста");
 
 namespace {
+
+// What a watch on Scene watches: the scene file and every font file its letters are drawn from, and
+// Also.
+std::vector<std::string> WatchedFiles(const TScene& Scene, std::vector<std::string> Also = {}) {
+    std::vector<std::string> Files{Scene.FileName, Scene.Font};
+    Files.insert(Files.end(), Scene.FontFiles.begin(), Scene.FontFiles.end());
+    Files.insert(Files.end(), Also.begin(), Also.end());
+    std::erase(Files, std::string());
+    return Files;
+}
+
+// The font files that the scene file FileName names by file, read without loading them (the scene's own
+// font only when Font gives none in its place); none when it does not read as a scene. A save that names
+// a font file which is not there yet does not load, and the watch on these sees the file come.
+std::vector<std::string> NamedFontFiles(const std::string& FileName, const TFontRequest& Font) {
+    const TFileBytes File = ReadRegularFile(FileName, MaxSceneFileSize);
+    if (File.Problem != TFileProblem::None) return {};
+    try {
+        const TScene Named = ReadSceneText(
+            FileName, std::string_view(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size()));
+        std::vector<std::string> Files;
+        if (Font.Name.empty()) Files.push_back(Named.Font);
+        for (const auto& [Name, Typeface] : Named.Fonts) Files.push_back(Typeface.File);
+        return Files;
+    } catch (const ESceneError&) {
+        return {};
+    }
+}
 
 const QString WaitMessage =
     QStringLiteral("Дождитель окончания отрисовки всех строк или нажмите \"Очистить\"!");
@@ -379,7 +409,7 @@ void TForm1::WatchScene() {
     MakeStatusText();
     FWatch = std::make_unique<TSceneWatch>();
     FWatch->OnChange = [this] { Guarded([this] { ReloadScene(); }); };
-    FWatch->Watch({FScene.FileName, FScene.Font});
+    FWatch->Watch(WatchedFiles(FScene));
 }
 
 bool TForm1::LoopDue() const { return FPlay.Loop && Player() && Show->Ended(); }
@@ -392,6 +422,7 @@ void TForm1::ReloadScene() {
         std::cerr << Error.what() << '\n';
         FReloadProblem = StatusLine(Error, FScene.FileName);
         ShowPlayStatus();
+        FWatch->Watch(WatchedFiles(FScene, NamedFontFiles(FScene.FileName, FPlay.Font())));
         return;
     }
     for (const std::string& Warning : FScene.Warnings) std::cerr << Warning << '\n';
@@ -405,8 +436,8 @@ void TForm1::ReloadScene() {
         DXDraw->SetArea(FScene.Width, FScene.Height, FScene.Background);
         Arrange();
     }
-    // The new scene may name another font.
-    FWatch->Watch({FScene.FileName, FScene.Font});
+    // The new scene may name other fonts.
+    FWatch->Watch(WatchedFiles(FScene));
     // From its beginning: the buttons walk from line 0, and once something has been created (always in a
     // self-playing show), the next frame presses "Создать" with the new scene.
     LineIndex = 0;

@@ -1,4 +1,4 @@
-// The watch on a scene file and its font: the system's notifications, settled, checked against stamps.
+// The watch on a scene file and its fonts: the system's notifications, settled, checked against stamps.
 #include "SceneWatch.h"
 
 #include <QFileInfo> // absolute names and the folder a file lies in

@@ -1,4 +1,4 @@
-// The watch on a scene file and its font: says once, after a burst of notifications has settled, that one
+// The watch on a scene file and its fonts: says once, after a burst of notifications has settled, that one
 // of them has changed.
 #pragma once
 

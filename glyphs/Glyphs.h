@@ -105,6 +105,12 @@ public:
     TSystemFallback& operator=(const TSystemFallback&) = delete;
     // A face that has a glyph for Character, or null when no installed font has one.
     const TFontFace* Find(char32_t Character);
+    // The files of the faces found so far, in the order they were found.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> Files;
+        for (const std::unique_ptr<TFontFace>& Face : FOpened) Files.push_back(Face->File());
+        return Files;
+    }
 
 private:
     std::vector<std::unique_ptr<TFontFace>> FOpened;

@@ -7,6 +7,7 @@
 #include FT_OUTLINE_H // outlines moved into place and filled with anti-aliasing
 #include FT_GLYPH_H   // a glyph taken from its slot, for the stroker
 #include FT_STROKER_H // outlines drawn around the letters
+#include FT_COLOR_H   // the layers and palettes of colour glyphs (COLR and CPAL)
 
 #include <linebreak.h> // the Unicode line-breaking rules
 #include <raqm.h>      // shaping and bidi in one
@@ -14,9 +15,11 @@
 
 #include <algorithm> // std::max, std::min, std::upper_bound
 #include <cmath>     // std::floor, std::lround
+#include <iterator>  // a colour glyph's layers moved into a letter's
 #include <memory>    // the raqm object's owner
 #include <mutex>     // libunibreak's tables are made once
 #include <optional>  // a colour glyph's picture, when it has one
+#include <utility>   // the ranges of the conjunct rule's consonants
 
 namespace {
 
@@ -45,13 +48,58 @@ std::vector<TCodePoint> Decode(std::string_view Utf8) {
     return Points;
 }
 
+// The conjunct rule of Unicode 15.1's grapheme clusters (GB9c), which utf8proc's tables predate: in
+// Devanagari, Bengali, Gujarati, Oriya, Telugu and Malayalam a consonant, a virama (with marks or a ZWJ
+// about it) and a consonant are one cluster. The consonants and viramas are those scripts' Consonant and
+// Virama of Indic_Syllabic_Category, as the rule's own property is derived.
+constexpr std::pair<char32_t, char32_t> ConjunctConsonants[] = {
+    {0x0915, 0x0939}, {0x0958, 0x095F}, {0x0978, 0x097F}, {0x0995, 0x09A8}, {0x09AA, 0x09B0},
+    {0x09B2, 0x09B2}, {0x09B6, 0x09B9}, {0x09DC, 0x09DD}, {0x09DF, 0x09DF}, {0x09F0, 0x09F1},
+    {0x0A95, 0x0AA8}, {0x0AAA, 0x0AB0}, {0x0AB2, 0x0AB3}, {0x0AB5, 0x0AB9}, {0x0AF9, 0x0AF9},
+    {0x0B15, 0x0B28}, {0x0B2A, 0x0B30}, {0x0B32, 0x0B33}, {0x0B35, 0x0B39}, {0x0B5C, 0x0B5D},
+    {0x0B5F, 0x0B5F}, {0x0B71, 0x0B71}, {0x0C15, 0x0C28}, {0x0C2A, 0x0C39}, {0x0C58, 0x0C5A},
+    {0x0D15, 0x0D3A},
+};
+constexpr char32_t ConjunctLinkers[] = {0x094D, 0x09CD, 0x0ACD, 0x0B4D, 0x0C4D, 0x0D4D};
+
+bool IsConjunctConsonant(char32_t C) {
+    const auto* Range = std::upper_bound(std::begin(ConjunctConsonants), std::end(ConjunctConsonants), C,
+                                         [](char32_t X, const auto& R) { return X < R.first; });
+    return Range != std::begin(ConjunctConsonants) && C <= std::prev(Range)->second;
+}
+
+bool IsConjunctLinker(char32_t C) {
+    return std::find(std::begin(ConjunctLinkers), std::end(ConjunctLinkers), C) != std::end(ConjunctLinkers);
+}
+
+// The rule's Extend: a ZWJ, or a combining mark of a class above 0 (a nukta, an accent).
+bool IsConjunctExtend(char32_t C) {
+    return C == 0x200D || utf8proc_get_property(utf8proc_int32_t(C))->combining_class != 0;
+}
+
+// Whether the consonant at K follows a consonant and a run of linkers and extends, one linker at least:
+// GB9c keeps it in one cluster with them.
+bool JoinsConjunct(const std::vector<TCodePoint>& Points, std::size_t K) {
+    if (!IsConjunctConsonant(Points[K].C)) return false;
+    bool Linked = false;
+    for (std::size_t J = K; J-- > 0;) {
+        const char32_t C = Points[J].C;
+        if (IsConjunctLinker(C))
+            Linked = true;
+        else if (!IsConjunctExtend(C))
+            return Linked && IsConjunctConsonant(C);
+    }
+    return false;
+}
+
 // The bytes at which grapheme clusters start, and the end.
 std::vector<std::size_t> GraphemeBounds(const std::vector<TCodePoint>& Points, std::size_t End) {
     std::vector<std::size_t> Bounds;
     utf8proc_int32_t State = 0;
     for (std::size_t K = 0; K < Points.size(); ++K)
-        if (K == 0 || utf8proc_grapheme_break_stateful(utf8proc_int32_t(Points[K - 1].C),
-                                                       utf8proc_int32_t(Points[K].C), &State))
+        if (K == 0 || (utf8proc_grapheme_break_stateful(utf8proc_int32_t(Points[K - 1].C),
+                                                        utf8proc_int32_t(Points[K].C), &State) &&
+                       !JoinsConjunct(Points, K)))
             Bounds.push_back(Points[K].Begin);
     Bounds.push_back(End);
     return Bounds;
@@ -371,9 +419,59 @@ private:
         return Colour;
     }
 
-    // Draws a letter's glyphs into one picture: outlines filled by their coverage, the brightest kept where
-    // two overlap, coloured from the top of its row (RowTop, from y) to the row's bottom; colour glyphs laid
-    // over them in their own colours.
+    // A layer of a letter's picture: glyphs filled together, the brightest kept where two overlap, in the
+    // rows' colours or in one colour of the font's palette.
+    struct TLayer {
+        std::vector<TPlacedGlyph> Glyphs;
+        bool Own = false;    // in Colour rather than the rows' colours
+        uint32_t Colour = 0; // 0xAARRGGBB, not premultiplied
+    };
+
+    // The layers of a letter's glyphs of outlines, in the order they are painted: a colour glyph of the
+    // font's COLR table is its layers, each in its palette colour (the layers FreeType lists, in the
+    // font's first palette), and the plain glyphs between colour glyphs are one layer in the rows' colours.
+    static std::vector<TLayer> Layers(const std::vector<TPlacedGlyph>& Glyphs) {
+        std::vector<TLayer> Layers;
+        for (const TPlacedGlyph& Glyph : Glyphs) {
+            std::vector<TLayer> Own = ColourLayers(Glyph);
+            if (!Own.empty()) {
+                std::move(Own.begin(), Own.end(), std::back_inserter(Layers));
+                continue;
+            }
+            if (Layers.empty() || Layers.back().Own) Layers.emplace_back();
+            Layers.back().Glyphs.push_back(Glyph);
+        }
+        return Layers;
+    }
+
+    static std::vector<TLayer> ColourLayers(const TPlacedGlyph& Glyph) {
+        const FT_Face Face = Glyph.Face;
+        FT_Palette_Data Data;
+        FT_Color* Palette = nullptr;
+        if (!FT_IS_SCALABLE(Face) || !FT_HAS_COLOR(Face) || FT_Palette_Data_Get(Face, &Data) != 0 ||
+            FT_Palette_Select(Face, 0, &Palette) != 0)
+            return {};
+        std::vector<TLayer> Layers;
+        FT_LayerIterator Iterator{};
+        FT_UInt Index = 0, ColourIndex = 0;
+        while (FT_Get_Color_Glyph_Layer(Face, Glyph.Index, &Index, &ColourIndex, &Iterator)) {
+            TLayer Layer;
+            Layer.Glyphs.push_back({Face, Index, Glyph.X, Glyph.Y});
+            // 0xFFFF is the text's own colour; an index past the palette is taken as that too.
+            if (ColourIndex < Data.num_palette_entries) {
+                const FT_Color& C = Palette[ColourIndex];
+                Layer.Own = true;
+                Layer.Colour =
+                    uint32_t(C.alpha) << 24 | uint32_t(C.red) << 16 | uint32_t(C.green) << 8 | C.blue;
+            }
+            Layers.push_back(std::move(Layer));
+        }
+        return Layers;
+    }
+
+    // Draws a letter's glyphs into one picture: its layers of outlines filled by their coverage, one over
+    // the other, those in the rows' colours coloured from the top of its row (RowTop, from y) to the row's
+    // bottom; colour bitmaps laid over them in their own colours.
     void Draw(const std::vector<TPlacedGlyph>& Glyphs, int64_t RowTop, TSetLetter& Letter) const {
         int64_t Left = INT64_MAX, Top = INT64_MAX, Right = INT64_MIN, Bottom = INT64_MIN;
         const auto Extend = [&](int64_t L, int64_t T, int64_t R, int64_t B) {
@@ -381,12 +479,21 @@ private:
             Bottom = std::max(Bottom, B);
         };
         std::vector<TColourGlyph> Colours;
+        std::vector<TPlacedGlyph> Plain;
         for (const TPlacedGlyph& Glyph : Glyphs) {
             if (std::optional<TColourGlyph> Colour = LoadColour(Glyph)) {
                 Extend(Colour->Left, Colour->Top, Colour->Left + Colour->Width, Colour->Top + Colour->Height);
                 Colours.push_back(std::move(*Colour));
-                continue;
+            } else {
+                Plain.push_back(Glyph);
             }
+        }
+        const std::vector<TLayer> Painted = Layers(Plain);
+        // Every outline painted: the ink's box, and what the ring is drawn around.
+        std::vector<TPlacedGlyph> Shapes;
+        for (const TLayer& Layer : Painted)
+            Shapes.insert(Shapes.end(), Layer.Glyphs.begin(), Layer.Glyphs.end());
+        for (const TPlacedGlyph& Glyph : Shapes) {
             FT_Outline* Outline = Load(Glyph);
             if (!Outline) continue;
             FT_BBox Box;
@@ -405,20 +512,24 @@ private:
             Bottom = std::max(Bottom, Bottom + FStyle.ShadowY + Blur);
         }
         const int32_t Width = int32_t(Right - Left), Height = int32_t(Bottom - Top);
-        const std::vector<unsigned char> Coverage = Cover(Glyphs, Left, Bottom, Width, Height, 0);
-        std::vector<uint32_t> Pixels(Coverage.size(), 0);
+        std::vector<uint32_t> Pixels(std::size_t(Width) * Height, 0);
         if (Stroke > 0) {
             const std::vector<unsigned char> Border =
-                Cover(Glyphs, Left, Bottom, Width, Height, FStyle.Outline);
+                Cover(Shapes, Left, Bottom, Width, Height, FStyle.Outline);
             for (std::size_t I = 0; I < Pixels.size(); ++I)
                 Pixels[I] = Premultiplied(FStyle.OutlineColour, Border[I]);
         }
-        for (int32_t Y = 0; Y < Height; ++Y) {
-            const double T = std::clamp((double(Top + Y) + 0.5 - double(RowTop)) / FStyle.Size, 0.0, 1.0);
-            const uint32_t Colour = Mix(FStyle.Colours, T);
-            for (int32_t X = 0; X < Width; ++X) {
-                const std::size_t I = std::size_t(Y) * Width + X;
-                if (Coverage[I]) Pixels[I] = Over(Premultiplied(Colour, Coverage[I]), Pixels[I]);
+        for (const TLayer& Layer : Painted) {
+            const std::vector<unsigned char> Coverage = Cover(Layer.Glyphs, Left, Bottom, Width, Height, 0);
+            const uint32_t Opacity = Layer.Colour >> 24;
+            for (int32_t Y = 0; Y < Height; ++Y) {
+                const double T = std::clamp((double(Top + Y) + 0.5 - double(RowTop)) / FStyle.Size, 0.0, 1.0);
+                const uint32_t Colour = Layer.Own ? Layer.Colour & 0xFFFFFF : Mix(FStyle.Colours, T);
+                for (int32_t X = 0; X < Width; ++X) {
+                    const std::size_t I = std::size_t(Y) * Width + X;
+                    const uint32_t Covered = Layer.Own ? (Coverage[I] * Opacity + 127) / 255 : Coverage[I];
+                    if (Covered) Pixels[I] = Over(Premultiplied(Colour, Covered), Pixels[I]);
+                }
             }
         }
         for (const TColourGlyph& Colour : Colours)

@@ -84,9 +84,9 @@ TOpened Open(const TSceneTypeface& Typeface, const std::string& File, const std:
 
 } // namespace
 
-std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
-                        const std::map<std::string, TSceneTypeface>& Named, std::vector<TSceneLine>& Lines,
-                        const TGlyphAtlas* From) {
+std::vector<std::string> LayOutLines(TSceneTypeface& Typeface, const std::string& File,
+                                     const std::map<std::string, TSceneTypeface>& Named,
+                                     std::vector<TSceneLine>& Lines, const TGlyphAtlas* From) {
     if (Typeface.Size < MinFontSize || Typeface.Size > MaxFontSize)
         throw ETypefaceProblem("the size is " + std::to_string(Typeface.Size) + "; a font's size is " +
                                    std::to_string(MinFontSize) + " to " + std::to_string(MaxFontSize) +
@@ -150,5 +150,14 @@ std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
         Lines[L].Text = Places[L]->Text;
         Lines[L].Places = std::move(Places[L]);
     }
-    return Opened.at("").Face.File();
+    std::vector<std::string> Files{Opened.at("").Face.File()};
+    const auto Add = [&Files](const TFontFace& Face) {
+        if (std::find(Files.begin(), Files.end(), Face.File()) == Files.end()) Files.push_back(Face.File());
+    };
+    for (const auto& [Name, Font] : Opened) Add(Font.Face);
+    for (const auto& [Name, Faces] : Fallbacks)
+        for (const TFontFace& Face : Faces) Add(Face);
+    for (const std::string& Found : Installed.Files())
+        if (std::find(Files.begin(), Files.end(), Found) == Files.end()) Files.push_back(Found);
+    return Files;
 }

@@ -48,9 +48,11 @@ public:
 
 // Opens the font of Typeface (its Family, else the file File) and those of Named that lines name, sets
 // every line's text in its font, and puts the letters' pictures into Typeface.Atlas and their places into
-// each line. Returns the file the scene's font was read from. Throws ETypefaceProblem, and ETextProblem for
-// a character that no installed font can draw. Given the atlas From, it grows from it: its pictures stay
-// where they lie.
-std::string LayOutLines(TSceneTypeface& Typeface, const std::string& File,
-                        const std::map<std::string, TSceneTypeface>& Named, std::vector<TSceneLine>& Lines,
-                        const TGlyphAtlas* From = nullptr);
+// each line. Returns the files the fonts were read from, each once: the scene's font first, then those of
+// the named fonts, of the fallback families they name (for a family, the file fontconfig found) and of
+// the installed fonts found for characters none of those has. Throws
+// ETypefaceProblem, and ETextProblem for a character that no installed font can draw. Given the atlas From,
+// it grows from it: its pictures stay where they lie.
+std::vector<std::string> LayOutLines(TSceneTypeface& Typeface, const std::string& File,
+                                     const std::map<std::string, TSceneTypeface>& Named,
+                                     std::vector<TSceneLine>& Lines, const TGlyphAtlas* From = nullptr);

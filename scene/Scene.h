@@ -141,6 +141,11 @@ struct TScene {
     // named), or with a Typeface the font's file (for a family, the file fontconfig found: "" until the
     // font is loaded). A watch on the scene watches this file.
     std::string Font;
+    // Every font file its letters are drawn from, each once: Font first, then with a Typeface the files of
+    // the [fonts.NAME] its lines name, of the fallback families its fonts name and of the installed fonts
+    // found for characters none of those has. Empty until the font is loaded. A watch on the scene watches
+    // these.
+    std::vector<std::string> FontFiles = {};
     // The drawing area: its size in pixels and the colour each frame is cleared to (0x00RRGGBB).
     int32_t Width = DefaultCanvasWidth;
     int32_t Height = DefaultCanvasHeight;

@@ -411,7 +411,8 @@ public:
     // described, or at the first use of the character that has no glyph.
     TFontCheck LoadTypeface(TScene& Scene) const {
         try {
-            Scene.Font = LayOutLines(*Scene.Typeface, Scene.Font, Scene.Fonts, Scene.Lines);
+            Scene.FontFiles = LayOutLines(*Scene.Typeface, Scene.Font, Scene.Fonts, Scene.Lines);
+            Scene.Font = Scene.FontFiles.front();
         } catch (const ETextProblem& Bad) {
             FSource.Fail(CharacterSpot(FSource, FTextRegions.at(Bad.Line), TextCharacter(Bad)), Bad.what());
         } catch (const ETypefaceProblem& Problem) {
@@ -433,6 +434,7 @@ public:
         if (Scene.Typeface) return LoadTypeface(Scene);
         const TFontCheck Font = CheckFontFile(Scene.Font);
         if (!Font.Problem.empty()) FSource.Fail(FFontSpot, Font.Problem);
+        Scene.FontFiles = {Scene.Font};
         CheckSurfaces(Scene, Font);
         return Font;
     }
@@ -1158,7 +1160,8 @@ void CheckLineSurfaces(const TScene& Scene, const TFontCheck& Font) {
 // Scene's texts set in Typeface, read from File unless it names a family: every line laid out anew.
 void DrawTexts(TScene& Scene, TSceneTypeface Typeface, const std::string& File) {
     try {
-        Scene.Font = LayOutLines(Typeface, File, Scene.Fonts, Scene.Lines);
+        Scene.FontFiles = LayOutLines(Typeface, File, Scene.Fonts, Scene.Lines);
+        Scene.Font = Scene.FontFiles.front();
     } catch (const ETextProblem& Bad) {
         LineFailed(Scene, Bad.Line, Bad.what());
     } catch (const ETypefaceProblem& Problem) {
@@ -1211,6 +1214,7 @@ void UseFont(TScene& Scene, const std::string& FontFile) {
     if (Drawn.Typeface) UseStripTexts(Drawn, FontFile);
     CheckLineSurfaces(Drawn, Font);
     Drawn.Font = FontFile;
+    Drawn.FontFiles = {FontFile};
     Scene = std::move(Drawn);
 }
 

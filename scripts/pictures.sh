@@ -4,7 +4,7 @@
 # effect pictures and their contact sheet (docs/pictures/<kind>-<frame>.png, effects.png), an eased
 # drop-in beside its plain one (docs/pictures/eased.png), the scenes in
 # French and Japanese in their fonts (docs/pictures/patisserie.png, teahouse.png), a line in each script and
-# an outlined title (docs/pictures/scripts.png, outlined.png), captions word by word
+# an outlined title (docs/pictures/scripts.png, scripts-typing.png, outlined.png), captions word by word
 # over footage (docs/pictures/captions-over-footage.png), and the window
 # four seconds into the script, playing the example scene, and playing the built-in show by itself on a
 # screen scaled by 1.5, and the banner scene on its own canvas, shot under Xvfb from the real demo
@@ -29,12 +29,9 @@ frames=$(mktemp -d)
 convert "$frames/patisserie/frame_00120.png" -strip "$out/patisserie.png"
 "$render" docs/scenes/teahouse.toml -o "$frames/teahouse/" --frames 45
 convert "$frames/teahouse/frame_00045.png" -strip "$out/teahouse.png"
-# A line in each script, and an outlined title over a wrapped subtitle (docs/pictures/scripts.png,
-# outlined.png), where their last letters are typed.
-"$render" docs/scenes/scripts.toml -o "$frames/scripts/" --frames 200
-convert "$frames/scripts/frame_00200.png" -strip "$out/scripts.png"
-"$render" docs/scenes/outlined.toml -o "$frames/outlined/" --frames 500
-convert "$frames/outlined/frame_00500.png" -strip "$out/outlined.png"
+# A line in each script, typed and part-way, and an outlined title over a wrapped subtitle
+# (docs/pictures/scripts.png, scripts-typing.png, outlined.png).
+scripts/type-pictures.sh
 # One effect beside itself eased (docs/scenes/eased.toml): a plain drop-in and the same drop-in spread over
 # its own 264 frames by ease-in-out, at every 44th frame from frame 22, one row a moment, doubled in size.
 "$render" docs/scenes/eased.toml -o "$frames/eased/" --font assets/Font.bmp
@@ -93,4 +90,5 @@ QT_SCALE_FACTOR=1.5 picture_of window-1.5 4 --autoplay
 # The banner scene, a canvas of 480 × 96 on dark blue, playing by itself, three seconds in.
 picture_of canvas 3.2 --scene "$root/docs/scenes/banner.toml" --autoplay
 echo "wrote $out/show.webp, the effect pictures, $out/window.png, $out/scene.png, $out/window-1.5.png," \
-    "$out/canvas.png, $out/eased.png, $out/patisserie.png, $out/teahouse.png, $out/scripts.png and $out/outlined.png"
+    "$out/canvas.png, $out/eased.png, $out/patisserie.png, $out/teahouse.png, $out/scripts.png," \
+    "$out/scripts-typing.png and $out/outlined.png"

@@ -601,24 +601,76 @@ TEST_F(WatchedScene, ABrokenSaveKeepsTheOldSceneAndSaysWhyUntilAGoodOne) {
     EXPECT_EQ(Texts(), std::vector<std::string>{"two"});
 }
 
-// A scene in a font file: a save of the font file sets the letters again, and the scene starts again.
-TEST_F(WatchedScene, ASaveOfTheFontFileSetsTheLettersAgain) {
+// A scene in font files: a save of the font file that line 0 is set in sets the letters again, and the scene
+// starts again; for the scene's [font], and for a [fonts.NAME] that the line names.
+struct TFontSave {
+    const char* Name;
+    std::string Fonts; // the scene's font tables
+    std::string Line;  // what line 0 adds to its table
+    std::string Saved; // the font file saved
+};
+
+std::ostream& operator<<(std::ostream& Out, const TFontSave& Case) { return Out << Case.Name; }
+
+const TFontSave FontSaves[] = {
+    {"SceneFont", "[font]\nfile = 'My.ttf'\n", "", "My.ttf"},
+    {"NamedFont", "[font]\nfile = 'My.ttf'\n[fonts.title]\nfile = 'Title.ttf'\n", "font = 'title'\n",
+     "Title.ttf"},
+};
+
+class WatchedFont : public WatchedScene, public testing::WithParamInterface<TFontSave> {};
+
+TEST_P(WatchedFont, ASaveOfTheFontFileSetsTheLettersAgain) {
+    const TFontSave& Case = GetParam();
     const std::string Fonts = "/usr/share/fonts/truetype/dejavu/";
     std::filesystem::copy_file(Fonts + "DejaVuSansMono.ttf", "My.ttf");
-    StartWatching("[font]\nfile = 'My.ttf'\n" + SceneText("Wide"), SelfPlaying());
+    std::filesystem::copy_file(Fonts + "DejaVuSansMono.ttf", "Title.ttf");
+    std::string Text = Case.Fonts + SceneText("Wide");
+    Text.insert(Text.find("effect"), Case.Line);
+    StartWatching(Text, SelfPlaying());
     Frames(1);
     ASSERT_TRUE(Form->Scene().Typeface);
     EXPECT_EQ(Form->Scene().Font, "My.ttf");
     const std::shared_ptr<const TPixelImage> Before = Form->Scene().Typeface->Atlas;
     const int32_t Wide = Form->Scene().Lines[0].Places->Letters[0].Picture.Width();
     // DejaVu Sans's "W" is wider than the monospaced one's.
-    std::filesystem::copy_file(Fonts + "DejaVuSans.ttf", "My.ttf.new");
-    std::filesystem::rename("My.ttf.new", "My.ttf");
+    std::filesystem::copy_file(Fonts + "DejaVuSans.ttf", Case.Saved + ".new");
+    std::filesystem::rename(Case.Saved + ".new", Case.Saved);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Scene().Typeface->Atlas != Before; }, 5000));
     EXPECT_GT(Form->Scene().Lines[0].Places->Letters[0].Picture.Width(), Wide);
     Frames(1);
     ASSERT_TRUE(Form->Lines());
     EXPECT_EQ(Form->Lines()->FList.size(), 1u) << "\"Создать\" with the new letters";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, WatchedFont, testing::ValuesIn(FontSaves),
+                         [](const testing::TestParamInfo<TFontSave>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+// A save that names a font file not there yet does not load; once the file is made, the scene loads.
+TEST_F(WatchedScene, AFontFileMadeAfterTheSaveThatNamesItLoadsTheScene) {
+    const std::string Fonts = "/usr/share/fonts/truetype/dejavu/";
+    StartWatching(SceneText("one"), SelfPlaying());
+    std::string Text = SceneText("two");
+    Text.insert(Text.find("effect"), "font = 'title'\n");
+    testing::internal::CaptureStderr();
+    SaveByRenaming("[font]\nfile = 'My.ttf'\n[fonts.title]\nfile = 'Title.ttf'\n" + Text);
+    const bool Shown = QTest::qWaitFor([&] { return !Form->StatusText->text().isEmpty(); }, 5000);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(Shown) << "My.ttf is missing";
+    // Each made whole under another name and renamed into place, as a save is.
+    const auto Make = [&](const std::string& From, const std::string& To) {
+        std::filesystem::copy_file(Fonts + From, To + ".new");
+        std::filesystem::rename(To + ".new", To);
+    };
+    Make("DejaVuSans.ttf", "My.ttf");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->StatusText->text().contains("Title.ttf"); }, 5000))
+        << Form->StatusText->text().toStdString();
+    Make("DejaVuSansMono.ttf", "Title.ttf");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Scene().Typeface.has_value(); }, 5000));
+    EXPECT_TRUE(Form->StatusText->text().isEmpty());
+    EXPECT_EQ(Form->Scene().Lines.at(0).FontName, "title");
 }
 
 // --rate: the frame timer paces at it whatever the screen says, and a self-playing show counts its times

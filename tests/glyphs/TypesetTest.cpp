@@ -65,8 +65,11 @@ const TScript Scripts[] = {
     {"Hebrew", Noto + "NotoSansHebrew-Regular.ttf", "שָׁלוֹם עוֹלָם", 9},
     // Joined forms, and lam-alef one glyph and so one letter.
     {"Arabic", Noto + "NotoSansArabic-Regular.ttf", "مرحبا بالعالم لا", 15},
-    // Conjuncts (क्ष, त्रि) and reordered vowel signs (ि before its consonant), each syllable one letter.
-    {"Devanagari", Noto + "NotoSansDevanagari-Regular.ttf", "नमस्ते क्षत्रिय", 8},
+    // Conjuncts (क्ष, त्रि) and reordered vowel signs (ि before its consonant), each syllable one letter;
+    // स्ते one letter too, though HarfBuzz gives स् and ते clusters of their own.
+    {"Devanagari", Noto + "NotoSansDevanagari-Regular.ttf", "नमस्ते क्षत्रिय", 7},
+    {"Bengali", Noto + "NotoSansBengali-Regular.ttf", "রক্ত স্বাগতম", 7},
+    {"Malayalam", Noto + "NotoSansMalayalam-Regular.ttf", "സ്നേഹം", 2},
 };
 // clang-format on
 
@@ -100,6 +103,55 @@ TEST_P(ScriptSet, PutsEachLetterWhereHarfBuzzPutsItsFirstGlyph) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptSet, testing::ValuesIn(Scripts),
                          [](const testing::TestParamInfo<TScript>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+struct TLettersCase {
+    const char* Name;
+    std::string Text;
+    std::vector<std::string> Letters;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TLettersCase& Case) { return Out << Case.Name; }
+
+// clang-format off
+const TLettersCase LetterCuts[] = {
+    // A consonant, a virama and a consonant are one letter, in the scripts whose viramas link consonants.
+    {"ConjunctOfTwoClusters", "नमस्ते", {"न", "म", "स्ते"}},
+    {"ConjunctOfThree", "स्त्री", {"स्त्री"}},
+    {"ConjunctWithZwj", "क्\u200Dष", {"क्\u200Dष"}},
+    {"ConjunctWithNukta", "ज\u093C्य", {"ज\u093C्य"}},
+    {"TeluguConjunct", "స్త్రీ", {"స్త్రీ"}},
+    // A ZWNJ asks for the consonants apart: the rule does not join across it.
+    {"ZwnjKeepsTheConsonantsApart", "क्\u200Cष", {"क्\u200C", "ष"}},
+    // A virama before a blank or a Latin letter links nothing; Latin letters stay one each.
+    {"MixedWithLatin", "ok स्ते ok", {"o", "k", " ", "स्ते", " ", "o", "k"}},
+    {"ViramaBeforeLatin", "स्a", {"स्", "a"}},
+    {"ViramaBeforeBlank", "स् ते", {"स्", " ", "ते"}},
+    // Tamil's pulli is a virama that the rule leaves out: its consonants stay letters of their own.
+    {"TamilPulli", "க்க", {"க்", "க"}},
+};
+// clang-format on
+
+class LetterCut : public testing::TestWithParam<TLettersCase> {};
+
+TEST_P(LetterCut, CutsTheTextIntoGraphemeClusters) {
+    const TLettersCase& Case = GetParam();
+    std::vector<TFontFace> Fonts;
+    for (const std::string& File : {DejaVu, Noto + "NotoSansDevanagari-Regular.ttf",
+                                    Noto + "NotoSansTelugu-Regular.ttf", Noto + "NotoSansTamil-Regular.ttf"})
+        Fonts.push_back(TFontFace::FromFile(File));
+    std::vector<const TFontFace*> Faces;
+    for (const TFontFace& Font : Fonts) Faces.push_back(&Font);
+    TGlyphAtlas Atlas;
+    std::vector<std::string> Letters;
+    for (const TSetLetter& Letter : SetText(Case.Text, Faces, {}, Atlas).Letters)
+        Letters.push_back(Case.Text.substr(Letter.Begin, Letter.End - Letter.Begin));
+    EXPECT_EQ(Letters, Case.Letters);
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, LetterCut, testing::ValuesIn(LetterCuts),
+                         [](const testing::TestParamInfo<TLettersCase>& Info) {
                              return std::string(Info.param.Name);
                          });
 
@@ -266,6 +318,32 @@ TEST(Typeset, SetsColourEmojiScaledToTheSize) {
     EXPECT_GT(Coloured, 50) << "drawn in its own colours";
 }
 
+// A colour glyph of a COLR font is its layers, each in its palette colour, painted in order; a layer in the
+// text's own colour (palette index 0xFFFF) takes the line's colour. The small font's "A" is a red square
+// under a green one, its "B" a square in the text's colour under a blue one.
+TEST(Typeset, DrawsColourLayersInTheirPaletteColours) {
+    const TFontFace Face = TFontFace::FromFile(KELVRA_COLOUR_FONT);
+    const TFontFace* const Faces[] = {&Face};
+    TGlyphAtlas Atlas;
+    TTypeStyle Style;
+    Style.Size = 40;
+    Style.Colours = {0xFFFF00, 0xFFFF00};
+    const TSetText Set = SetText("AB", Faces, Style, Atlas);
+    ASSERT_EQ(Set.Letters.size(), 2u);
+    const TPixelImage Image = Atlas.Image();
+    const auto At = [&](const TSetLetter& Letter, double X, double Y) {
+        // X and Y across the letter's picture, from 0 to 1.
+        const TRect& P = Letter.Picture;
+        return Image.Pixels[std::size_t(P.Top + int32_t(Y * P.Height())) * Image.Width + P.Left +
+                            int32_t(X * P.Width())];
+    };
+    EXPECT_EQ(At(Set.Letters[0], 0.5, 0.5), 0xFF00FF00u) << "the inner square, green";
+    EXPECT_EQ(At(Set.Letters[0], 0.1, 0.1), 0xFFFF0000u) << "the outer square, red";
+    EXPECT_EQ(At(Set.Letters[1], 0.5, 0.5), 0xFF0000FFu) << "the inner square, blue";
+    EXPECT_EQ(At(Set.Letters[1], 0.1, 0.1), 0xFFFFFF00u) << "the outer square, in the line's yellow";
+    EXPECT_EQ(Set.Letters[1].PenX, Set.Letters[0].Advance) << "placed as the outlines are";
+}
+
 // The installed fonts give what the text's font lacks, as a desktop finds them.
 TEST(Typeset, FindsAMissingGlyphAmongTheInstalledFonts) {
     const TFontFace Face = TFontFace::FromFile(DejaVu);
@@ -274,7 +352,7 @@ TEST(Typeset, FindsAMissingGlyphAmongTheInstalledFonts) {
     TSystemFallback Installed;
     const std::string Text = "Tokyo 東京 नमस्ते";
     const TSetText Set = SetText(Text, Faces, {}, Atlas, [&](char32_t C) { return Installed.Find(C); });
-    EXPECT_EQ(Set.Letters.size(), 13u) << "with न, म, स् and ते, as HarfBuzz clusters them";
+    EXPECT_EQ(Set.Letters.size(), 12u) << "with न, म and स्ते";
     for (const TSetLetter& Letter : Set.Letters)
         EXPECT_EQ(Letter.Blank, Text[Letter.Begin] == ' ') << Letter.Begin;
 }

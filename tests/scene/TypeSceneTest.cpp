@@ -139,6 +139,34 @@ TEST_F(TypeScene, DrawsBlackOnWhiteAndFadesThroughGrey) {
     EXPECT_GT(Grey, 50);
 }
 
+// A colour glyph fades as a letter of outlines does: the fade multiplies into its palette colours, and it
+// ends in them, not in the line's colour. The small COLR font's "A" is a red square under a green one.
+TEST_F(TypeScene, FadesAColourGlyphInItsPaletteColours) {
+    TPlay Play(Scene(Font(KELVRA_COLOUR_FONT, "#ffffff") +
+                     "[[line]]\nx = 20\ny = 40\ntext = \"A\"\neffect = \"fade in\"\n"));
+    const TSceneLine& Line = Play.Played.Lines[0];
+    const TLetterPlace& A = Line.Places->Letters[0];
+    const auto Pixel = [&](double X, double Y) {
+        return Play.Back.Pixel(Line.X + A.Left + int32_t(X * A.Picture.Width()),
+                               Line.Y + A.Top + int32_t(Y * A.Picture.Height()));
+    };
+    // The letter waits four frames and then steps 10 a frame: after 16 frames it stands at 120 of 250.
+    for (int Frame = 0; Frame < 16; ++Frame) Play.Frame();
+    const uint32_t Inner = Pixel(0.5, 0.5), Outer = Pixel(0.1, 0.1);
+    EXPECT_EQ(Inner & 0xFF00FF, 0u) << "green alone, half-way";
+    EXPECT_NEAR(int(Inner >> 8 & 0xFF), 120, 8);
+    EXPECT_EQ(Outer & 0x00FFFF, 0u) << "red alone, half-way";
+    EXPECT_NEAR(int(Outer >> 16 & 0xFF), 120, 8);
+    // The last frame that shows it: at full strength.
+    uint32_t LastInner = 0, LastOuter = 0;
+    for (int Frame = 0; Frame < 100 && Play.Lines.FCount > 0; ++Frame) {
+        Play.Frame();
+        if (Play.Lines.FCount > 0) LastInner = Pixel(0.5, 0.5), LastOuter = Pixel(0.1, 0.1);
+    }
+    EXPECT_EQ(LastInner, 0x00FF00u);
+    EXPECT_EQ(LastOuter, 0xFF0000u);
+}
+
 // Every kind of effect plays a line of letters of different widths on two rows to its end, and those that
 // end with the line shown leave each letter at its place.
 TEST_F(TypeScene, PlaysEveryEffectOnLettersOfTheirOwnWidthsOnTwoRows) {
@@ -169,6 +197,24 @@ TEST_F(TypeScene, PlaysEveryEffectOnLettersOfTheirOwnWidthsOnTwoRows) {
         EXPECT_GT(Bottom - Top, 50) << "two rows";
         EXPECT_NEAR((Left + Right) / 2.0, 336, 3) << "centred on x";
     }
+}
+
+// The scene names every font file its letters are drawn from, each once, as a watch on it needs them: its
+// font's, a named font's found by family, a fallback family's, as fontconfig found them, and an installed
+// font's found for a character no font of the scene has.
+TEST_F(TypeScene, NamesEveryFontFileItsLettersAreDrawnFrom) {
+    const TScene Named =
+        Scene(Font(DejaVu, "#ffffff") + "fallback = [\"WenQuanYi Micro Hei\"]\n" +
+              "[fonts.mono]\nfamily = \"DejaVu Sans Mono\"\n[fonts.again]\nfile = \"" + DejaVu + "\"\n" +
+              "[[line]]\nx = 10\ny = 10\ntext = \"Title 日本\"\neffect = \"typewriter\"\n"
+              "[[line]]\nx = 10\ny = 80\ntext = \"mono\"\neffect = \"typewriter\"\nfont = \"mono\"\n"
+              "[[line]]\nx = 10\ny = 150\ntext = \"again\"\neffect = \"typewriter\"\nfont = \"again\"\n");
+    const std::string Folder = KELVRA_DEJAVU_DIR;
+    const std::string Cjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    EXPECT_EQ(Named.FontFiles, (std::vector<std::string>{DejaVu, Folder + "/DejaVuSansMono.ttf", Cjk}));
+    const TScene Found =
+        Scene(Font(DejaVu, "#ffffff") + "[[line]]\nx = 10\ny = 10\ntext = \"Title 日本\"\neffect = 1\n");
+    EXPECT_EQ(Found.FontFiles, (std::vector<std::string>{DejaVu, Cjk}));
 }
 
 // A title and a subtitle in two families and sizes: each line's letters are set in its own font, and both
