@@ -43,12 +43,17 @@ function urlMap(element, name) {
 async function startPlayer(canvas, receive) {
     let worker = null;
     let script = null;
-    try {
+    if (workers) {
         // Started from a script of the page's own origin, which imports the player from wherever this
         // file came from: a worker's script must be of the page's origin.
         script = URL.createObjectURL(new Blob([`import ${JSON.stringify(PlayerModule.href)};`], { type: 'text/javascript' }));
-        if (workers) worker = new Worker(script, { type: 'module' });
-    } catch { /* a page whose policy forbids such workers plays in the page */ }
+        try {
+            worker = new Worker(script, { type: 'module' });
+        } catch {
+            // A browser that cannot make one at all plays in the page.
+            URL.revokeObjectURL(script);
+        }
+    }
     if (worker) {
         worker.onmessage = ({ data }) => receive(data);
         worker.onerror = (event) => receive({ error: `kelvra-show: the player failed: ${event.message}`, opening: true });
