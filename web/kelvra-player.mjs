@@ -55,10 +55,11 @@ export function playOn(port, pageCanvas = null) {
         else timer = setTimeout(() => { timer = 0; request = requestAnimationFrame(tick); }, sleep);
     }
 
-    // Plays while the element wants it to and it can be seen; rests otherwise.
-    function schedule() {
+    // Plays while the element wants it to and it can be seen; rests otherwise. A show sent elsewhere
+    // (fresh: a seek, a new rate, played again) wants the next refresh, not the one a rest was timed for.
+    function schedule(fresh = false) {
         if (player?.playing && running) {
-            if (!request && !timer) plan(0);
+            if (fresh || (!request && !timer)) plan(0);
             return;
         }
         stopAsking();
@@ -148,7 +149,7 @@ export function playOn(port, pageCanvas = null) {
             await failing(() => handlers[name](data));
             if (player) {
                 report();
-                schedule();
+                schedule(['seek', 'rate', 'playing'].includes(name));
             }
         });
     };
