@@ -89,10 +89,12 @@ std::string Utf8(const QString& Text) { return Text.toStdString(); }
 
 TProgramStart Exit(int Status, const std::string& Output) { return {Status, Output, {}, {}}; }
 
-// "PROGRAM: cause", and where to learn more, as GNU tools say it.
+// "PROGRAM: error: cause", as the program's other errors and the other tools' begin, and where to learn
+// more, as GNU tools say it.
 TProgramStart BadUsage(const QString& Program, const QString& Cause) {
-    return Exit(BadUsageStatus, Utf8(Program + QStringLiteral(": ") + Cause + QStringLiteral("\nTry '") +
-                                     Program + QStringLiteral(" --help' for more information.\n")));
+    return Exit(BadUsageStatus,
+                Utf8(Program + QStringLiteral(": error: ") + Cause + QStringLiteral("\nTry '") + Program +
+                     QStringLiteral(" --help' for more information.\n")));
 }
 
 // Qt's "Unknown option 'x'." in the form of the messages around it.

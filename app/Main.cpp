@@ -368,9 +368,10 @@ void TForm1::MakeAuthoringKeys() {
     const std::pair<Qt::Key, void (TForm1::*)()> Keys[] = {{Qt::Key_P, &TForm1::PauseClick},
                                                            {Qt::Key_Right, &TForm1::StepClick},
                                                            {Qt::Key_Home, &TForm1::RestartClick}};
+    // The handler is captured by a copy of its own: clang before 16 cannot capture a structured binding.
     for (const auto& [Key, Handler] : Keys)
         connect(new QShortcut(QKeySequence(Key), this), &QShortcut::activated, this,
-                [this, Handler] { Guarded([&] { (this->*Handler)(); }); });
+                [this, Run = Handler] { Guarded([&] { (this->*Run)(); }); });
 }
 
 void TForm1::PauseClick() {

@@ -41,12 +41,13 @@ rm -rf "$frames"
 
 # Captions word by word over footage (docs/pictures/captions-over-footage.png): FFmpeg's gradients test
 # source as the footage, a WebVTT cue with inline times, the default caption style, 2.45 s in (the fifth
-# word being spoken).
+# word being spoken). The gradient's colours and line are given: FFmpeg 5.1 picks them at random on every
+# run even with a seed, and the picture would change each time.
 frames=$(mktemp -d)
 printf 'WEBVTT\n\n00:00:00.300 --> 00:00:03.800\nEvery <00:00:00.900>word <00:00:01.400>at <00:00:01.800>its <00:00:02.200>own <00:00:02.700>time\n' \
     > "$frames/words.vtt"
-ffmpeg -v error -y -f lavfi -i "gradients=size=960x540:rate=30:duration=4:speed=0.03:seed=7,format=yuv420p" \
-    -c:v libx264 "$frames/footage.mp4"
+gradient="size=960x540:rate=30:duration=4:speed=0.03:c0=0x184ec5:c1=0x98a8b8:x0=240:y0=135:x1=840:y1=500"
+ffmpeg -v error -y -f lavfi -i "gradients=$gradient,format=yuv420p" -c:v libx264 "$frames/footage.mp4"
 "$render" --captions "$frames/words.vtt" --over "$frames/footage.mp4" -o "$frames/captions.mp4" 2> /dev/null
 ffmpeg -v error -y -ss 2.45 -i "$frames/captions.mp4" -frames:v 1 "$frames/captions.png"
 convert "$frames/captions.png" -strip "$out/captions-over-footage.png"

@@ -30,36 +30,38 @@ KELVRA_LOOP uint32_t Over(uint32_t P, uint32_t G) {
 
 // RowGroup pixels, and the same pixels seen as pairs of 16-bit halves: a channel times a coverage or a
 // strength of at most 256 fits in a half, so that the blend multiplies sixteen bits at a time (one cheap
-// instruction for a group) rather than thirty-two, with the same products.
+// instruction for a group) rather than thirty-two, with the same products. Groups go in and out of the
+// helpers below by reference, never by value: a 32-byte vector as an argument or a result travels in a
+// register with AVX and in memory without, two conventions for the two clones of each draw.
 using TGroup = uint32_t __attribute__((vector_size(4 * RowGroup)));
 using THalves = uint16_t __attribute__((vector_size(4 * RowGroup)));
 
-KELVRA_LOOP TGroup Load(const uint32_t* P) {
-    TGroup G;
-    std::memcpy(&G, P, sizeof G);
-    return G;
-}
-
 // Each 16-bit half of X times the half of By, the top byte of each product kept: per channel, c × b >> 8.
-KELVRA_LOOP TGroup TimesHalves(TGroup X, TGroup By) {
-    return reinterpret_cast<TGroup>(reinterpret_cast<THalves>(X) * reinterpret_cast<THalves>(By) >> 8);
+KELVRA_LOOP void TimesHalves(TGroup& X, const TGroup& By) {
+    X = reinterpret_cast<TGroup>(reinterpret_cast<THalves>(X) * reinterpret_cast<THalves>(By) >> 8);
 }
 
-// Scaled, a group at a time.
-KELVRA_LOOP TGroup ScaledGroup(TGroup P, TGroup Pair) {
-    return TimesHalves(P & 0x00FF00FFu, Pair) | TimesHalves(P >> 8 & 0x00FF00FFu, Pair) << 8;
+// Scaled, a group at a time, in place.
+KELVRA_LOOP void ScaleGroup(TGroup& P, const TGroup& Pair) {
+    TGroup RedBlue = P & 0x00FF00FFu, AlphaGreen = P >> 8 & 0x00FF00FFu;
+    TimesHalves(RedBlue, Pair);
+    TimesHalves(AlphaGreen, Pair);
+    P = RedBlue | AlphaGreen << 8;
 }
 
-// Over, a group at a time.
-KELVRA_LOOP TGroup OverGroup(TGroup P, TGroup G) {
+// Over, a group at a time: P laid over the target's group G, in place.
+KELVRA_LOOP void OverGroup(const TGroup& P, TGroup& G) {
     const TGroup A = P >> 24, Left = 256 - A;
-    const TGroup Ground = TimesHalves(G & 0x00FF00FFu, Left | Left << 16) | TimesHalves(G >> 8 & 0xFFu, Left)
-                                                                                << 8;
-    return A == 0 ? G : (P & 0x00FFFFFFu) + Ground;
+    TGroup RedBlue = G & 0x00FF00FFu, Green = G >> 8 & 0xFFu;
+    TimesHalves(RedBlue, Left | Left << 16);
+    TimesHalves(Green, Left);
+    G = A == 0 ? G : (P & 0x00FFFFFFu) + (RedBlue | Green << 8);
 }
 
-// True when no pixel of the group covers anything: the group leaves its target as it is.
-KELVRA_LOOP bool Uncovered(TGroup P) {
+// True when no pixel of the group at S covers anything: the group leaves its target as it is.
+KELVRA_LOOP bool Uncovered(const uint32_t* S) {
+    TGroup P;
+    std::memcpy(&P, S, sizeof P);
     uint64_t Words[sizeof(TGroup) / 8];
     const TGroup Coverage = P & 0xFF000000u;
     std::memcpy(Words, &Coverage, sizeof Words);
@@ -69,10 +71,14 @@ KELVRA_LOOP bool Uncovered(TGroup P) {
 }
 
 // The group of source pixels from S, scaled by the strength's Pair unless Whole, laid over the target's
-// group at D.
-KELVRA_LOOP TGroup CoverGroup(const uint32_t* D, const uint32_t* S, bool Whole, TGroup Pair) {
-    const TGroup P = Whole ? Load(S) : ScaledGroup(Load(S), Pair);
-    return OverGroup(P, Load(D));
+// group at D, into Out.
+KELVRA_LOOP void CoverGroup(TGroup& Out, const uint32_t* D, const uint32_t* S, bool Whole,
+                            const TGroup& Pair) {
+    TGroup P;
+    std::memcpy(&P, S, sizeof P);
+    if (!Whole) ScaleGroup(P, Pair);
+    std::memcpy(&Out, D, sizeof Out);
+    OverGroup(P, Out);
 }
 
 // Lays Width source pixels over Width target pixels, scaled by Strength, so that a fade multiplies into the
@@ -89,11 +95,13 @@ KELVRA_LOOP void CoverRow(uint32_t* __restrict D, const uint32_t* __restrict S, 
         return;
     }
     const int32_t Last = Width - RowGroup;
-    const bool LastCovers = !Uncovered(Load(S + Last));
-    const TGroup LastGroup = LastCovers ? CoverGroup(D + Last, S + Last, Whole, Pair) : TGroup{};
+    const bool LastCovers = !Uncovered(S + Last);
+    TGroup LastGroup{};
+    if (LastCovers) CoverGroup(LastGroup, D + Last, S + Last, Whole, Pair);
     for (int32_t X = 0; X < Last; X += RowGroup) {
-        if (Uncovered(Load(S + X))) continue;
-        const TGroup Out = CoverGroup(D + X, S + X, Whole, Pair);
+        if (Uncovered(S + X)) continue;
+        TGroup Out;
+        CoverGroup(Out, D + X, S + X, Whole, Pair);
         std::memcpy(D + X, &Out, sizeof Out);
     }
     if (LastCovers) std::memcpy(D + Last, &LastGroup, sizeof LastGroup);

@@ -62,9 +62,9 @@ std::pair<int32_t, int32_t> DependingOn(const std::vector<TTap>& Taps, int32_t L
 
 TDeviceScale::TDeviceScale(int32_t Width, int32_t Height, int32_t DeviceWidth, int32_t DeviceHeight,
                            int32_t Whole)
-    : FWidth(Width), FWhole(Whole), FColumns(AxisTaps(Width, DeviceWidth, Whole)),
-      FRows(AxisTaps(Height, DeviceHeight, Whole)), FOneToOne(Width == DeviceWidth && Height == DeviceHeight),
-      FReplicated(DeviceWidth == Whole * Width && DeviceHeight == Whole * Height) {}
+    : FWidth(Width), FColumns(AxisTaps(Width, DeviceWidth, Whole)),
+      FRows(AxisTaps(Height, DeviceHeight, Whole)),
+      FOneToOne(Width == DeviceWidth && Height == DeviceHeight) {}
 
 TRect TDeviceScale::DeviceRect(const TRect& R) const {
     // One to one, each device pixel is its surface pixel alone: a tap's B, which the search below counts

@@ -40,8 +40,6 @@ private:
                    uint32_t* Target) const;
 
     int32_t FWidth = 0;
-    int32_t FWhole = 1;
     std::vector<TTap> FColumns, FRows;
-    bool FOneToOne = false;   // the device pixels are the surface pixels
-    bool FReplicated = false; // every surface pixel is Whole × Whole device pixels
+    bool FOneToOne = false; // the device pixels are the surface pixels
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real demo where no display can be reached: with no DISPLAY or WAYLAND_DISPLAY at all, and
-# with a DISPLAY no X server answers. Either way it ends with status 1 and says how to give it a display,
-# rather than aborting with Qt's advice to reinstall.
+# with a DISPLAY no X server answers. Either way it ends with status 1 and says in one line how to give it
+# a display, rather than aborting with Qt's advice to reinstall.
 # Usage: no_display_e2e.sh DEMO_BINARY
 source "$(dirname "$0")/lib.sh"
 demo=$(realpath "$1")
@@ -19,6 +19,9 @@ check() {
         grep -qF -- "$word" "$work/err" || problem="$problem; the message does not name $word"
     done
     ! grep -q "Reinstalling" "$work/err" || problem="$problem; Qt's advice to reinstall is still printed"
+    # The one line the guide shows, without Qt's warnings of a plugin that could not connect or load.
+    [ "$(wc -l < "$work/err")" -eq 1 ] && grep -q "^kelvra-demo: error: no display" "$work/err" ||
+        problem="$problem; more on stderr than the one message"
     [ -z "$problem" ] || fail "($name) ${problem#; }: $(cat "$work/err")"
 }
 

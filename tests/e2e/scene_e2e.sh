@@ -106,7 +106,7 @@ refused)
     5 | effect = "typewritter"
       |          ^~~~~~~~~~~~~' --scene bad.toml
     expect_refusal 'kelvra-demo: error: Cannot load "none.bmp": no such file' --scene scene.toml --font none.bmp
-    expect_refusal "kelvra-demo: unknown option 'sceen'
+    expect_refusal "kelvra-demo: error: unknown option 'sceen'
 Try 'kelvra-demo --help' for more information." --sceen scene.toml
     help=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$demo" --help) || fail "--help failed"
     [[ $help == "Usage: kelvra-demo [options]"* ]] || fail "--help printed: $help"

@@ -57,8 +57,10 @@ differ() { compare -metric AE -channel RGB "$1" "$2" null: 2>&1 || true; }
 
 for kind in cmake pc; do
     out="$work/$kind-frames"
-    mkdir "$out"
-    "$work/$kind/png-frames" "$work/scene.toml" "$out" || fail "$kind png-frames failed"
+    # Into a folder that is not there yet, named as the guide names it (frames/), and into one made before.
+    folder="$out/"
+    [ "$kind" = cmake ] || { mkdir "$out" && folder="$out"; }
+    "$work/$kind/png-frames" "$work/scene.toml" "$folder" || fail "$kind png-frames failed"
     written=$(ls "$out" | wc -l)
     # As many as kelvra-render writes: the show's length.
     [ "$written" -eq "$rendered" ] || fail "$kind png-frames wrote $written frames, kelvra-render $rendered"

@@ -592,6 +592,23 @@ TEST(SceneReader, ReadsTheBannerSceneOfTheReadme) {
     EXPECT_EQ(Scene.Lines.size(), 2u);
 }
 
+// Every scene of the guides loads where it lies, its font and all, from a working folder without
+// Font.bmp, as the guides run them from the top of the tree: one in the shipped strip names it.
+TEST(SceneReader, LoadsEveryExampleSceneFromAnyFolder) {
+    const TScratchDir Scratch;
+    int Scenes = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator(KELVRA_EXAMPLE_SCENES)) {
+        if (Entry.path().extension() != ".toml") continue;
+        ++Scenes;
+        try {
+            ReadScene(Entry.path().string());
+        } catch (const ESceneError& Error) {
+            ADD_FAILURE() << Error.what();
+        }
+    }
+    EXPECT_GT(Scenes, 0) << "no scenes in " << KELVRA_EXAMPLE_SCENES;
+}
+
 // A line whose letters lie wholly or partly outside the drawing area once its effects have ended is
 // played, with a warning at its x or y. Every effect ends with the line at its x and y, so that is where it
 // is judged, with the font's letters of 16 × 32: "Hi" takes 32 × 32 pixels.

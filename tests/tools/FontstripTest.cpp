@@ -190,6 +190,11 @@ TEST(Fontstrip, RefusesBadInputWithANonZeroExit) {
         const TRun Run = RunFontstrip(Case.Arguments);
         EXPECT_NE(Run.ExitCode, 0);
         EXPECT_TRUE(Run.Errors.contains(QString::fromStdString(Case.Message))) << Run.Errors.toStdString();
+        // In the GNU form of the other tools' messages, after any warnings.
+        EXPECT_TRUE(Run.Errors.trimmed()
+                        .section(QLatin1Char('\n'), -1)
+                        .startsWith(QLatin1String("fontstrip: error: ")))
+            << Run.Errors.toStdString();
         EXPECT_FALSE(QFileInfo::exists(Output));
     }
 }
@@ -221,7 +226,8 @@ TEST(Fontstrip, PrintsOnlyItsOwnMessagesWithoutARuntimeFolder) {
     ASSERT_TRUE(Tool.waitForFinished());
     EXPECT_EQ(Tool.exitCode(), 0);
     const QString Errors = QString::fromLocal8Bit(Tool.readAllStandardError());
-    EXPECT_TRUE(Errors.contains(QLatin1String("fontstrip: code 0x98 is unassigned"))) << Errors.toStdString();
+    EXPECT_TRUE(Errors.contains(QLatin1String("fontstrip: warning: code 0x98 is unassigned")))
+        << Errors.toStdString();
     for (const QString& Line : Errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         EXPECT_TRUE(Line.startsWith(QLatin1String("fontstrip: "))) << Line.toStdString();
 }

@@ -560,7 +560,9 @@ const TRefusalCase RefusalCases[] = {
     {"OverNotAMediaFile", {"-o", "out.webm", "--over", "notes.txt"}, 2,
      "notes.txt: error: not a sound or video file FFmpeg can read"},
     {"OverAGif", {"-o", "out.gif", "--over", "footage.mp4"}, 2, "--over applies to a video (NAME.mp4"},
-    {"OverAWebP", {"-o", "out.webp", "--over", "footage.mp4"}, 2, "--over applies to a video"},
+    {"OverAWebP", {"-o", "out.webp", "--over", "footage.mp4"}, 2,
+     "--over applies to a video (NAME.mp4, NAME.webm or NAME.mov); an animated WebP, a GIF or PNG frames are "
+     "not laid over footage"},
     {"AudioIntoPngFrames", {"-o", "frames/", "--audio", "tone.wav"}, 2, "--audio applies to a video"},
     {"OverWithFrames", {"-o", "out.mp4", "--over", "footage.mp4", "--frames", "5"}, 2,
      "--over takes the video's length and rate"},
@@ -571,7 +573,12 @@ const TRefusalCase RefusalCases[] = {
     {"QualityAboveTheRange", {"-o", "out.mp4", "--quality", "52"}, 2,
      "bad --quality \"52\": expected a whole number from 0 to 51"},
     {"QualityOfProResBelowOne", {"-o", "out.mov", "--quality", "0"}, 2, "from 1 to 64"},
-    {"QualityOfAGif", {"-o", "out.gif", "--quality", "10"}, 2, "--quality applies to a video"},
+    {"QualityOfAGif", {"-o", "out.gif", "--quality", "10"}, 2,
+     "--quality applies to a video (NAME.mp4, NAME.webm or NAME.mov); an animated WebP and PNG frames are "
+     "lossless, and a GIF keeps each picture's colours in a palette of its own"},
+    {"QualityOfAWebP", {"-o", "out.webp", "--quality", "10"}, 2, "--quality applies to a video (NAME.mp4, "
+     "NAME.webm or NAME.mov); an animated WebP and PNG frames are lossless"},
+    {"QualityOfPngFrames", {"-o", "frames/", "--quality", "10"}, 2, "frames are lossless"},
     {"SizeOdd", {"-o", "out.mp4", "--size", "641x480"}, 2, "bad --size \"641x480\": expected WxH, two even numbers"},
     {"SizeNotASize", {"-o", "out.mp4", "--size", "big"}, 2, "bad --size \"big\""},
 };

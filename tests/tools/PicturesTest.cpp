@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h> // the test framework
 
+#include <QFile>         // the sheets' bytes
 #include <QImage>        // reads the tool's PNG files
-#include <QProcess>      // runs the tool
+#include <QProcess>      // runs the tool, with a fontconfig set-up of its own
 #include <QTemporaryDir> // a working directory without Font.bmp
 
 #include <filesystem> // the tool's output folder
+#include <fstream>    // the fontconfig set-ups
 #include <map>        // the frames written of a row, by number
 #include <ostream>    // PrintTo
 #include <sstream>    // the description of a difference
@@ -107,6 +109,34 @@ TEST(PicturesTool, WritesTheContactSheet) {
     EXPECT_FALSE(Sheet.isNull()) << "no readable effects.png";
     EXPECT_FALSE(ToolRun().Result.Errors.contains(QLatin1String("warning")))
         << ToolRun().Result.Errors.toStdString();
+}
+
+// The sheet's labels are in one family whichever sans-serif font the machine prefers: made under two
+// fontconfig set-ups that differ in that preference alone, the sheets are the same bytes.
+TEST(PicturesTool, WritesTheSameSheetWhicheverSansSerifTheMachinePrefers) {
+    TScratchDir Scratch;
+    fs::copy_file(KELVRA_FONT_BMP, Scratch.Path() / "Font.bmp");
+    std::vector<QByteArray> Sheets;
+    for (const char* Preferred : {"DejaVu Sans", "Noto Sans"}) {
+        const fs::path Config = Scratch.Path() / (std::string(Preferred) + ".conf");
+        std::ofstream(Config)
+            << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+               "<fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>"
+               "<alias binding=\"strong\"><family>sans-serif</family><prefer><family>"
+            << Preferred << "</family></prefer></alias></fontconfig>\n";
+        QProcess Tool;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QStringLiteral("FONTCONFIG_FILE"), QString::fromStdString(Config.string()));
+        Tool.setProcessEnvironment(Environment);
+        Tool.setWorkingDirectory(QString::fromStdString(Scratch.Path().string()));
+        Tool.start(QStringLiteral(RENDER_EXE), {"--contact-sheet", Preferred});
+        ASSERT_TRUE(Tool.waitForFinished());
+        ASSERT_EQ(Tool.exitCode(), 0) << Tool.readAllStandardError().toStdString();
+        QFile Sheet(QString::fromStdString((Scratch.Path() / Preferred / "effects.png").string()));
+        ASSERT_TRUE(Sheet.open(QIODevice::ReadOnly));
+        Sheets.push_back(Sheet.readAll());
+    }
+    EXPECT_TRUE(Sheets[0] == Sheets[1]) << "the sheets differ with the sans-serif font preferred";
 }
 
 // The engine loads a strip narrower than its 222 cells with letters 0 pixels wide, and the pictures show

@@ -39,8 +39,14 @@ constexpr double ReferencePixelSize = 100.0;
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-// Every message, error or warning, goes to stderr under the tool's name.
-void Report(const QString& Message) { std::fprintf(stderr, "fontstrip: %s\n", qPrintable(Message)); }
+// Every message goes to stderr under the tool's name, as GNU tools write them: an error for what stops
+// the tool, a warning for what it goes on past.
+void ReportError(const QString& Message) {
+    std::fprintf(stderr, "fontstrip: error: %s\n", qPrintable(Message));
+}
+void ReportWarning(const QString& Message) {
+    std::fprintf(stderr, "fontstrip: warning: %s\n", qPrintable(Message));
+}
 
 QString Hex(uint Value, int Digits) {
     return QString::number(Value, 16).toUpper().rightJustified(Digits, u'0');
@@ -142,13 +148,13 @@ std::optional<TOptions> ParseOptions(const QCoreApplication& App) {
                                     QStringLiteral("file"));
     Parser.addOptions({Font, Family, Size, Cell, Pixel, Colour, Output});
     if (!Parser.parse(App.arguments())) {
-        Report(Parser.errorText());
+        ReportError(Parser.errorText());
         return std::nullopt;
     }
     if (Parser.isSet(QStringLiteral("help"))) Parser.showHelp(0);
     if (Parser.isSet(QStringLiteral("version"))) Parser.showVersion();
     if (!Parser.positionalArguments().isEmpty()) {
-        Report(QStringLiteral("unexpected argument \"%1\"").arg(Parser.positionalArguments().first()));
+        ReportError(QStringLiteral("unexpected argument \"%1\"").arg(Parser.positionalArguments().first()));
         return std::nullopt;
     }
 
@@ -157,31 +163,33 @@ std::optional<TOptions> ParseOptions(const QCoreApplication& App) {
     Options.Family = Parser.value(Family);
     Options.OutputPath = Parser.value(Output);
     if (Options.FontPath.isEmpty() == Options.Family.isEmpty() || Options.OutputPath.isEmpty()) {
-        Report(QStringLiteral("--output and one of --font and --family are required (see --help)"));
+        ReportError(QStringLiteral("--output and one of --font and --family are required (see --help)"));
         return std::nullopt;
     }
     if (Parser.isSet(Colour)) {
         const std::optional<TGlyphColours> Colours = ParseColours(Parser.value(Colour).toStdString());
         if (!Colours) {
-            Report(QStringLiteral("bad --color value \"%1\": expected #rrggbb or #rrggbb,#rrggbb, not black")
-                       .arg(Parser.value(Colour)));
+            ReportError(
+                QStringLiteral("bad --color value \"%1\": expected #rrggbb or #rrggbb,#rrggbb, not black")
+                    .arg(Parser.value(Colour)));
             return std::nullopt;
         }
         Options.Colours = *Colours;
     }
     if (Parser.isSet(Size)) {
         if (Parser.isSet(Cell) || Parser.isSet(Pixel)) {
-            Report(QStringLiteral("--size sets the cells from the font's metrics: it goes without --cell and "
-                                  "--pixel-size"));
+            ReportError(
+                QStringLiteral("--size sets the cells from the font's metrics: it goes without --cell and "
+                               "--pixel-size"));
             return std::nullopt;
         }
         bool Ok = false;
         Options.Size = Parser.value(Size).toInt(&Ok);
         if (!Ok || Options.Size < MinFontSize || Options.Size > MaxFontSize) {
-            Report(QStringLiteral("bad --size value \"%1\": expected a whole number of pixels, %2 to %3")
-                       .arg(Parser.value(Size))
-                       .arg(MinFontSize)
-                       .arg(MaxFontSize));
+            ReportError(QStringLiteral("bad --size value \"%1\": expected a whole number of pixels, %2 to %3")
+                            .arg(Parser.value(Size))
+                            .arg(MinFontSize)
+                            .arg(MaxFontSize));
             return std::nullopt;
         }
         return Options;
@@ -189,10 +197,10 @@ std::optional<TOptions> ParseOptions(const QCoreApplication& App) {
     const QString CellText = Parser.isSet(Cell) ? Parser.value(Cell) : QStringLiteral("16x32");
     const std::optional<QSize> CellSize = ParseCell(CellText);
     if (!CellSize) {
-        Report(QStringLiteral("bad --cell value \"%1\": expected WxH, each side %2 to %3 pixels")
-                   .arg(CellText)
-                   .arg(MinCellSide)
-                   .arg(MaxCellSide));
+        ReportError(QStringLiteral("bad --cell value \"%1\": expected WxH, each side %2 to %3 pixels")
+                        .arg(CellText)
+                        .arg(MinCellSide)
+                        .arg(MaxCellSide));
         return std::nullopt;
     }
     Options.Cell = *CellSize;
@@ -200,9 +208,9 @@ std::optional<TOptions> ParseOptions(const QCoreApplication& App) {
         bool Ok = false;
         Options.PixelSize = Parser.value(Pixel).toDouble(&Ok);
         if (!Ok || !(Options.PixelSize > 0) || Options.PixelSize > 4 * MaxCellSide) {
-            Report(QStringLiteral("bad --pixel-size value \"%1\": expected a positive number up to %2")
-                       .arg(Parser.value(Pixel))
-                       .arg(4 * MaxCellSide));
+            ReportError(QStringLiteral("bad --pixel-size value \"%1\": expected a positive number up to %2")
+                            .arg(Parser.value(Pixel))
+                            .arg(4 * MaxCellSide));
             return std::nullopt;
         }
     }
@@ -221,13 +229,13 @@ std::vector<TCell> CollectCells(const TFontFace& Font, TCp1251Decoder& Decoder) 
         C.Code = FirstCode + K;
         C.Unicode = Decoder.Decode(C.Code);
         if (!C.Unicode) {
-            Report(QStringLiteral("code 0x%1 is unassigned in Windows-1251; its cell stays blank")
-                       .arg(Hex(C.Code, 2)));
+            ReportWarning(QStringLiteral("code 0x%1 is unassigned in Windows-1251; its cell stays blank")
+                              .arg(Hex(C.Code, 2)));
         } else if (IsControl(*C.Unicode)) {
             C.Unicode.reset();
         } else if (!Font.HasGlyph(*C.Unicode)) {
-            Report(QStringLiteral("the font has no glyph for %1; its cell stays blank")
-                       .arg(CodeName(C.Code, *C.Unicode)));
+            ReportWarning(QStringLiteral("the font has no glyph for %1; its cell stays blank")
+                              .arg(CodeName(C.Code, *C.Unicode)));
             C.Unicode.reset();
         }
     }
@@ -299,11 +307,12 @@ void ReportSpills(const TFontFace& Font, const std::vector<TCell>& Cells, const 
         if (Box->Right - Box->Left > Layout.CellWidth - 2 * Margin + Tolerance ||
             Layout.Baseline + Box->Top < Margin - Tolerance ||
             Layout.Baseline + Box->Bottom > Layout.CellHeight - Margin + Tolerance)
-            Report(QStringLiteral("the glyph for %1 does not fit its cell with a %2-pixel gap at pixel size %3; "
-                                  "what spills out of the cell is clipped")
-                       .arg(CodeName(C.Code, *C.Unicode))
-                       .arg(Margin)
-                       .arg(Layout.PixelSize));
+            ReportWarning(
+                QStringLiteral("the glyph for %1 does not fit its cell with a %2-pixel gap at pixel size %3; "
+                               "what spills out of the cell is clipped")
+                    .arg(CodeName(C.Code, *C.Unicode))
+                    .arg(Margin)
+                    .arg(Layout.PixelSize));
     }
 }
 
@@ -313,7 +322,7 @@ std::optional<TFontFace> OpenFont(const TOptions& Options) {
         if (!Options.Family.isEmpty()) return TFontFace::FromFamily(Options.Family.toStdString());
         return TFontFace::FromFile(QFile::encodeName(Options.FontPath).toStdString());
     } catch (const EFontError& Error) {
-        Report(QString::fromStdString(Error.what()));
+        ReportError(QString::fromStdString(Error.what()));
         return std::nullopt;
     }
 }
@@ -340,7 +349,7 @@ int main(int argc, char* argv[]) {
     if (!Font) return ExitFailure;
     TCp1251Decoder Decoder;
     if (!Decoder.Valid()) {
-        Report(QStringLiteral("iconv has no Windows-1251 converter"));
+        ReportError(QStringLiteral("iconv has no Windows-1251 converter"));
         return ExitFailure;
     }
 
@@ -348,7 +357,8 @@ int main(int argc, char* argv[]) {
     const std::vector<char32_t> Drawn = Characters(Cells);
     const TInk Ink = MeasureInk(*Font, Drawn);
     if (Ink.MaxWidth <= 0) {
-        Report(QStringLiteral("\"%1\" has no visible glyph for any code").arg(QString::fromStdString(Font->Name())));
+        ReportError(QStringLiteral("\"%1\" has no visible glyph for any code")
+                        .arg(QString::fromStdString(Font->Name())));
         return ExitFailure;
     }
     std::vector<TStripCell> StripCells;
@@ -361,12 +371,12 @@ int main(int argc, char* argv[]) {
         if (Options->Size == 0) ReportSpills(*Font, Cells, Layout);
         Strip = RenderStrip(*Font, Layout, StripCells);
     } catch (const EFontError& Error) {
-        Report(QString::fromStdString(Error.what()));
+        ReportError(QString::fromStdString(Error.what()));
         return ExitFailure;
     }
     QImageWriter Writer(Options->OutputPath, "bmp");
     if (!Writer.write(ToImage(Strip))) {
-        Report(QStringLiteral("cannot write \"%1\": %2").arg(Options->OutputPath, Writer.errorString()));
+        ReportError(QStringLiteral("cannot write \"%1\": %2").arg(Options->OutputPath, Writer.errorString()));
         return ExitFailure;
     }
     std::printf("fontstrip: wrote %s, %d x %d pixels, %d cells of %d x %d, pixel size %g\n",

@@ -70,7 +70,9 @@ QImage ContactSheet(const std::vector<TStrip>& Strips) {
     QImage Sheet(Width, Height, QImage::Format_RGB32);
     Sheet.fill(QColor(48, 48, 48));
     QPainter Painter(&Sheet);
-    QFont Font = Painter.font();
+    // DejaVu Sans by name, which the build's packages bring: the default family is whichever sans-serif
+    // font fontconfig prefers among those installed, and the sheet would change with them.
+    QFont Font(QStringLiteral("DejaVu Sans"));
     Font.setPixelSize(11);
     Painter.setFont(Font);
     Painter.setPen(QColor(220, 220, 220));

@@ -77,8 +77,8 @@ bool EndsWith(const std::string& Name, const std::string& End) {
 
 } // namespace
 
-const char* const FormatsInWords = "an animated WebP (NAME.webp), a GIF (NAME.gif), a video (NAME.mp4 or "
-                                   "NAME.webm) or a folder of PNG frames (NAME/)";
+const char* const FormatsInWords = "an animated WebP (NAME.webp), a GIF (NAME.gif), a video (NAME.mp4, "
+                                   "NAME.webm or NAME.mov) or a folder of PNG frames (NAME/)";
 
 std::optional<TFormat> FormatOf(const std::string& Output) {
     if (EndsWith(Output, "/")) return TFormat::PngFolder;

@@ -32,6 +32,7 @@
 #include <string_view> // the scene's text
 #include <system_error> // a thread that cannot be started
 #include <type_traits> // whole numbers and others parsed alike
+#include <utility>     // an option that only a video takes, with its reason
 
 namespace {
 
@@ -99,12 +100,19 @@ void CheckVideoOptions(const QCommandLineParser& Parser, TOptions& Options) {
     // --size of captions alone is their canvas's, which any format takes.
     const bool CaptionCanvas =
         Parser.isSet(QStringLiteral("captions")) && !Parser.isSet(QStringLiteral("over"));
-    for (const char* Name : {"quality", "size", "audio", "over"})
+    // Each with the reason the other formats have none of it.
+    constexpr std::pair<const char*, const char*> VideoOnly[] = {
+        {"quality",
+         "an animated WebP and PNG frames are lossless, and a GIF keeps each picture's colours in a "
+         "palette of its own: they have no encoder's quality to set"},
+        {"size", "an animated WebP, a GIF or PNG frames are written at the canvas's size"},
+        {"audio", "an animated WebP, a GIF or PNG frames have no sound"},
+        {"over", "an animated WebP, a GIF or PNG frames are not laid over footage"}};
+    for (const auto& [Name, Reason] : VideoOnly)
         if (Parser.isSet(QString::fromLatin1(Name)) && !Video &&
             !(CaptionCanvas && std::string(Name) == "size"))
             throw TUsageError{std::string("--") + Name +
-                              " applies to a video (NAME.mp4, NAME.webm or NAME.mov); an animated WebP, a "
-                              "GIF or PNG frames have no sound and are written at the canvas's size"};
+                              " applies to a video (NAME.mp4, NAME.webm or NAME.mov); " + Reason};
     if (Parser.isSet(QStringLiteral("quality"))) {
         const QString Text = Parser.value(QStringLiteral("quality"));
         bool Ok = false;
@@ -459,7 +467,7 @@ int main(int argc, char** argv) {
         }
         Render(Options);
     } catch (const TUsageError& Error) {
-        std::fprintf(stderr, "kelvra-render: error: %s\nTry 'kelvra-render --help' for more.\n",
+        std::fprintf(stderr, "kelvra-render: error: %s\nTry 'kelvra-render --help' for more information.\n",
                      Error.Message.c_str());
         return ExitUsage;
     } catch (const ESceneError& Error) {
