@@ -12,6 +12,8 @@ before(async () => {
     server = await serve({ '': webDir, failing: webDir, scenes: scenesDir, fonts: path.dirname(dejaVuSans) }, {
         '/blank.html': '<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,"><body></body>',
         '/scenes/short.toml': '[[line]]\nx = 0\ny = 0\ntext = "ab"\neffect = "typewriter"\n',
+        // A line typed, then held still for a second and a half.
+        '/scenes/hold.toml': 'width = 200\nheight = 48\n[[line]]\nx = 0\ny = 0\ntext = "Hold"\neffect = "typewriter"\nhold = 1.5\n',
         '/scenes/broken.toml': '[[line]]\nx = 0\ny = 0\ntext = "a"\neffect = "typewritter"\n',
         // The package with an engine whose built-in show fails at its 31st frame, as one that runs out
         // of memory would.
@@ -201,6 +203,29 @@ describe('the <kelvra-show> element', () => {
             document.dispatchEvent(new Event('visibilitychange'));
         });
         await page.waitForFunction((n) => document.getElementById('s').frame > n, hiddenAfter);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+    });
+
+    test('sleeps through a still stretch: its frame stands and then moves on by the frames slept through', async () => {
+        const page = await openPage('<kelvra-show id="h" src="/scenes/hold.toml" strip="/Font.bmp" autoplay></kelvra-show>');
+        await page.evaluate(() => customElements.whenDefined('kelvra-show').then(() => document.getElementById('h').ready));
+        // The frame the element says at each of the page's refreshes, over the hold.
+        const frames = await page.evaluate(() => new Promise((done) => {
+            const element = document.getElementById('h');
+            const seen = [];
+            const sample = () => {
+                seen.push(element.frame);
+                if (seen.length < 150 && element.playing) requestAnimationFrame(sample);
+                else done(seen);
+            };
+            sample();
+        }));
+        const steps = frames.slice(1).map((frame, i) => frame - frames[i]);
+        assert.ok(steps.every((step) => step >= 0), 'the frame never goes back');
+        // Drawing every refresh, it moves by one a refresh; resting, by the frames of a whole rest at once.
+        assert.ok(Math.max(...steps) >= 10, `the largest step is ${Math.max(...steps)}`);
+        assert.ok(frames[frames.length - 1] >= 60, `it plays on: frame ${frames[frames.length - 1]}`);
         assert.deepEqual(page.errors, []);
         await page.close();
     });
