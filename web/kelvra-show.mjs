@@ -172,8 +172,8 @@ export class KelvraShowElement extends HTMLElement {
     async imageData() {
         await this.ready;
         const id = ++this.#asked;
-        return new Promise((resolve) => {
-            this.#images.set(id, resolve);
+        return new Promise((resolve, reject) => {
+            this.#images.set(id, { resolve, reject });
             this.#player.post({ image: id });
         });
     }
@@ -276,7 +276,7 @@ export class KelvraShowElement extends HTMLElement {
         } else if (message.paused) {
             this.dispatchEvent(new Event('pause'));
         } else if (message.image) {
-            this.#images.get(message.id)?.(message.image);
+            this.#images.get(message.id)?.resolve(message.image);
             this.#images.delete(message.id);
         } else if (message.error !== undefined) {
             // A frame that failed: the show stops where it was.
@@ -292,6 +292,9 @@ export class KelvraShowElement extends HTMLElement {
     }
 
     #close() {
+        // What was asked of the player closed will not come.
+        this.#images.forEach(({ reject }) => reject(new Error('kelvra-show: the show was closed before its pixels came')));
+        this.#images.clear();
         this.#player?.close();
         this.#player = null;
         this.#size = null;
