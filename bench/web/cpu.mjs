@@ -87,8 +87,8 @@ const pixelWorker = `onmessage = ({ data: canvas }) => {
     };
     tick();
 };`;
-const pixelPage = `<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,">
-    <style>body { margin: 0; background: #000; }</style><canvas width="673" height="345"></canvas>
+const pixelPage = (width, height) => `<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,">
+    <style>body { margin: 0; background: #000; }</style><canvas width="${width}" height="${height}"></canvas>
     <script>
         const canvas = document.querySelector('canvas').transferControlToOffscreen();
         const code = new Blob([${JSON.stringify(pixelWorker)}], { type: 'text/javascript' });
@@ -104,6 +104,7 @@ const pages = [
     { name: 'CSS per-letter animations, 1920 × 1080', url: '/css-hd.html' },
     { name: 'player in the page, built-in show (673 × 345)', url: '/player-page.html', player: true },
     { name: 'player in the page, 1920 × 1080 scene', url: '/player-page-hd.html', player: true },
+    { name: 'one pixel of a 1920 × 1080 canvas a refresh, from a worker', url: '/pixel-hd.html' },
 ];
 
 // The CPU time, in seconds, of every process below pid (the browsers this one started), not its own.
@@ -129,7 +130,7 @@ async function cpuBelow(pid) {
 const server = await serve({ '': webDir }, {
     '/player.html': playerPage(''), '/player-hd.html': playerPage('/hd.toml'), '/hd.toml': hd,
     '/player-page.html': playerPage('', true), '/player-page-hd.html': playerPage('/hd.toml', true),
-    '/css.html': cssPage(builtin, 673, 345), '/refresh.html': refreshPage, '/pixel.html': pixelPage, '/css-hd.html': cssPage(hd, 1920, 1080),
+    '/css.html': cssPage(builtin, 673, 345), '/refresh.html': refreshPage, '/pixel.html': pixelPage(673, 345), '/pixel-hd.html': pixelPage(1920, 1080), '/css-hd.html': cssPage(hd, 1920, 1080),
 });
 const results = pages.map(() => ({ cpu: [], fps: [] }));
 for (let run = 0; run < runs; run++) {
