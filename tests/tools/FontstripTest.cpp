@@ -1,13 +1,14 @@
 // Tests of the shipped glyph strip assets/Font.bmp and of the fontstrip tool that makes it.
 #include <gtest/gtest.h> // the test framework
 
-#include <QFile>         // a font file that is not one, and the local name of a path
-#include <QFileInfo>     // whether the tool left an output file behind, whether the font is installed
-#include <QImage>        // decodes the strips
-#include <QImageReader>  // tells what format a file really is
-#include <QProcess>      // runs the tool
+#include <QFile>              // a font file that is not one, and the local name of a path
+#include <QFileInfo>          // whether the tool left an output file behind, whether the font is installed
+#include <QImage>             // decodes the strips
+#include <QImageReader>       // tells what format a file really is
+#include <QProcess>           // runs the tool
 #include <QRegularExpression> // the form of the version line
-#include <QTemporaryDir> // a place for the tool's output
+#include <QStringList>        // the lines of the tool's messages
+#include <QTemporaryDir>      // a place for the tool's output
 
 #include <algorithm>  // std::max over the channels
 #include <cstdlib>    // std::abs of a channel's difference
@@ -183,18 +184,21 @@ TEST(Fontstrip, RefusesBadInputWithANonZeroExit) {
         {{"--font", Font, "--size", "32", "--cell", "16x32", "--output", Output}, "goes without --cell"},
         {{"--font", Font, "--color", "orange", "--output", Output}, "bad --color value \"orange\""},
         {{"--font", Font, "--color", "#000000", "--output", Output}, "not black"},
-        {{"--font", Font, "--size", "512", "--output", Output}, "more than the 16777216 (2^24) a glyph strip may have"},
+        {{"--font", Font, "--size", "512", "--output", Output},
+         "more than the 16777216 (2^24) a glyph strip may have"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Arguments.join(u' ').toStdString());
         const TRun Run = RunFontstrip(Case.Arguments);
         EXPECT_NE(Run.ExitCode, 0);
         EXPECT_TRUE(Run.Errors.contains(QString::fromStdString(Case.Message))) << Run.Errors.toStdString();
-        // In the GNU form of the other tools' messages, after any warnings.
-        EXPECT_TRUE(Run.Errors.trimmed()
-                        .section(QLatin1Char('\n'), -1)
-                        .startsWith(QLatin1String("fontstrip: error: ")))
-            << Run.Errors.toStdString();
+        // In the GNU form of the other tools' messages: the line that tells it is an error line.
+        const QStringList Lines = Run.Errors.split(QLatin1Char('\n'));
+        const auto Told = std::find_if(Lines.begin(), Lines.end(), [&](const QString& Line) {
+            return Line.contains(QString::fromStdString(Case.Message));
+        });
+        ASSERT_NE(Told, Lines.end()) << Run.Errors.toStdString();
+        EXPECT_TRUE(Told->startsWith(QLatin1String("fontstrip: error: "))) << Run.Errors.toStdString();
         EXPECT_FALSE(QFileInfo::exists(Output));
     }
 }
@@ -287,7 +291,8 @@ TEST(Fontstrip, ColorPaintsTheGlyphsInOneColourOrATopToBottomGradient) {
     const QString Gradient = Folder.filePath(QStringLiteral("Gradient.bmp"));
     TRun Run = RunFontstrip({"--font", TestFont(), "--size", "40", "--color", "#00ff00", "--output", Green});
     ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
-    Run = RunFontstrip({"--font", TestFont(), "--size", "40", "--color", "#ff0000,#0000ff", "--output", Gradient});
+    Run = RunFontstrip(
+        {"--font", TestFont(), "--size", "40", "--color", "#ff0000,#0000ff", "--output", Gradient});
     ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
 
     const QImage One = Strip(Green);
