@@ -2,8 +2,9 @@
 # The web player's size and speed: kelvra.wasm's size gzip-compressed; the built-in show's frame in the web
 # module (node) beside the native library's (kelvra-frame-time of the bench preset), RUNS runs each taken
 # in turn, each after one untimed play; and Chromium's CPU for <kelvra-show> beside the same lines as
-# per-letter CSS animations, at the show's size and at 1920 × 1080, in a window on an Xvfb server of its
-# own (SECONDS of each page a run).
+# per-letter CSS animations, at the show's size and at 1920 × 1080 (and its player kept in the page, and
+# the floors under any page that draws at each refresh), in a window on an Xvfb server of its own (SECONDS
+# of each page a run).
 # Usage: bench/web.sh [RUNS] [SECONDS]      (defaults 5 and 10)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the web player into build/web/ (kelvra.mjs, kelvra.wasm, kelvra-show.mjs, kelvra.d.ts, index.html,
-# package.json): Debian's emscripten, and the libraries the engine links built as static WebAssembly from
-# Debian's own source packages, kept in build/web-deps/ so that a second run builds only the engine.
+# Builds the web player into build/web/ (kelvra.mjs, kelvra.wasm, kelvra-show.mjs, kelvra-player.mjs,
+# kelvra.d.ts, index.html, package.json): Debian's emscripten, and the libraries the engine links built as
+# static WebAssembly from Debian's own source packages, kept in build/web-deps/ so that a second run builds
+# only the engine.
 # Usage: scripts/web.sh
 set -euo pipefail
 # A failure inside $(...) stops the script too (a source package that cannot be fetched).

@@ -4,8 +4,9 @@
 
 const isNode = typeof process === 'object' && typeof process.versions === 'object' && !!process.versions.node;
 
-// The compiled engine: a file read from disk in node, fetched in a browser (compiled as it arrives).
-async function compileKelvra(source) {
+// The compiled engine: a file read from disk in node, fetched in a browser (compiled as it arrives). A
+// URL or path is relative to this file.
+export async function compileKelvra(source = 'kelvra.wasm') {
     if (source instanceof WebAssembly.Module) return source;
     if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) return WebAssembly.compile(source);
     const url = new URL(String(source), import.meta.url);
@@ -284,7 +285,11 @@ export class FrameClock {
     static MaxCatchUp = 8;
 
     #period;
-    #next = null; // when the next frame is due, in the refresh times' milliseconds
+    // The next frame is due at #origin + #count periods, in the refresh times' milliseconds: counted from
+    // one origin rather than summed period by period, so that the same refresh finds the same frames due
+    // however many calls counted them.
+    #origin = null;
+    #count = 0;
 
     constructor(rate = 60) { this.rate = rate; }
 
@@ -292,25 +297,199 @@ export class FrameClock {
     set rate(value) {
         const rate = Number(value);
         if (!(rate > 0) || !Number.isFinite(rate)) throw new RangeError(`kelvra: a rate must be a positive number, not ${value}`);
+        if (this.#origin !== null) this.#start(this.#next);
         this.#period = 1000 / rate;
     }
 
     // Forgets the time: the next due() draws one frame, and the time between does not count (a pause).
-    reset() { this.#next = null; }
+    reset() { this.#origin = null; }
 
-    due(now) {
-        if (this.#next === null) this.#next = now;
+    // The frames due at a refresh at now. Frames already drawn ahead (the caller rested through refreshes
+    // that showed nothing new) do not count as a stall: up to that many more may come due at once.
+    due(now, drawn = 0) {
+        if (this.#origin === null) this.#start(now);
+        let frames = this.#passed(now);
+        if (frames > FrameClock.MaxCatchUp + drawn) {
+            this.#start(now);
+            frames = 1;
+        }
+        this.#count += frames;
+        return frames;
+    }
+
+    // The frames a refresh at now would find due, without counting them.
+    peek(now) { return this.#origin === null ? 0 : this.#passed(now); }
+
+    // The time from which a refresh draws the count-th frame from now on (1 the next), or null before the
+    // first due().
+    when(count) {
+        return this.#origin === null ? null : this.#origin + (this.#count + count - 1) * this.#period - this.#period / 2;
+    }
+
+    get #next() { return this.#origin + this.#count * this.#period; }
+
+    #start(now) {
+        this.#origin = now;
+        this.#count = 0;
+    }
+
+    #passed(now) {
         // A frame is drawn from half a period before its time: a refresh close to it draws that frame,
         // rather than none at one refresh and two at the next when the refreshes jitter.
         const ahead = now - this.#next + this.#period / 2;
-        if (ahead < 0) return 0;
-        let frames = Math.floor(ahead / this.#period) + 1;
-        if (frames > FrameClock.MaxCatchUp) {
-            this.#next = now;
-            frames = 1;
+        return ahead < 0 ? 0 : Math.floor(ahead / this.#period) + 1;
+    }
+}
+
+// Plays a show against a display's refreshes: at each, the frames the clock finds due are drawn and the
+// part of the canvas they changed is handed to present(pixels, box). Where a frame changes nothing, the
+// next ones are drawn at once (up to LookAhead of them) as far as the first that changes, which is held
+// until its time: tick() then says when that is, and the caller may sleep until then rather than wake at
+// every refresh to show the same picture. The frame shown at each refresh is the one drawing every
+// refresh would show. DOM-free, so that a worker or a page runs it alike.
+export class Player {
+    // Frames drawn ahead at most: a still stretch longer than this wakes once for each such stretch.
+    static LookAhead = 30;
+
+    #show;
+    #clock;
+    #present;
+    #ended;
+    #pixels = null; // the last frame drawn
+    #dirty = null; // the part of the canvas changed since it was last presented
+    #ahead = 0; // frames drawn but not yet due; all but the last changed nothing
+    #lastChanged = false; // whether the last frame drawn changed anything
+    playing = false;
+    loop = false;
+
+    // present(pixels, box) hands over a frame's pixels and the part that changed; ended() is called when
+    // the show's last frame comes due.
+    constructor(show, { rate = 60, present, ended = () => {} }) {
+        this.#show = show;
+        this.#clock = new FrameClock(rate);
+        this.#present = present;
+        this.#ended = ended;
+    }
+
+    get show() { return this.#show; }
+    get rate() { return this.#clock.rate; }
+    // The frame shown (0 before the first).
+    get frame() { return this.#show.position - this.#ahead; }
+
+    // One refresh at time now. Returns when the next refresh is wanted: 0 for the next one, a time (in
+    // now's milliseconds) before which no refresh has anything new to show, or null while not playing.
+    tick(now) {
+        if (!this.playing) return null;
+        let due = this.#clock.due(now, this.#ahead);
+        const drew = due > 0;
+        for (; due > 0 && this.playing; due--) this.#advance();
+        this.#handOver();
+        if (drew && this.playing && !this.#ahead && !this.#lastChanged) this.#lookAhead();
+        if (!this.playing) return null;
+        return this.#ahead ? this.#clock.when(this.#ahead) : 0;
+    }
+
+    // Draws the next frame and shows it now, as a page does once a show opens.
+    first() {
+        this.#draw();
+        this.#handOver();
+        this.#reached();
+    }
+
+    // Stops counting time (a pause, a hidden page): the frames due by now that change nothing are shown
+    // (they look as the frame shown does); the next tick() draws one frame whenever it comes.
+    rest(now) {
+        // A frame held for its change, or the show's last, waits for a tick to show it.
+        const still = this.#ahead - (this.#lastChanged || this.#show.ended ? 1 : 0);
+        this.#ahead -= Math.min(this.#clock.peek(now), Math.max(0, still));
+        this.#clock.reset();
+    }
+
+    // Shows frame n (1 the first), played from the start to reach an earlier one.
+    seek(n) {
+        this.#show.seek(n);
+        this.#restart();
+        this.#pixels = this.#show.pixels();
+        this.#present(this.#pixels, { x: 0, y: 0, width: this.#show.width, height: this.#show.height });
+    }
+
+    // Counts the scene's times at hz, and starts again with its first frame shown.
+    setRate(hz) {
+        this.#clock.rate = hz;
+        this.#show.setRate(hz);
+        this.#restart();
+        this.first();
+    }
+
+    // Starts the show again at frame 0, as a video plays again once it has ended.
+    start() {
+        this.#show.start();
+        this.#restart();
+    }
+
+    #restart() {
+        this.#ahead = 0;
+        this.#dirty = null;
+        this.#lastChanged = false;
+        this.#clock.reset();
+    }
+
+    // One frame comes due: the next frame drawn ahead, or a new one.
+    #advance() {
+        if (this.#ahead) {
+            if (--this.#ahead === 0) this.#reached();
+            return;
         }
-        this.#next += frames * this.#period;
-        return frames;
+        if (this.#show.ended) {
+            if (!this.loop) {
+                this.playing = false;
+                return;
+            }
+            this.#show.start();
+        }
+        this.#draw();
+        this.#reached();
+    }
+
+    #draw() {
+        this.#pixels = this.#show.frame();
+        const changed = this.#show.changed;
+        this.#lastChanged = changed !== null;
+        if (changed && this.#dirty) {
+            const right = Math.max(this.#dirty.x + this.#dirty.width, changed.x + changed.width);
+            const bottom = Math.max(this.#dirty.y + this.#dirty.height, changed.y + changed.height);
+            this.#dirty.x = Math.min(this.#dirty.x, changed.x);
+            this.#dirty.y = Math.min(this.#dirty.y, changed.y);
+            this.#dirty.width = right - this.#dirty.x;
+            this.#dirty.height = bottom - this.#dirty.y;
+        } else if (changed) {
+            this.#dirty = { ...changed };
+        }
+    }
+
+    // The frame due is the show's last: said once, and the show stops there unless it loops.
+    #reached() {
+        if (!this.#show.ended) return;
+        if (!this.loop) this.playing = false;
+        this.#ended();
+    }
+
+    // Hands over what changed, unless the frame that changed it is held for later.
+    #handOver() {
+        if (this.#ahead || !this.#dirty) return;
+        const box = this.#dirty;
+        this.#dirty = null;
+        this.#present(this.#pixels, box);
+    }
+
+    // The frames after one that changed nothing, drawn now as far as the first that changes something or
+    // ends the show.
+    #lookAhead() {
+        while (this.#ahead < Player.LookAhead && !this.#show.ended) {
+            this.#draw();
+            this.#ahead++;
+            if (this.#lastChanged) return;
+        }
     }
 }
 

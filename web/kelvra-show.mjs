@@ -1,14 +1,21 @@
-// <kelvra-show>: a scene played on a page. It fetches its files, draws each frame into a canvas of the
-// scene's size (scaled by CSS, sharp at whole factors), counts frames at `rate` however fast the display
-// refreshes, and rests while the page is hidden or the element is scrolled out of view.
+// <kelvra-show>: a scene played on a page. It fetches its files and hands them to its player
+// (kelvra-player.mjs, in a worker where the browser can draw a canvas from one), which draws each frame
+// into a canvas of the scene's size (scaled by CSS, sharp at whole factors), counts frames at `rate`
+// however fast the display refreshes, and rests while the page is hidden or the element is scrolled out
+// of view.
 //
 //   <script type="module" src="kelvra-show.mjs"></script>
 //   <kelvra-show src="scene.toml" strip="Font.bmp" font-dejavu-sans="DejaVuSans.ttf" loop autoplay></kelvra-show>
-import { FrameClock, loadKelvra } from './kelvra.mjs';
+import { compileKelvra } from './kelvra.mjs';
 
-// One engine for every element of the page.
+// One compiled engine for every element of the page; each element's player instantiates it.
 let engine = null;
-const kelvra = () => (engine ??= loadKelvra());
+const kelvra = () => (engine ??= compileKelvra());
+
+// Where the element's player runs: in a worker of its own drawing into the canvas handed over, or where a
+// browser cannot hand a canvas to a worker, in the page.
+const PlayerModule = new URL('kelvra-player.mjs', import.meta.url);
+const workers = typeof Worker === 'function' && typeof HTMLCanvasElement.prototype.transferControlToOffscreen === 'function';
 
 // A family from an attribute's name: HTML lowercases names and allows no spaces, so font-dejavu-sans
 // stands for "dejavu sans", which finds "DejaVu Sans" (families are matched without regard to case).
@@ -32,20 +39,63 @@ function urlMap(element, name) {
     throw new Error(`kelvra-show: the ${name} attribute must be JSON of names to URLs, as {"DejaVu Sans": "DejaVuSans.ttf"}`);
 }
 
+// A player of the element's: its messages go to post(), and close() ends it.
+async function startPlayer(canvas, receive) {
+    let worker = null;
+    let script = null;
+    if (workers) {
+        // Started from a script of the page's own origin, which imports the player from wherever this
+        // file came from: a worker's script must be of the page's origin.
+        script = URL.createObjectURL(new Blob([`import ${JSON.stringify(PlayerModule.href)};`], { type: 'text/javascript' }));
+        try {
+            worker = new Worker(script, { type: 'module' });
+        } catch {
+            // A browser that cannot make one at all plays in the page.
+            URL.revokeObjectURL(script);
+        }
+    }
+    if (worker) {
+        worker.onmessage = ({ data }) => receive(data);
+        worker.onerror = (event) => receive({ error: `kelvra-show: the player failed: ${event.message}`, opening: true });
+        const offscreen = canvas.transferControlToOffscreen();
+        return {
+            open: (open) => worker.postMessage({ open, canvas: offscreen }, [offscreen]),
+            post: (message) => worker.postMessage(message),
+            close: () => {
+                worker.terminate();
+                URL.revokeObjectURL(script);
+            },
+        };
+    }
+    const { playOn } = await import(PlayerModule.href);
+    const channel = new MessageChannel();
+    playOn(channel.port1, canvas);
+    channel.port2.onmessage = ({ data }) => receive(data);
+    return {
+        open: (open) => channel.port2.postMessage({ open }),
+        post: (message) => channel.port2.postMessage(message),
+        close: () => {
+            channel.port2.postMessage({ close: true });
+            channel.port2.onmessage = null;
+        },
+    };
+}
+
 export class KelvraShowElement extends HTMLElement {
-    static observedAttributes = ['src', 'strip', 'fonts', 'files', 'seed', 'rate'];
+    static observedAttributes = ['src', 'strip', 'fonts', 'files', 'seed', 'rate', 'loop'];
 
     #canvas;
-    #context = null;
-    #show = null;
+    #player = null; // the player of the show loaded last
+    #size = null; // the show's width and height, once open
     #loading = null;
     #generation = 0; // a load that a newer one replaced draws nothing
-    #dirty = null; // the part of the canvas the frames drawn since the last shown have changed
+    #frame = 0; // the frame shown, as the player last said
     #wanted = false; // play() was called and pause() not since
     #visible = true; // the page is shown
     #inView = true; // the element is on screen
-    #request = 0; // the animation frame asked for
-    #clock = new FrameClock(); // the frames due at each refresh
+    #running = null; // what the player was last told
+    #images = new Map(); // imageData() calls waiting for the player, by number
+    #asked = 0;
     #error = null;
     #onVisibility;
     #intersection;
@@ -58,9 +108,8 @@ export class KelvraShowElement extends HTMLElement {
             :host { display: inline-block; line-height: 0; }
             canvas { width: 100%; height: auto; }
             canvas.sharp { image-rendering: pixelated; }
-        </style><canvas part="canvas"></canvas>`;
+        </style><canvas part="canvas" width="0" height="0"></canvas>`;
         this.#canvas = root.querySelector('canvas');
-        this.#canvas.width = this.#canvas.height = 0;
         this.#onVisibility = () => {
             this.#visible = document.visibilityState !== 'hidden';
             this.#schedule();
@@ -69,21 +118,14 @@ export class KelvraShowElement extends HTMLElement {
             this.#inView = entries[entries.length - 1].isIntersecting;
             this.#schedule();
         });
-        // Sharp where the canvas is drawn at a whole number of device pixels to a pixel, smooth between.
-        this.#resize = new ResizeObserver(() => {
-            const width = this.#canvas.getBoundingClientRect().width * (window.devicePixelRatio || 1);
-            const factor = this.#canvas.width ? width / this.#canvas.width : 1;
-            this.#canvas.classList.toggle('sharp', Math.abs(factor - Math.round(factor)) < 0.01 && factor >= 1);
-        });
+        this.#resize = new ResizeObserver(() => this.#sharpen());
     }
 
     connectedCallback() {
         document.addEventListener('visibilitychange', this.#onVisibility);
         this.#onVisibility();
         this.#intersection.observe(this);
-        this.#resize.observe(this.#canvas);
         if (this.hasAttribute('autoplay')) this.#wanted = true;
-        this.#clock.rate = this.rate;
         this.#load();
     }
 
@@ -91,20 +133,17 @@ export class KelvraShowElement extends HTMLElement {
         document.removeEventListener('visibilitychange', this.#onVisibility);
         this.#intersection.disconnect();
         this.#resize.disconnect();
-        this.#stopAsking();
         this.#generation++;
-        this.#show?.free();
-        this.#show = null;
+        this.#close();
     }
 
     attributeChangedCallback(name, before, after) {
         if (before === after || !this.isConnected) return;
-        if (name === 'rate' && this.#show) {
+        if (name === 'loop') return this.#player?.post({ loop: this.loop });
+        if (name === 'rate' && this.#player && this.#size) {
             // The scene's times are counted at the rate too: the show starts again at it.
-            this.#clock.rate = this.rate;
-            this.#show.setRate(this.rate);
-            this.#present(this.#step());
-            return;
+            this.#frame = 1;
+            return this.#player.post({ rate: this.rate });
         }
         this.#load();
     }
@@ -119,42 +158,54 @@ export class KelvraShowElement extends HTMLElement {
     get loop() { return this.hasAttribute('loop'); }
     set loop(value) { this.toggleAttribute('loop', !!value); }
 
-    // The frame shown last (0 before the first), whether it plays, and the failure of the last load.
-    get frame() { return this.#show ? this.#show.position : 0; }
+    // The frame shown (0 before the first), whether it plays, and the failure that stopped it.
+    get frame() { return this.#frame; }
     get playing() { return this.#wanted; }
     get error() { return this.#error; }
     // Resolves once the show is open and its first frame drawn; rejects with the load's failure.
     get ready() { return this.#loading ?? this.#load(); }
-    // The canvas, for a caller that wants its pixels.
+    // The canvas the show is drawn into. Its pixels are the player's (a worker's where the browser lets
+    // a canvas be drawn from one): imageData() reads them.
     get canvas() { return this.#canvas; }
+
+    // Resolves to the pixels shown, as ImageData, once the player has drawn what was asked of it before.
+    async imageData() {
+        await this.ready;
+        const id = ++this.#asked;
+        return new Promise((resolve, reject) => {
+            this.#images.set(id, { resolve, reject });
+            this.#player.post({ image: id });
+        });
+    }
 
     // Plays from the frame shown; a show that has ended starts again, as a video does.
     play() {
-        if (this.#show?.ended) this.#show.start();
         this.#wanted = true;
+        this.#player?.post({ playing: true });
         this.#schedule();
         this.dispatchEvent(new Event('play'));
     }
 
+    // Stops at the frame shown; the pause event comes once the player has stopped, with frame the one
+    // it stopped at.
     pause() {
         this.#wanted = false;
         this.#schedule();
-        this.dispatchEvent(new Event('pause'));
+        if (this.#player) this.#player.post({ playing: false });
+        else this.dispatchEvent(new Event('pause'));
     }
 
     // Shows frame n (1 the first): played from the start again to reach an earlier one, on from here to
     // a later one.
     seek(n) {
-        if (!this.#show) return;
-        this.#show.seek(Math.max(1, Math.floor(Number(n)) || 1));
-        this.#dirty = { x: 0, y: 0, width: this.#show.width, height: this.#show.height };
-        this.#present(this.#show.pixels());
-        this.#clock.reset();
+        if (!this.#player || !this.#size) return;
+        this.#frame = Math.max(1, Math.floor(Number(n)) || 1);
+        this.#player.post({ seek: this.#frame });
     }
 
     #load() {
         const generation = ++this.#generation;
-        this.#stopAsking();
+        this.#close();
         this.#error = null;
         this.#loading = (async () => {
             const base = document.baseURI;
@@ -167,7 +218,7 @@ export class KelvraShowElement extends HTMLElement {
             const fileUrls = urlMap(this, 'files');
             const named = async (map) => Object.fromEntries(await Promise.all(
                 Object.entries(map).map(async ([name, address]) => [name, await fetched(url(address))])));
-            const [core, toml, stripBytes, fonts, files] = await Promise.all([
+            const [wasm, toml, stripBytes, fonts, files] = await Promise.all([
                 kelvra(),
                 src ? fetched(url(src), 'text') : null,
                 strip ? fetched(url(strip)) : undefined,
@@ -177,20 +228,38 @@ export class KelvraShowElement extends HTMLElement {
             if (generation !== this.#generation) return;
             const name = src ? decodeURIComponent(new URL(url(src)).pathname.split('/').pop() || 'scene.toml') : undefined;
             const options = { strip: stripBytes, fonts, files, name, seed: this.#seed(), rate: this.rate };
-            this.#show?.free();
-            this.#show = null;
-            this.#show = toml === null ? core.openBuiltin(options) : core.openScene(toml, options);
-            this.#canvas.width = this.#show.width;
-            this.#canvas.height = this.#show.height;
-            this.#context = this.#canvas.getContext('2d');
-            this.#present(this.#step());
+            // A canvas handed to a worker stays its: each show gets a fresh one.
+            const canvas = document.createElement('canvas');
+            canvas.setAttribute('part', 'canvas');
+            canvas.width = canvas.height = 0;
+            this.#canvas.replaceWith(canvas);
+            this.#canvas = canvas;
+            await new Promise((resolve, reject) => {
+                const receive = (message) => {
+                    if (generation !== this.#generation) return;
+                    if (message.opened) {
+                        this.#size = message.opened;
+                        this.#frame = message.frame;
+                        this.#resize.observe(canvas);
+                        resolve();
+                    } else if (message.error !== undefined && message.opening && !this.#size) {
+                        reject(new Error(message.error));
+                    } else {
+                        this.#heard(message);
+                    }
+                };
+                startPlayer(canvas, receive).then((player) => {
+                    if (generation !== this.#generation) return player.close();
+                    this.#player = player;
+                    this.#running = null;
+                    player.open({ wasm, toml, options, playing: this.#wanted, loop: this.loop });
+                    this.#schedule();
+                }, reject);
+            });
             this.dispatchEvent(new Event('load'));
-            this.#schedule();
         })().catch((failure) => {
             if (generation !== this.#generation) return;
-            this.#error = failure;
-            console.error(failure.message);
-            this.dispatchEvent(new ErrorEvent('error', { message: failure.message, error: failure }));
+            this.#fail(failure);
             throw failure;
         });
         // A failure is reported by the event; the promise is for those who wait on ready.
@@ -198,71 +267,61 @@ export class KelvraShowElement extends HTMLElement {
         return this.#loading;
     }
 
+    // What the player says while it plays.
+    #heard(message) {
+        if (message.frame !== undefined) this.#frame = message.frame;
+        if (message.ended) {
+            if (!message.playing) this.#wanted = false;
+            this.dispatchEvent(new Event('ended'));
+        } else if (message.paused) {
+            this.dispatchEvent(new Event('pause'));
+        } else if (message.image) {
+            this.#images.get(message.id)?.resolve(message.image);
+            this.#images.delete(message.id);
+        } else if (message.error !== undefined) {
+            // A frame that failed: the show stops where it was.
+            this.#wanted = false;
+            this.#fail(new Error(message.error));
+        }
+    }
+
+    #fail(failure) {
+        this.#error = failure;
+        console.error(failure.message);
+        this.dispatchEvent(new ErrorEvent('error', { message: failure.message, error: failure }));
+    }
+
+    #close() {
+        // What was asked of the player closed will not come.
+        this.#images.forEach(({ reject }) => reject(new Error('kelvra-show: the show was closed before its pixels came')));
+        this.#images.clear();
+        this.#player?.close();
+        this.#player = null;
+        this.#size = null;
+        this.#frame = 0;
+        this.#resize.unobserve(this.#canvas);
+    }
+
     #seed() {
         const seed = this.getAttribute('seed');
         return seed === null ? undefined : Number(seed);
     }
 
-    // Draws the next frame and returns its pixels, or null at the show's end where it does not loop; there
-    // it starts again when it loops.
-    #step() {
-        if (this.#show.ended) {
-            if (!this.loop) {
-                this.#wanted = false;
-                return null;
-            }
-            this.#show.start();
-        }
-        const pixels = this.#show.frame();
-        const changed = this.#show.changed;
-        if (changed && this.#dirty) {
-            const right = Math.max(this.#dirty.x + this.#dirty.width, changed.x + changed.width);
-            const bottom = Math.max(this.#dirty.y + this.#dirty.height, changed.y + changed.height);
-            this.#dirty.x = Math.min(this.#dirty.x, changed.x);
-            this.#dirty.y = Math.min(this.#dirty.y, changed.y);
-            this.#dirty.width = right - this.#dirty.x;
-            this.#dirty.height = bottom - this.#dirty.y;
-        } else if (changed) {
-            this.#dirty = changed;
-        }
-        if (this.#show.ended) {
-            this.dispatchEvent(new Event('ended'));
-            if (!this.loop) this.#wanted = false;
-        }
-        return pixels;
+    // Sharp where the canvas is drawn at a whole number of device pixels to a pixel, smooth between.
+    #sharpen() {
+        if (!this.#size) return;
+        const width = this.#canvas.getBoundingClientRect().width * (window.devicePixelRatio || 1);
+        const factor = width / this.#size.width;
+        this.#canvas.classList.toggle('sharp', Math.abs(factor - Math.round(factor)) < 0.01 && factor >= 1);
     }
 
-    // Hands the browser the part of the canvas that changed since it was last shown, if any.
-    #present(pixels) {
-        const dirty = this.#dirty;
-        if (!pixels || !dirty) return;
-        this.#dirty = null;
-        this.#context.putImageData(new ImageData(pixels, this.#show.width, this.#show.height), 0, 0,
-            dirty.x, dirty.y, dirty.width, dirty.height);
-    }
-
-    // Asks for animation frames while the show should run, and stops asking while it should not.
+    // Tells the player whether the show can be seen, so that it rests while the page is hidden or the
+    // element scrolled out of view.
     #schedule() {
-        const run = this.#wanted && this.#visible && this.#inView && this.#show && this.isConnected;
-        if (!run) return this.#stopAsking();
-        if (!this.#request) this.#request = requestAnimationFrame((now) => this.#tick(now));
-    }
-
-    #stopAsking() {
-        if (this.#request) cancelAnimationFrame(this.#request);
-        this.#request = 0;
-        // The time spent resting does not count: the next frame is due when it runs again.
-        this.#clock.reset();
-    }
-
-    // One display refresh: draws the frames that have come due at `rate` since the last, and shows the
-    // last of them.
-    #tick(now) {
-        this.#request = 0;
-        let pixels = null;
-        for (let due = this.#clock.due(now); due > 0 && this.#wanted; due--) pixels = this.#step() ?? pixels;
-        if (pixels) this.#present(pixels);
-        this.#schedule();
+        const running = this.#wanted && this.#visible && this.#inView && this.isConnected;
+        if (!this.#player || running === this.#running) return;
+        this.#running = running;
+        this.#player.post({ running });
     }
 }
 

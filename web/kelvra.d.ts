@@ -81,20 +81,67 @@ export interface Kelvra {
 /** Loads and compiles the engine. */
 export function loadKelvra(options?: LoadOptions): Promise<Kelvra>;
 
+/** Compiles kelvra.wasm (a URL or a path relative to kelvra.mjs, or its bytes) without starting it: the
+ *  module can be handed to workers, each of which passes it to loadKelvra({ wasm }). */
+export function compileKelvra(source?: string | URL | Bytes | WebAssembly.Module): Promise<WebAssembly.Module>;
+
 /** Counts frames at a rate against requestAnimationFrame's times: due(now) frames to draw at that
  *  refresh, so that a show plays at the same speed at any refresh rate. */
 export class FrameClock {
     static MaxCatchUp: number;
     constructor(rate?: number);
     rate: number;
-    due(now: DOMHighResTimeStamp): number;
+    /** The frames due at a refresh at now; drawn is how many were drawn ahead of time (they do not count
+     *  as a stall). */
+    due(now: DOMHighResTimeStamp, drawn?: number): number;
+    /** The frames a refresh at now would find due, without counting them. */
+    peek(now: DOMHighResTimeStamp): number;
+    /** The time from which a refresh draws the count-th frame from now on, or null before the first due(). */
+    when(count: number): DOMHighResTimeStamp | null;
     /** The next due() draws one frame; the time until then does not count. */
     reset(): void;
 }
 
+export interface PlayerOptions {
+    /** Frames a second (60 unless given). */
+    rate?: number;
+    /** Hands over a frame's pixels (valid until the next frame) and the part of the canvas that changed. */
+    present(pixels: Uint8ClampedArray, box: Box): void;
+    /** Called when the show's last frame comes due. */
+    ended?(): void;
+}
+
+/** Plays a show against a display's refreshes, as the element does: tick(now) at a refresh draws the
+ *  frames due and presents what changed; where frames change nothing it draws ahead to the next change
+ *  and says when that is due, so that the caller can sleep until then. */
+export class Player {
+    static LookAhead: number;
+    constructor(show: KelvraShow, options: PlayerOptions);
+    readonly show: KelvraShow;
+    readonly rate: number;
+    /** The frame shown (0 before the first). */
+    readonly frame: number;
+    playing: boolean;
+    loop: boolean;
+    /** One refresh: 0 to be called at the next one, a time before which no refresh has anything new to
+     *  show, or null while not playing. */
+    tick(now: DOMHighResTimeStamp): DOMHighResTimeStamp | 0 | null;
+    /** Draws the next frame and presents it now. */
+    first(): void;
+    /** Stops counting time (a pause): the next tick() draws one frame whenever it comes. */
+    rest(now: DOMHighResTimeStamp): void;
+    /** Shows frame n (1 the first). */
+    seek(n: number): void;
+    /** Counts the scene's times at hz, and starts again with its first frame shown. */
+    setRate(hz: number): void;
+    /** Starts again at frame 0. */
+    start(): void;
+}
+
 /** <kelvra-show src="scene.toml" strip="Font.bmp" font-dejavu-sans="DejaVuSans.ttf" loop autoplay>:
- *  plays a scene (the built-in show without src) in a canvas of the scene's size. Events: load, play,
- *  pause, ended, error. */
+ *  plays a scene (the built-in show without src) in a canvas of the scene's size, drawn from a worker
+ *  where the browser allows it. Events: load, play, pause (once stopped), ended, error (a load that
+ *  failed, or a frame). */
 export class KelvraShowElement extends HTMLElement {
     /** Frames per second (the rate attribute; 60 by default). */
     rate: number;
@@ -102,12 +149,16 @@ export class KelvraShowElement extends HTMLElement {
     /** The frame shown last, 1 the first; 0 before the first. */
     readonly frame: number;
     readonly playing: boolean;
-    /** The last load's failure, or null. */
+    /** The failure that stopped the show (its load, or a frame), or null. */
     readonly error: Error | null;
     /** Resolves once the show is open and its first frame drawn. */
     readonly ready: Promise<void>;
+    /** The canvas drawn into; where a worker draws it, it has no context in the page: use imageData(). */
     readonly canvas: HTMLCanvasElement;
+    /** The pixels shown, once the player has done what was asked of it before. */
+    imageData(): Promise<ImageData>;
     play(): void;
+    /** Stops at the frame shown; the pause event comes once stopped, with frame the one stopped at. */
     pause(): void;
     /** Shows frame n (1 the first). */
     seek(n: number): void;

@@ -4,7 +4,8 @@
 // that each meets the same load. Prints, for each page, the share of one core (min / median / max, and
 // each run's) and, for the player, the frames it drew a second.
 // A page that runs only a requestAnimationFrame loop shows the floor every page that draws each refresh
-// stands on.
+// stands on, and one whose worker changes one pixel of a canvas at each refresh the floor under any
+// canvas that changes at 60 Hz.
 // Usage: DISPLAY=:N node bench/web/cpu.mjs WEB-DIR BUILTIN.TOML RUNS [SECONDS]
 import { readFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
@@ -61,8 +62,11 @@ function cssPage(toml, width, height) {
         </style><div id="stage">${letters}</div>`;
 }
 
-const playerPage = (src) => `<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,">
+// The element; inPage keeps its player in the page, as a browser that cannot hand a canvas to a worker
+// plays it.
+const playerPage = (src, inPage = false) => `<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,">
     <style>body { margin: 0; background: #000; }</style>
+    ${inPage ? '<script>delete HTMLCanvasElement.prototype.transferControlToOffscreen;</script>' : ''}
     <script type="module" src="/kelvra-show.mjs"></script>
     <kelvra-show id="show" ${src ? `src="${src}"` : ''} strip="/Font.bmp" loop autoplay></kelvra-show>`;
 
@@ -71,12 +75,36 @@ const refreshPage = `<!doctype html><meta charset="utf-8"><link rel="icon" href=
     <style>body { margin: 0; background: #000; }</style>
     <script>const tick = () => requestAnimationFrame(tick); tick();</script>`;
 
+// The floor under any canvas that changes at each refresh: one pixel of it, drawn from a worker as the
+// player draws.
+const pixelWorker = `onmessage = ({ data: canvas }) => {
+    const context = canvas.getContext('2d');
+    let n = 0;
+    const tick = () => {
+        context.fillStyle = n++ % 2 ? '#f4a040' : '#000';
+        context.fillRect(10, 10, 1, 1);
+        requestAnimationFrame(tick);
+    };
+    tick();
+};`;
+const pixelPage = (width, height) => `<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,">
+    <style>body { margin: 0; background: #000; }</style><canvas width="${width}" height="${height}"></canvas>
+    <script>
+        const canvas = document.querySelector('canvas').transferControlToOffscreen();
+        const code = new Blob([${JSON.stringify(pixelWorker)}], { type: 'text/javascript' });
+        new Worker(URL.createObjectURL(code)).postMessage(canvas, [canvas]);
+    </script>`;
+
 const pages = [
     { name: 'a requestAnimationFrame loop alone', url: '/refresh.html' },
+    { name: 'one pixel of a canvas a refresh, from a worker', url: '/pixel.html' },
     { name: 'player, built-in show (673 × 345)', url: '/player.html', player: true },
     { name: 'CSS per-letter animations, built-in lines (673 × 345)', url: '/css.html' },
     { name: 'player, 1920 × 1080 scene', url: '/player-hd.html', player: true },
     { name: 'CSS per-letter animations, 1920 × 1080', url: '/css-hd.html' },
+    { name: 'player in the page, built-in show (673 × 345)', url: '/player-page.html', player: true },
+    { name: 'player in the page, 1920 × 1080 scene', url: '/player-page-hd.html', player: true },
+    { name: 'one pixel of a 1920 × 1080 canvas a refresh, from a worker', url: '/pixel-hd.html' },
 ];
 
 // The CPU time, in seconds, of every process below pid (the browsers this one started), not its own.
@@ -101,7 +129,8 @@ async function cpuBelow(pid) {
 
 const server = await serve({ '': webDir }, {
     '/player.html': playerPage(''), '/player-hd.html': playerPage('/hd.toml'), '/hd.toml': hd,
-    '/css.html': cssPage(builtin, 673, 345), '/refresh.html': refreshPage, '/css-hd.html': cssPage(hd, 1920, 1080),
+    '/player-page.html': playerPage('', true), '/player-page-hd.html': playerPage('/hd.toml', true),
+    '/css.html': cssPage(builtin, 673, 345), '/refresh.html': refreshPage, '/pixel.html': pixelPage(673, 345), '/pixel-hd.html': pixelPage(1920, 1080), '/css-hd.html': cssPage(hd, 1920, 1080),
 });
 const results = pages.map(() => ({ cpu: [], fps: [] }));
 for (let run = 0; run < runs; run++) {
@@ -137,6 +166,6 @@ for (const [i, page] of pages.entries())
                 (page.player ? `   (${stats(results[i].fps)} frames a second)` : '') +
                 `   runs: ${results[i].cpu.map((v) => v.toFixed(1)).join(' ')}`);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-for (const pair of [[1, 2], [3, 4]])
+for (const pair of [[2, 3], [4, 5], [6, 3], [7, 5]])
     console.log(`  player / CSS, medians: ${(median(results[pair[0]].cpu) / median(results[pair[1]].cpu)).toFixed(3)}` +
-                ` (${pages[pair[0]].name.split(', ')[1]})`);
+                ` (${pages[pair[0]].name})`);

@@ -9,10 +9,30 @@ import { dejaVuSans, fnv1aSource, launchChromium, nativeSums, scenesDir, serve, 
 
 let server, browser;
 before(async () => {
-    server = await serve({ '': webDir, scenes: scenesDir, fonts: path.dirname(dejaVuSans) }, {
+    server = await serve({ '': webDir, failing: webDir, scenes: scenesDir, fonts: path.dirname(dejaVuSans) }, {
         '/blank.html': '<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,"><body></body>',
         '/scenes/short.toml': '[[line]]\nx = 0\ny = 0\ntext = "ab"\neffect = "typewriter"\n',
+        // A line typed, then held still for a second and a half.
+        '/scenes/hold.toml': 'width = 200\nheight = 48\n[[line]]\nx = 0\ny = 0\ntext = "Hold"\neffect = "typewriter"\nhold = 1.5\n',
         '/scenes/broken.toml': '[[line]]\nx = 0\ny = 0\ntext = "a"\neffect = "typewritter"\n',
+        // The package with an engine whose built-in show fails at its 31st frame, as one that runs out
+        // of memory would.
+        '/failing/kelvra.mjs': `import { loadKelvra as load } from '/kelvra.mjs';
+            export * from '/kelvra.mjs';
+            export async function loadKelvra(options) {
+                const kelvra = await load(options);
+                const open = kelvra.openBuiltin.bind(kelvra);
+                kelvra.openBuiltin = (given) => {
+                    const show = open(given);
+                    const frame = show.frame.bind(show);
+                    show.frame = () => {
+                        if (show.position >= 30) throw new Error('kelvra: error: no memory for the frame');
+                        return frame();
+                    };
+                    return show;
+                };
+                return kelvra;
+            }`,
     });
     browser = await launchChromium();
 });
@@ -21,8 +41,9 @@ after(async () => {
     await server?.close();
 });
 
-// A page of the server with the checksum function and, where given, body HTML; page errors fail the test.
-async function openPage(body = '') {
+// A page of the server with the checksum function and, where given, body HTML with the element's module
+// (the package's, or module); page errors fail the test.
+async function openPage(body = '', module = '/kelvra-show.mjs') {
     const page = await browser.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error));
@@ -30,7 +51,7 @@ async function openPage(body = '') {
     await page.addScriptTag({ content: `window.fnv1a = ${fnv1aSource};` });
     if (body) {
         await page.setContent(`<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,">
-            <script type="module" src="${server.url}/kelvra-show.mjs"></script>${body}`);
+            <script type="module" src="${server.url}${module}"></script>${body}`);
         await page.addScriptTag({ content: `window.fnv1a = ${fnv1aSource};` });
     }
     page.errors = errors;
@@ -100,18 +121,32 @@ describe('the <kelvra-show> element', () => {
         const next = () => (n-- > 0 ? requestAnimationFrame(next) : done());
         next();
     }), n);
-    const canvasSum = (page, selector) => page.evaluate((selector) => {
-        const canvas = document.querySelector(selector).canvas;
-        return fnv1a(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
-    }, selector);
+    // The checksum of the pixels the element shows.
+    const canvasSum = (page, selector) => page.evaluate((selector) =>
+        document.querySelector(selector).imageData().then((image) => fnv1a(image.data)), selector);
 
-    test('draws the scene\'s frames at its size, seeks, plays and pauses', async () => {
+    // Where the player draws: in a worker, or in the page where a canvas cannot be handed to one.
+    const placements = [
+        { name: 'in a worker', before: '', worker: true },
+        { name: 'in the page, where a canvas cannot go to a worker', worker: false,
+          before: '<script>delete HTMLCanvasElement.prototype.transferControlToOffscreen;</script>' },
+    ];
+    for (const placement of placements) test(`draws the scene's frames at its size, seeks, plays and pauses: ${placement.name}`, async () => {
         const native = (await nativeSums('strip.toml', stripFile, 7, 200)).map((line) => line.split(' ')[0]);
-        const page = await openPage('<kelvra-show id="s" src="/scenes/strip.toml" strip="/Font.bmp" seed="7"></kelvra-show>');
+        const page = await openPage(`${placement.before}<kelvra-show id="s" src="/scenes/strip.toml" strip="/Font.bmp" seed="7"></kelvra-show>`);
         await page.evaluate(() => customElements.whenDefined('kelvra-show').then(() => document.getElementById('s').ready));
-        const size = await page.evaluate(() => {
-            const canvas = document.getElementById('s').canvas;
-            return [canvas.width, canvas.height, document.getElementById('s').frame];
+        // A canvas handed to a worker has no context in the page.
+        const inWorker = await page.evaluate(() => {
+            try {
+                return document.getElementById('s').canvas.getContext('2d') === null;
+            } catch {
+                return true;
+            }
+        });
+        assert.equal(inWorker, placement.worker);
+        const size = await page.evaluate(async () => {
+            const image = await document.getElementById('s').imageData();
+            return [image.width, image.height, document.getElementById('s').frame];
         });
         // Without autoplay the first frame is drawn and the show waits.
         assert.deepEqual(size, [480, 200, 1]);
@@ -128,7 +163,12 @@ describe('the <kelvra-show> element', () => {
 
         await page.evaluate(() => document.getElementById('s').play());
         await page.waitForFunction(() => document.getElementById('s').frame >= 40);
-        const paused = await page.evaluate(() => { const s = document.getElementById('s'); s.pause(); return s.frame; });
+        // The pause event comes once the player has stopped, at the frame it stopped at.
+        const paused = await page.evaluate(() => new Promise((done) => {
+            const s = document.getElementById('s');
+            s.addEventListener('pause', () => done(s.frame), { once: true });
+            s.pause();
+        }));
         await refreshes(page, 10);
         assert.equal(await page.evaluate(() => document.getElementById('s').frame), paused);
         assert.equal(await canvasSum(page, '#s'), native[paused - 1]);
@@ -167,6 +207,29 @@ describe('the <kelvra-show> element', () => {
         await page.close();
     });
 
+    test('sleeps through a still stretch: its frame stands and then moves on by the frames slept through', async () => {
+        const page = await openPage('<kelvra-show id="h" src="/scenes/hold.toml" strip="/Font.bmp" autoplay></kelvra-show>');
+        await page.evaluate(() => customElements.whenDefined('kelvra-show').then(() => document.getElementById('h').ready));
+        // The frame the element says at each of the page's refreshes, over the hold.
+        const frames = await page.evaluate(() => new Promise((done) => {
+            const element = document.getElementById('h');
+            const seen = [];
+            const sample = () => {
+                seen.push(element.frame);
+                if (seen.length < 150 && element.playing) requestAnimationFrame(sample);
+                else done(seen);
+            };
+            sample();
+        }));
+        const steps = frames.slice(1).map((frame, i) => frame - frames[i]);
+        assert.ok(steps.every((step) => step >= 0), 'the frame never goes back');
+        // Drawing every refresh, it moves by one a refresh; resting, by the frames of a whole rest at once.
+        assert.ok(Math.max(...steps) >= 10, `the largest step is ${Math.max(...steps)}`);
+        assert.ok(frames[frames.length - 1] >= 60, `it plays on: frame ${frames[frames.length - 1]}`);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+    });
+
     test('ends with an ended event, and plays again from the start when it loops', async () => {
         const page = await openPage(`<kelvra-show id="once" src="/scenes/short.toml" strip="/Font.bmp" autoplay></kelvra-show>
             <kelvra-show id="again" src="/scenes/short.toml" strip="/Font.bmp" loop autoplay></kelvra-show>`);
@@ -192,13 +255,12 @@ describe('the <kelvra-show> element', () => {
             font-dejavu-sans="/fonts/DejaVuSans.ttf"></kelvra-show>`);
         await page.evaluate(() => customElements.whenDefined('kelvra-show').then(() => document.getElementById('t').ready));
         await page.evaluate(() => document.getElementById('t').seek(200));
-        const alphas = await page.evaluate(() => {
-            const canvas = document.getElementById('t').canvas;
-            const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const alphas = await page.evaluate(async () => {
+            const { width, height, data } = await document.getElementById('t').imageData();
             const counts = { clear: 0, partial: 0, opaque: 0 };
             for (let i = 3; i < data.length; i += 4)
                 counts[data[i] === 0 ? 'clear' : data[i] === 255 ? 'opaque' : 'partial']++;
-            return [canvas.width, canvas.height, counts];
+            return [width, height, counts];
         });
         const [width, height, counts] = alphas;
         assert.deepEqual([width, height], [400, 120]);
@@ -215,6 +277,22 @@ describe('the <kelvra-show> element', () => {
             return element.ready.then(() => 'opened', () => element.error.message);
         }));
         assert.match(message, /^broken\.toml:5:10: error: unknown effect "typewritter"/);
+        await page.close();
+    });
+
+    test('a frame that fails stops the show with an error event carrying the library\'s message', { timeout: 60000 }, async () => {
+        const page = await openPage('<kelvra-show id="f" strip="/Font.bmp" autoplay></kelvra-show>', '/failing/kelvra-show.mjs');
+        const failed = await page.evaluate(() => customElements.whenDefined('kelvra-show').then(() => new Promise((done) => {
+            const element = document.getElementById('f');
+            element.addEventListener('error', (event) => done({
+                message: event.message, isErrorEvent: event instanceof ErrorEvent, error: element.error?.message,
+                playing: element.playing, frame: element.frame,
+            }));
+        })));
+        assert.deepEqual(failed, { message: 'kelvra: error: no memory for the frame', isErrorEvent: true,
+            error: 'kelvra: error: no memory for the frame', playing: false, frame: 30 });
+        await refreshes(page, 10);
+        assert.equal(await page.evaluate(() => document.getElementById('f').frame), 30, 'it stays stopped');
         await page.close();
     });
 });

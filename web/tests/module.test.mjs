@@ -11,7 +11,7 @@ import { promisify } from 'node:util';
 
 import { dejaVuSans, fnv1a, frameSums, nativeSums, scenesDir, stripFile, webDir } from './support.mjs';
 
-const { loadKelvra, FrameClock } = await import(pathToFileURL(path.join(webDir, 'kelvra.mjs')).href);
+const { loadKelvra, FrameClock, Player } = await import(pathToFileURL(path.join(webDir, 'kelvra.mjs')).href);
 
 let kelvra, strip, dejaVu;
 before(async () => {
@@ -169,4 +169,105 @@ describe('frame clock', () => {
         assert.equal(clock.due(9001), 0);
         assert.throws(() => { clock.rate = 0; }, RangeError);
     });
+});
+
+describe('player', () => {
+    // Two lines that type, hold still for a second and a half and fade, the second after the first: long
+    // stretches in which no frame changes anything.
+    const still = 'width = 200\nheight = 48\n' +
+        '[[line]]\nx = 0\ny = 0\ntext = "Hold"\neffect = "typewriter"\nthen = "fade out"\nhold = 1.5\n' +
+        '[[line]]\nx = 0\ny = 16\ntext = "on"\neffect = "typewriter"\nhold = 1.5\nat = 2.5\n';
+
+    // A canvas the frames are put on in part, as putImageData does with a dirty rectangle.
+    function canvasOf(width, height) {
+        const pixels = new Uint8Array(width * height * 4);
+        return {
+            pixels,
+            put(frame, box) {
+                for (let y = box.y; y < box.y + box.height; y++) {
+                    const row = (y * width + box.x) * 4;
+                    pixels.set(frame.subarray(row, row + box.width * 4), row);
+                }
+            },
+        };
+    }
+
+    // The show as the element played it before it could rest: every refresh asks the clock, draws the
+    // frames due and puts what they changed. Returns, for each refresh until the show has ended, the
+    // frame shown and the canvas's checksum; pause = [refresh, refreshes] rests that long from that one.
+    function everyRefresh(show, times, pause) {
+        const clock = new FrameClock(60);
+        const canvas = canvasOf(show.width, show.height);
+        canvas.put(show.frame(), show.changed);
+        const seen = [];
+        for (const [i, now] of times.entries()) {
+            if (pause && i >= pause[0] && i < pause[0] + pause[1]) {
+                clock.reset();
+                seen.push(seen[seen.length - 1]);
+                continue;
+            }
+            for (let due = clock.due(now); due > 0 && !show.ended; due--) {
+                const frame = show.frame();
+                if (show.changed) canvas.put(frame, show.changed);
+            }
+            seen.push({ frame: show.position, picture: fnv1a(canvas.pixels) });
+            if (show.ended) break;
+        }
+        return seen;
+    }
+
+    // The same through Player, woken only when it asks: at the next refresh, or from the refresh after a
+    // timer set two refreshes before the time it gives. Returns what everyRefresh does, the frame only at
+    // the refreshes it was woken at (in a still stretch it says the frame the stretch began with), and
+    // how many those were.
+    function whenAsked(show, times, interval, pause) {
+        const canvas = canvasOf(show.width, show.height);
+        const player = new Player(show, { present: (frame, box) => canvas.put(frame, box) });
+        player.first();
+        player.playing = true;
+        const seen = [];
+        let wake = 0;
+        let woken = 0;
+        for (const [i, now] of times.entries()) {
+            if (pause && i === pause[0]) player.rest(times[i - 1]);
+            if (pause && i >= pause[0] && i < pause[0] + pause[1]) {
+                seen.push(seen[seen.length - 1]);
+                wake = 0;
+                continue;
+            }
+            const wakes = wake !== null && (wake === 0 || now >= wake - 2 * interval);
+            if (wakes) {
+                woken++;
+                wake = player.tick(now);
+            }
+            seen.push({ frame: wakes ? player.frame : undefined, picture: fnv1a(canvas.pixels) });
+            if (wake === null) break;
+        }
+        return { seen, woken };
+    }
+
+    const cases = [
+        { name: '60 Hz', interval: 1000 / 60 },
+        { name: '60 Hz whose refreshes jitter by 3 ms', interval: 1000 / 60, jitter: [0, 3, -3, 2, -2] },
+        { name: '144 Hz', interval: 1000 / 144 },
+        { name: '30 Hz', interval: 1000 / 30 },
+        { name: '60 Hz, paused for a second in a still stretch', interval: 1000 / 60, pause: [100, 60] },
+    ];
+    for (const c of cases) {
+        test(`shows the frame each refresh would show, waking only for changes: ${c.name}`, () => {
+            const times = [];
+            for (let i = 0; i * c.interval < 8000; i++)
+                times.push(1000 + i * c.interval + (c.jitter ? c.jitter[i % c.jitter.length] : 0));
+            const shows = [0, 1].map(() => kelvra.openScene(still, { strip }));
+            try {
+                const expected = everyRefresh(shows[0], times, c.pause);
+                const { seen, woken } = whenAsked(shows[1], times, c.interval, c.pause);
+                assert.deepEqual(seen.map((s, i) => ({ frame: s.frame ?? expected[i]?.frame, picture: s.picture })), expected);
+                // The holds are more than half the show: it sleeps through most of their refreshes.
+                assert.ok(woken < expected.length * 0.7, `woken at ${woken} of ${expected.length} refreshes`);
+            } finally {
+                shows.forEach((show) => show.free());
+            }
+        });
+    }
 });
